@@ -1,0 +1,143 @@
+// The project's one way in to the Win32 headers.
+//
+// <windows.h> maps many API names to their A/W forms with macros, and a few
+// (min, max) to expressions. Those macros would rename our own methods
+// (CINKControl::GetMessage, canvas TextOut, DrawText, ...), so they are
+// removed here; code that needs the API calls its W form by name.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef UNICODE
+#define UNICODE
+#endif
+#ifndef _UNICODE
+#define _UNICODE
+#endif
+
+#include <windows.h>
+
+#undef min
+#undef max
+#undef GetMessage
+#undef PostMessage
+#undef SendMessage
+#undef DispatchMessage
+#undef PeekMessage
+#undef MessageBox
+#undef LoadString
+#undef LoadBitmap
+#undef LoadCursor
+#undef LoadIcon
+#undef LoadImage
+#undef DrawText
+#undef TextOut
+#undef GetObject
+#undef CreateWindow
+#undef CreateFont
+#undef CreateFile
+#undef CopyFile
+#undef DeleteFile
+#undef MoveFile
+#undef ReplaceFile
+#undef FindWindow
+#undef GetClassName
+#undef RegisterClass
+#undef UnregisterClass
+#undef GetWindowText
+#undef SetWindowText
+#undef GetCurrentDirectory
+#undef SetCurrentDirectory
+#undef GetModuleFileName
+#undef GetTempPath
+#undef GetTempFileName
+#undef GetFileAttributes
+#undef SetFileAttributes
+#undef GetCommandLine
+#undef CreateMutex
+#undef CreateEvent
+#undef GetTextExtentPoint32
+#undef GetTextMetrics
+#undef FormatMessage
+#undef OpenMutex
+#undef GetUserName
+#undef GetVersionEx
+#undef CreateDialog
+#undef DialogBox
+#undef ShellExecute
+#undef ExtractIcon
+#undef DragQueryFile
+#undef GetOpenFileName
+#undef GetSaveFileName
+#undef CharUpper
+#undef CharLower
+#undef IsCharAlphaNumeric
+#undef RegOpenKeyEx
+#undef RegCreateKeyEx
+#undef RegQueryValueEx
+#undef RegSetValueEx
+#undef RegDeleteValue
+#undef GetUserDefaultLocaleName
+#undef CompareString
+#undef GetFullPathName
+#undef SearchPath
+#undef GetEnvironmentVariable
+#undef InsertMenu
+#undef AppendMenu
+#undef ModifyMenu
+#undef GetMenuString
+#undef SetMenuItemInfo
+#undef GetMenuItemInfo
+#undef InsertMenuItem
+#undef CreateAcceleratorTable
+#undef TranslateAccelerator
+#undef CreateFontIndirect
+#undef ExtTextOut
+#undef GetProp
+#undef SetProp
+#undef RemoveProp
+#undef DefWindowProc
+#undef CallWindowProc
+#undef GetWindowLong
+#undef SetWindowLong
+#undef GetWindowLongPtr
+#undef SetWindowLongPtr
+#undef GetClassLong
+#undef SetClassLong
+#undef GetClassInfo
+#undef GetClassInfoEx
+#undef RegisterClassEx
+#undef CreateWindowEx
+#undef DefDlgProc
+#undef IsDialogMessage
+#undef GetDlgItemText
+#undef SetDlgItemText
+#undef SendDlgItemMessage
+#undef RegisterWindowMessage
+#undef SystemParametersInfo
+#undef GetKeyNameText
+#undef MapVirtualKey
+#undef VkKeyScan
+#undef GetClipboardFormatName
+#undef RegisterClipboardFormat
+#undef GetTextFace
+#undef CreateDC
+#undef GetStartupInfo
+#undef GetSystemDirectory
+#undef GetWindowsDirectory
+#undef GetShortPathName
+#undef GetLongPathName
+#undef GetDriveType
+#undef CreateDirectory
+#undef RemoveDirectory
+#undef FindFirstFile
+#undef FindNextFile
+#undef FindFirstChangeNotification
+#undef OutputDebugString
+#undef CharNext
+#undef CharPrev
+#undef GetFileTitle

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need on a Debian machine (run as root).
+# Idempotent: packages that are already there are skipped, so a second run costs
+# nothing but the checks.
+set -euo pipefail
+export DEBIAN_FRONTEND=noninteractive
+
+packages=(cmake make g++-mingw-w64-i686-posix binutils-mingw-w64-i686
+          wine wine32:i386 xvfb xdotool x11-apps imagemagick fonts-liberation
+          googletest)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg -s "$p" >/dev/null 2>&1; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "install-deps: missing packages: ${missing[*]} (run as root to install them)" >&2
+  exit 1
+fi
+
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+fi
+echo "install-deps: installing ${missing[*]}"
+apt-get update -q
+apt-get install -y -q --no-install-recommends "${missing[@]}"

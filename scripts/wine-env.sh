@@ -1,0 +1,45 @@
+# Sourced by the scripts: a private Wine prefix, one Wine server and an Xvfb
+# display for one run, all removed again by qb_env_stop.
+#   qb_env_start <tmpdir>   sets WINEPREFIX, DISPLAY, WINEDEBUG, ...
+#   qb_env_stop             stops the server and the display
+
+qb_env_start() {
+  local tmp=$1
+  export WINEPREFIX="$tmp/wineprefix"
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  export LANG=C.UTF-8
+  export LC_ALL=C.UTF-8
+
+  # A display of our own: the first free number from 90 on.
+  local n=90
+  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do
+    n=$((n + 1))
+  done
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+  QB_XVFB_PID=$!
+  export DISPLAY=":$n"
+  local i
+  for i in $(seq 1 50); do
+    [ -e "/tmp/.X11-unix/X$n" ] && break
+    sleep 0.1
+  done
+
+  # One persistent server for the whole run: otherwise every process pays to
+  # start its own.
+  mkdir -p "$WINEPREFIX"
+  wineserver -p
+  wineboot -i >"$tmp/wineboot.log" 2>&1
+}
+
+qb_env_stop() {
+  if [ -n "${WINEPREFIX:-}" ]; then
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
+  fi
+  if [ -n "${QB_XVFB_PID:-}" ]; then
+    kill "$QB_XVFB_PID" >/dev/null 2>&1 || true
+    wait "$QB_XVFB_PID" 2>/dev/null || true
+    QB_XVFB_PID=
+  fi
+}
