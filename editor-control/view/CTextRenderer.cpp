@@ -74,7 +74,9 @@ void CTextRenderer::Move(int x, int y, int width, int height, int srcX, int srcY
 }
 
 void CTextRenderer::AddToCurrentFrame(const CDrawOp& op, bool invalidateSource) {
-    frames[currentFrame].AddDrawOp(op, invalidateSource);
+    // A collapsed frame is only checked, never merged: the cells its moves
+    // vacate need no tracking.
+    frames[currentFrame].AddDrawOp(op, invalidateSource && !collapsed);
 }
 
 void CTextRenderer::Reset() {

@@ -35,8 +35,8 @@ namespace Inkwell {
 
 class CTextRenderer {
 public:
-    static constexpr int CollapseFrameCount = 64;
-    static constexpr int CollapseOpCount = 1024;
+    static constexpr int CollapseFrameCount = 32;
+    static constexpr int CollapseOpCount = 512;
     // Width and height of the redraw a collapsed flush yields.
     static constexpr int FullRedrawExtent = 0x3FFFFFFF;
 
