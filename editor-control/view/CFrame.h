@@ -9,7 +9,7 @@
 // stale region.
 #pragma once
 
-#include "base/TArray.h"
+#include "base/TFastArray.h"
 #include "editor-control/view/CDrawOp.h"
 #include "editor-control/view/CRectArea.h"
 

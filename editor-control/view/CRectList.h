@@ -3,7 +3,7 @@
 // copied while its list is up to date hands the same list to the copy.
 #pragma once
 
-#include "base/TArray.h"
+#include "base/TFastArray.h"
 #include "editor-control/view/CRect.h"
 
 namespace RectLib {

@@ -8,7 +8,7 @@
 // the first change through a sharing band (copy on write).
 #pragma once
 
-#include "base/TArray.h"
+#include "base/TFastArray.h"
 
 namespace RectLib {
 

@@ -21,6 +21,7 @@
 #pragma once
 
 #include "base/TArray.h"
+#include "base/TFastArray.h"
 #include "editor-control/view/CDrawOp.h"
 #include "editor-control/view/CFrame.h"
 

@@ -188,6 +188,86 @@ TEST(CRectArea, SetOperationsMatchTheCellModel) {
     }
 }
 
+namespace {
+
+template <class Op> CCellGrid Combine(const CCellGrid& a, const CCellGrid& b, Op op) {
+    CCellGrid out;
+    for (int y = CCellGrid::Min; y < CCellGrid::Max; ++y)
+        for (int x = CCellGrid::Min; x < CCellGrid::Max; ++x)
+            out.Set(x, y, op(a.Get(x, y), b.Get(x, y)));
+    return out;
+}
+
+// Whether every covered cell stays inside [-50, 50] when moved by (dx, dy).
+bool CanMove(const CCellGrid& cells, int dx, int dy) {
+    for (int y = CCellGrid::Min; y < CCellGrid::Max; ++y)
+        for (int x = CCellGrid::Min; x < CCellGrid::Max; ++x)
+            if (cells.Get(x, y) && (x + dx < -50 || x + dx > 50 || y + dy < -50 || y + dy > 50))
+                return false;
+    return true;
+}
+
+} // namespace
+
+TEST(CRectArea, RandomSequencesOfSetOperationsMatchTheCellModel) {
+    for (uint32_t seed = 1; seed <= 150; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        CRectArea area;
+        CCellGrid cells;
+        CRect previous;
+        for (int step = 0; step < 25 && !HasFailure(); ++step) {
+            SCOPED_TRACE(step);
+            const CRect rect = Clamp(RandomRect(rng, previous));
+            previous = rect;
+            const SRegion other = RandomRegion(rng);
+            switch (Rand(rng, 0, 6)) {
+            case 0:
+                area.AddRect(rect);
+                cells.Fill(rect, true);
+                break;
+            case 1:
+                area.RemoveRect(rect);
+                cells.Fill(rect, false);
+                break;
+            case 2:
+                area = CRectArea::Union(area, other.area);
+                cells = Combine(cells, other.cells, [](bool a, bool b) { return a || b; });
+                break;
+            case 3:
+                area = CRectArea::Intersection(area, other.area);
+                cells = Combine(cells, other.cells, [](bool a, bool b) { return a && b; });
+                break;
+            case 4:
+                area = CRectArea::Difference(area, other.area);
+                cells = Combine(cells, other.cells, [](bool a, bool b) { return a && !b; });
+                break;
+            case 5:
+                area = CRectArea::Difference(other.area, area);
+                cells = Combine(cells, other.cells, [](bool a, bool b) { return b && !a; });
+                break;
+            default: {
+                const int dx = Rand(rng, -6, 6);
+                const int dy = Rand(rng, -6, 6);
+                if (!CanMove(cells, dx, dy))
+                    break;
+                area = CRectArea::Offset(area, dx, dy);
+                CCellGrid moved;
+                for (int y = -50; y <= 50; ++y)
+                    for (int x = -50; x <= 50; ++x)
+                        if (cells.Get(x, y))
+                            moved.Set(x + dx, y + dy, true);
+                cells = moved;
+                break;
+            }
+            }
+            ExpectRegion(area, cells);
+            EXPECT_EQ(CRectArea::Intersects(area, other.area),
+                      Combine(cells, other.cells, [](bool a, bool b) { return a && b; }).Any());
+        }
+    }
+}
+
 TEST(CRectArea, AdjacentSpansMergeIntoOneBandSpan) {
     CRectArea area;
     area.AddRect(CRect(0, 0, 9, 0));
