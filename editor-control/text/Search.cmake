@@ -1,0 +1,19 @@
+# The search's sources, tests and benchmark, included by this folder's
+# CMakeLists.txt into the inktext library, the inktext_tests program and the
+# textbench program.
+set(INKTEXT_SEARCH_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CSearchWorkerThread.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CTextSearch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SearchIndex.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SearchQuarter.cpp
+)
+set(INKTEXT_SEARCH_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/tests/SearchTestSupport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/SearchIndexTests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/TextSearchTests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/SearchFenceTests.cpp
+)
+set(INKTEXT_SEARCH_BENCH_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/tests/SearchTestSupport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bench/SearchBench.cpp
+)
