@@ -1,5 +1,6 @@
 #include "editor-control/text/CTextSearch.h"
 
+#include "editor-control/text/CInkEditSearchSite.h"
 #include "editor-control/text/CSearchWorkerThread.h"
 #include "framework/Exception.h"
 
@@ -24,7 +25,20 @@ CTextSearch::~CTextSearch() {
     }
 }
 
+void CTextSearch::Initialise(IInkEdit* control, HWND searchWindow) {
+    if (site != nullptr) {
+        site->DetachSearch();
+    }
+    ownedSite.reset(new CInkEditSearchSite(control, this));
+    site = ownedSite.get();
+    window = searchWindow;
+}
+
 void CTextSearch::Initialise(ISearchSite* searchSite, HWND searchWindow) {
+    if (site != nullptr) {
+        site->DetachSearch();
+    }
+    ownedSite.reset();
     site = searchSite;
     window = searchWindow;
 }

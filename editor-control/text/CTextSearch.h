@@ -35,6 +35,7 @@ namespace Inkwell {
 
 class IInkEdit;
 class CSearchWorkerThread;
+class CInkEditSearchSite;
 
 class CTextSearch {
 public:
@@ -86,6 +87,7 @@ private:
     void ClearCurrentWorkers();
     void FinishRunning();
 
+    std::unique_ptr<CInkEditSearchSite> ownedSite; // when initialised with the controller
     ISearchSite* site = nullptr;
     HWND window = nullptr;
     bool started = false;

@@ -2,6 +2,7 @@
 # CMakeLists.txt into the inktext library, the inktext_tests program and the
 # textbench program.
 set(INKTEXT_SEARCH_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CInkEditSearchSite.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CSearchWorkerThread.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CTextSearch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SearchIndex.cpp
