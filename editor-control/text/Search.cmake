@@ -1,6 +1,6 @@
 # The search's sources, tests and benchmark, included by this folder's
 # CMakeLists.txt into the inktext library, the inktext_tests program and the
-# textbench program.
+# searchbench program.
 set(INKTEXT_SEARCH_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CInkEditSearchSite.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CSearchWorkerThread.cpp
@@ -13,6 +13,7 @@ set(INKTEXT_SEARCH_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/SearchIndexTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/TextSearchTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/SearchFenceTests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/SearchTextFenceTests.cpp
 )
 set(INKTEXT_SEARCH_BENCH_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/SearchTestSupport.cpp
