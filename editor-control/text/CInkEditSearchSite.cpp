@@ -65,6 +65,8 @@ void CInkEditSearchSite::DetachSearch() {
     }
 }
 
-void CInkEditSearchSite::BeforeStoredTextChange() { search->StopAndJoinWorkers(); }
+void CInkEditSearchSite::BeforeStoredTextChange() {
+    search->StopAndJoinWorkers();
+}
 
 } // namespace Inkwell

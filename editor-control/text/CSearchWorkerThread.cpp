@@ -16,8 +16,12 @@ namespace {
 // stopped worker ends within microseconds, large enough to cost nothing.
 const int StopCheckInterval = 4096;
 
-bool IsHigh(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLow(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool IsHigh(wchar_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLow(wchar_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 std::unique_ptr<wchar_t[]> CopyUnits(const wchar_t* units, int length, bool lower) {
     std::unique_ptr<wchar_t[]> copy(new wchar_t[length > 0 ? length : 1]);
@@ -31,22 +35,30 @@ std::unique_ptr<wchar_t[]> CopyUnits(const wchar_t* units, int length, bool lowe
 
 CSearchWorkerThread::CSearchWorkerThread(SNoThread, const wchar_t* text, int length, int start,
                                          int end, int cursorIndex, const wchar_t* pattern,
-                                         int patternLength, bool caseSensitive)
+                                         int patternLength, bool caseSensitive,
+                                         const CNoCaseFilter& filter)
     : window(nullptr), index(0), text(text), length(length), start(start), end(end),
       cursorIndex(cursorIndex), patternLength(patternLength),
       pattern(CopyUnits(pattern, patternLength, false)),
-      lowerPattern(CopyUnits(pattern, patternLength, true)), caseSensitive(caseSensitive) {}
+      lowerPattern(CopyUnits(pattern, patternLength, true)), caseSensitive(caseSensitive) {
+    const unsigned char head = patternLength > 0 ? filter.ClassOf(lowerPattern[0]) : 0;
+    for (int c = 0; c < 128; ++c) {
+        const unsigned char cls = filter.ClassOf(static_cast<wchar_t>(c));
+        skip[c] = head != 0 && cls != 0 && cls != head;
+    }
+}
 
 CSearchWorkerThread::CSearchWorkerThread(HWND window, int index, const wchar_t* text, int length,
                                          int start, int end, int cursorIndex,
                                          const wchar_t* pattern, int patternLength,
-                                         bool caseSensitive)
+                                         bool caseSensitive, const CNoCaseFilter& filter)
     : CSearchWorkerThread(SNoThread(), text, length, start, end, cursorIndex, pattern,
-                          patternLength, caseSensitive) {
+                          patternLength, caseSensitive, filter) {
     this->window = window;
     this->index = index;
     // Every field is set: only now may the thread start.
-    uintptr_t handle = _beginthreadex(nullptr, 0, &CSearchWorkerThread::ThreadProc, this, 0, nullptr);
+    uintptr_t handle =
+        _beginthreadex(nullptr, 0, &CSearchWorkerThread::ThreadProc, this, 0, nullptr);
     if (handle == 0) {
         throw fw::Exception("CSearchWorkerThread::CSearchWorkerThread() - Failed to create thread");
     }
@@ -81,11 +93,12 @@ SSearchQuarter CSearchWorkerThread::GetQuarter() const {
     return q;
 }
 
-SSearchQuarter CSearchWorkerThread::ScanQuarter(const wchar_t* text, int length, int start,
-                                                int end, int cursorIndex, const wchar_t* pattern,
-                                                int patternLength, bool caseSensitive) {
+SSearchQuarter CSearchWorkerThread::ScanQuarter(const wchar_t* text, int length, int start, int end,
+                                                int cursorIndex, const wchar_t* pattern,
+                                                int patternLength, bool caseSensitive,
+                                                const CNoCaseFilter& filter) {
     CSearchWorkerThread worker(SNoThread(), text, length, start, end, cursorIndex, pattern,
-                               patternLength, caseSensitive);
+                               patternLength, caseSensitive, filter);
     worker.Run();
     return worker.GetQuarter();
 }
@@ -114,7 +127,8 @@ void CSearchWorkerThread::Run() {
         if (stop.load(std::memory_order_relaxed)) {
             return;
         }
-        int blockEnd = static_cast<int>(std::min<long long>(to, static_cast<long long>(p) + StopCheckInterval));
+        int blockEnd = static_cast<int>(
+            std::min<long long>(to, static_cast<long long>(p) + StopCheckInterval));
         if (caseSensitive) {
             ScanCaseSensitive(p, blockEnd);
         } else {
@@ -142,7 +156,11 @@ void CSearchWorkerThread::ScanCaseSensitive(int from, int to) {
 
 void CSearchWorkerThread::ScanNoCase(int from, int to) {
     const wchar_t* lower = lowerPattern.get();
+    const wchar_t* t = text;
     for (int p = from; p < to; ++p) {
+        if (t[p] < 128 && skip[t[p]]) {
+            continue;
+        }
         // A failed comparison counts as no match here.
         if (CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, lower, patternLength, text + p,
                            patternLength) == CSTR_EQUAL &&

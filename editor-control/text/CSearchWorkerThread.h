@@ -12,6 +12,7 @@
 #pragma once
 
 #include "base/WinApi.h"
+#include "editor-control/text/CNoCaseFilter.h"
 #include "editor-control/text/SearchQuarter.h"
 
 #include <atomic>
@@ -22,11 +23,12 @@ namespace Inkwell {
 class CSearchWorkerThread {
 public:
     // Scans the positions p with start <= p < end and p + patternLength <=
-    // length of `text` (all in units). Throws the framework's exception when
-    // the thread cannot be created.
-    CSearchWorkerThread(HWND window, int index, const wchar_t* text, int length, int start,
-                        int end, int cursorIndex, const wchar_t* pattern, int patternLength,
-                        bool caseSensitive);
+    // length of `text` (all in units). A case-insensitive scan skips the
+    // positions that `filter` rules out. Throws the framework's exception
+    // when the thread cannot be created.
+    CSearchWorkerThread(HWND window, int index, const wchar_t* text, int length, int start, int end,
+                        int cursorIndex, const wchar_t* pattern, int patternLength,
+                        bool caseSensitive, const CNoCaseFilter& filter = CNoCaseFilter());
     ~CSearchWorkerThread();
 
     CSearchWorkerThread(const CSearchWorkerThread&) = delete;
@@ -57,13 +59,14 @@ public:
     // one-thread baseline). Not for a worker whose thread was started.
     static SSearchQuarter ScanQuarter(const wchar_t* text, int length, int start, int end,
                                       int cursorIndex, const wchar_t* pattern, int patternLength,
-                                      bool caseSensitive);
+                                      bool caseSensitive,
+                                      const CNoCaseFilter& filter = CNoCaseFilter());
 
 private:
     struct SNoThread {};
     CSearchWorkerThread(SNoThread, const wchar_t* text, int length, int start, int end,
                         int cursorIndex, const wchar_t* pattern, int patternLength,
-                        bool caseSensitive);
+                        bool caseSensitive, const CNoCaseFilter& filter);
 
     static unsigned __stdcall ThreadProc(void* param);
     void Run();
@@ -87,6 +90,9 @@ private:
     std::unique_ptr<wchar_t[]> pattern;
     std::unique_ptr<wchar_t[]> lowerPattern;
     bool caseSensitive;
+    // Units that cannot start a case-insensitive match (filter classes
+    // different from the pattern's first unit).
+    bool skip[128];
     bool complete = false;
     int count = 0;
     int first = 0;

@@ -163,6 +163,13 @@ void CTextSearch::StartSearch() {
     // The text may have changed or moved since the last start: take it afresh.
     text = site->GetSearchText(length);
     cursorUnit = site->UnitFromIndex(cursorIndex);
+    if (caseSensitive == 0) {
+        const LCID locale = GetUserDefaultLCID();
+        if (locale != noCaseLocale) {
+            noCaseFilter = CNoCaseFilter::ForUserLocale();
+            noCaseLocale = locale;
+        }
+    }
 
     found = false;
     total = 0;
@@ -177,8 +184,7 @@ void CTextSearch::StartSearch() {
         results[k].end = qe;
         CSearchWorkerThread* worker = nullptr;
         try {
-            worker = new CSearchWorkerThread(window, k, text, length, qs, qe, cursorUnit,
-                                             pattern.GetData(), patternLength, caseSensitive != 0);
+            worker = NewWorker(k, qs, qe);
             liveWorkers.Add(worker);
         } catch (...) {
             // The workers already started are stopped and reclaimed when they
@@ -192,6 +198,12 @@ void CTextSearch::StartSearch() {
         }
         workers[k] = worker;
     }
+}
+
+CSearchWorkerThread* CTextSearch::NewWorker(int index, int start, int end) {
+    return new CSearchWorkerThread(window, index, text, length, start, end, cursorUnit,
+                                   pattern.GetData(), static_cast<int>(pattern.length),
+                                   caseSensitive != 0, noCaseFilter);
 }
 
 void CTextSearch::StopSearch() {

@@ -26,6 +26,7 @@
 #include "base/TString.h"
 #include "base/TArray.h"
 #include "base/WinApi.h"
+#include "editor-control/text/CNoCaseFilter.h"
 #include "editor-control/text/ISearchSite.h"
 #include "editor-control/text/SearchQuarter.h"
 
@@ -40,7 +41,7 @@ class CInkEditSearchSite;
 class CTextSearch {
 public:
     CTextSearch();
-    ~CTextSearch();
+    virtual ~CTextSearch();
 
     CTextSearch(const CTextSearch&) = delete;
     CTextSearch& operator=(const CTextSearch&) = delete;
@@ -82,6 +83,11 @@ public:
     // Worker objects not yet deleted (current and stopped ones).
     int GetLiveWorkerCount() const { return liveWorkers._GetCount(); }
 
+protected:
+    // Creates and starts the worker of one quarter (a seam for tests that
+    // make a start fail).
+    virtual CSearchWorkerThread* NewWorker(int index, int start, int end);
+
 private:
     int CurrentSlot(CSearchWorkerThread* worker) const;
     void ClearCurrentWorkers();
@@ -92,7 +98,7 @@ private:
     HWND window = nullptr;
     bool started = false;
     const wchar_t* text = nullptr;
-    int length = 0; // units
+    int length = 0;      // units
     int cursorIndex = 0; // characters
     int cursorUnit = 0;
     tlib::TString pattern;
@@ -100,8 +106,8 @@ private:
     bool backwards = false;
     bool found = false;
     bool hasMatch = false; // a match was chosen since SearchStart/LastSearch
-    int match = 0;      // characters
-    int matchEnd = 0;   // characters
+    int match = 0;         // characters
+    int matchEnd = 0;      // characters
     int total = 0;
     int matchCount = -1;
     bool running = false;
@@ -109,6 +115,9 @@ private:
     SSearchQuarter results[4];
     int workersLeft = 0;
     tlib::TFastArray<CSearchWorkerThread*> liveWorkers;
+    // The case-insensitive filter and the locale it was taken for.
+    CNoCaseFilter noCaseFilter;
+    LCID noCaseLocale = 0;
 };
 
 } // namespace Inkwell

@@ -3,6 +3,7 @@
 # searchbench program.
 set(INKTEXT_SEARCH_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CInkEditSearchSite.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CNoCaseFilter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CSearchWorkerThread.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CTextSearch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SearchIndex.cpp
@@ -11,6 +12,7 @@ set(INKTEXT_SEARCH_SOURCES
 set(INKTEXT_SEARCH_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/SearchTestSupport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/SearchIndexTests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/NoCaseFilterTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/TextSearchTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/SearchFenceTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/SearchTextFenceTests.cpp

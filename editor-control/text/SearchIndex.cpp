@@ -4,8 +4,12 @@ namespace Inkwell {
 
 namespace {
 
-bool IsHigh(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLow(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool IsHigh(wchar_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLow(wchar_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 // Characters in the whole buffer: units less the pairs.
 int CountCharacters(const wchar_t* text, int units) {

@@ -51,9 +51,9 @@ double Median(std::vector<double> v) {
 // Words of English-like text, one line in ten ending early; the pattern
 // appears now and then.
 void Generate(wchar_t* text, int units) {
-    static const wchar_t* const words[] = {L"the", L"quick", L"brown", L"fox", L"jumps",
-                                           L"over", L"lazy", L"dog", L"needs", L"a",
-                                           L"window", L"editor", L"with", L"text", L"line"};
+    static const wchar_t* const words[] = {L"the",    L"quick",  L"brown", L"fox",   L"jumps",
+                                           L"over",   L"lazy",   L"dog",   L"needs", L"a",
+                                           L"window", L"editor", L"with",  L"text",  L"line"};
     std::mt19937 rng(1);
     int p = 0;
     int column = 0;
@@ -77,21 +77,37 @@ struct SFigure {
 };
 
 SFigure TimeOneThread(const wchar_t* text, int units, const wchar_t* pattern, int patternLength,
-                      bool caseSensitive, int runs) {
+                      bool caseSensitive, int runs, const CNoCaseFilter& filter = CNoCaseFilter()) {
     std::vector<double> times;
     int count = 0;
     for (int r = 0; r < runs; ++r) {
         double t0 = Now();
         SSearchQuarter q = CSearchWorkerThread::ScanQuarter(text, units, 0, units, 0, pattern,
-                                                            patternLength, caseSensitive);
+                                                            patternLength, caseSensitive, filter);
         times.push_back(Now() - t0);
         count = q.count;
     }
     return {Median(times), count};
 }
 
-SFigure TimeFourWorkers(const wchar_t* text, int units, const wchar_t* pattern,
-                        int patternLength, bool caseSensitive, int runs) {
+// One worker thread over the whole text, started and joined.
+SFigure TimeOneWorker(const wchar_t* text, int units, const wchar_t* pattern, int patternLength,
+                      bool caseSensitive, int runs, const CNoCaseFilter& filter) {
+    std::vector<double> times;
+    int count = 0;
+    for (int r = 0; r < runs; ++r) {
+        double t0 = Now();
+        CSearchWorkerThread worker(nullptr, 0, text, units, 0, units, 0, pattern, patternLength,
+                                   caseSensitive, filter);
+        worker.Join();
+        times.push_back(Now() - t0);
+        count = worker.GetCount();
+    }
+    return {Median(times), count};
+}
+
+SFigure TimeFourWorkers(const wchar_t* text, int units, const wchar_t* pattern, int patternLength,
+                        bool caseSensitive, int runs) {
     SearchTest::CSearchPump pump;
     CBufferSite site(text, units);
     CTextSearch search;
@@ -117,15 +133,21 @@ SFigure TimeFourWorkers(const wchar_t* text, int units, const wchar_t* pattern,
     return {Median(times), count};
 }
 
-void Report(const char* what, double megabytes, const SFigure& one, const SFigure& four) {
+void Report(const char* what, double megabytes, const SFigure& one, const SFigure& worker,
+            const SFigure& four) {
     double bytes = megabytes * 1024.0 * 1024.0;
     std::printf("%s, %.0f MB of text:\n", what, megabytes);
-    std::printf("  one thread:   %8.3f s  %8.1f MB/s  (%d matches)\n", one.seconds,
-                bytes / one.seconds / 1048576.0, one.count);
+    std::printf(
+        "  one thread:   %8.3f s  %8.1f MB/s  (%d matches; the scan on the calling thread)\n",
+        one.seconds, bytes / one.seconds / 1048576.0, one.count);
+    std::printf(
+        "  one worker:   %8.3f s  %8.1f MB/s  (%d matches; one worker thread started and joined)\n",
+        worker.seconds, bytes / worker.seconds / 1048576.0, worker.count);
     std::printf("  four workers: %8.3f s  %8.1f MB/s  (%d matches)\n", four.seconds,
                 bytes / four.seconds / 1048576.0, four.count);
-    std::printf("  speed-up:     %8.2f x%s\n", one.seconds / four.seconds,
-                one.count == four.count ? "" : "  COUNTS DIFFER");
+    std::printf("  speed-up:     %8.2f x over one thread, %.2f x over one worker%s\n",
+                one.seconds / four.seconds, worker.seconds / four.seconds,
+                one.count == four.count && worker.count == four.count ? "" : "  COUNTS DIFFER");
 }
 
 } // namespace
@@ -134,9 +156,8 @@ int main(int argc, char** argv) {
     const int megabytes = argc > 1 ? std::atoi(argv[1]) : 200;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
     const int units = megabytes * 1024 * 512;
-    wchar_t* text = static_cast<wchar_t*>(
-        VirtualAlloc(nullptr, static_cast<size_t>(units) * 2, MEM_COMMIT | MEM_RESERVE,
-                     PAGE_READWRITE));
+    wchar_t* text = static_cast<wchar_t*>(VirtualAlloc(nullptr, static_cast<size_t>(units) * 2,
+                                                       MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
     if (text == nullptr) {
         std::printf("cannot allocate %d MB\n", megabytes);
         return 1;
@@ -146,16 +167,29 @@ int main(int argc, char** argv) {
     const int patternLength = 6;
 
     SFigure one = TimeOneThread(text, units, pattern, patternLength, true, runs);
+    SFigure worker =
+        TimeOneWorker(text, units, pattern, patternLength, true, runs, CNoCaseFilter());
     SFigure four = TimeFourWorkers(text, units, pattern, patternLength, true, runs);
-    Report("Search, case-sensitive", megabytes, one, four);
+    Report("Search, case-sensitive", megabytes, one, worker, four);
 
-    // The case-insensitive scan asks the system's comparison at every
-    // position; a tenth of the text gives a stable figure.
-    const int noCaseUnits = std::max(units / 10, 1024);
-    const double noCaseMegabytes = noCaseUnits * 2.0 / 1048576.0;
-    SFigure oneNoCase = TimeOneThread(text, noCaseUnits, pattern, patternLength, false, 3);
-    SFigure fourNoCase = TimeFourWorkers(text, noCaseUnits, pattern, patternLength, false, 3);
-    Report("Search, case-insensitive", noCaseMegabytes, oneNoCase, fourNoCase);
+    // Case-insensitive: the four workers skip, through the filter, the
+    // positions whose first unit rules a match out; one thread scans with
+    // the same filter. The plain scan that asks the system at every position
+    // is slow, so it runs on a tenth of the text.
+    const CNoCaseFilter filter = CNoCaseFilter::ForUserLocale();
+    SFigure oneNoCase = TimeOneThread(text, units, pattern, patternLength, false, runs, filter);
+    SFigure workerNoCase = TimeOneWorker(text, units, pattern, patternLength, false, runs, filter);
+    SFigure fourNoCase = TimeFourWorkers(text, units, pattern, patternLength, false, runs);
+    Report("Search, case-insensitive", megabytes, oneNoCase, workerNoCase, fourNoCase);
+
+    const int plainUnits = std::max(units / 10, 1024);
+    const double plainMegabytes = plainUnits * 2.0 / 1048576.0;
+    SFigure plain = TimeOneThread(text, plainUnits, pattern, patternLength, false, 3);
+    SFigure filtered = TimeOneThread(text, plainUnits, pattern, patternLength, false, 3, filter);
+    std::printf("Case-insensitive, one thread, %.0f MB: system comparison at every position "
+                "%.1f MB/s, filtered %.1f MB/s (%d and %d matches)%s\n",
+                plainMegabytes, plainMegabytes / plain.seconds, plainMegabytes / filtered.seconds,
+                plain.count, filtered.count, plain.count == filtered.count ? "" : "  DIFFER");
     VirtualFree(text, 0, MEM_RELEASE);
     return 0;
 }

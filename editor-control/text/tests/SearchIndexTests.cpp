@@ -9,7 +9,8 @@ using namespace Inkwell;
 namespace {
 
 // "a" U+1F600 "b" "\n" U+10000: units a D83D DE00 b \n D800 DC00
-const std::wstring Mixed = L"a\xD83D\xDE00" L"b\n\xD800\xDC00";
+const std::wstring Mixed = L"a\xD83D\xDE00"
+                           L"b\n\xD800\xDC00";
 
 struct SIndexCase {
     int index;

@@ -9,9 +9,13 @@
 
 namespace SearchTest {
 
-CFakeSearchSite::CFakeSearchSite(const std::wstring& text) { SetText(text); }
+CFakeSearchSite::CFakeSearchSite(const std::wstring& text) {
+    SetText(text);
+}
 
-CFakeSearchSite::~CFakeSearchSite() { ReleaseText(); }
+CFakeSearchSite::~CFakeSearchSite() {
+    ReleaseText();
+}
 
 void CFakeSearchSite::ReleaseText() {
     if (pages != nullptr) {
@@ -26,8 +30,8 @@ void CFakeSearchSite::SetText(const std::wstring& text) {
     copy = text;
     units = static_cast<int>(text.size());
     size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-    pages = static_cast<wchar_t*>(VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE,
-                                               PAGE_READWRITE));
+    pages = static_cast<wchar_t*>(
+        VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
     if (pages == nullptr) {
         throw std::runtime_error("VirtualAlloc failed");
     }
@@ -89,8 +93,7 @@ CSearchPump::~CSearchPump() {
 
 LRESULT CALLBACK CSearchPump::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_USER) {
-        CSearchPump* pump =
-            reinterpret_cast<CSearchPump*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        CSearchPump* pump = reinterpret_cast<CSearchPump*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
         if (pump != nullptr) {
             ++pump->reports;
             if (pump->search != nullptr) {
@@ -129,13 +132,17 @@ void CSearchPump::PumpFor(DWORD ms) {
 }
 
 bool WaitForSearch(CSearchPump& pump, Inkwell::CTextSearch& search, DWORD timeoutMs) {
-    return pump.PumpUntil(
-        [&] { return !search.IsRunning() && search.GetLiveWorkerCount() == 0; }, timeoutMs);
+    return pump.PumpUntil([&] { return !search.IsRunning() && search.GetLiveWorkerCount() == 0; },
+                          timeoutMs);
 }
 
 namespace {
-bool IsHigh(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLow(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool IsHigh(wchar_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLow(wchar_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 } // namespace
 
 std::vector<int> BruteForceMatches(const std::wstring& text, const std::wstring& pattern,

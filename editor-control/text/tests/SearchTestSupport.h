@@ -62,8 +62,8 @@ public:
     // Dispatches whatever is queued now and anything arriving within `ms`.
     void PumpFor(DWORD ms);
 
-    int reports = 0;     // WM_USER messages received
-    int exceptions = 0;  // OnWorkerDone calls that threw
+    int reports = 0;    // WM_USER messages received
+    int exceptions = 0; // OnWorkerDone calls that threw
 
 private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -72,10 +72,18 @@ std::wstring Lines(std::mt19937& rng, int units) {
     s.reserve(units + 16);
     while (static_cast<int>(s.size()) < units) {
         switch (rng() % 6) {
-        case 0: s += L"\n"; break;
-        case 1: s += L"\xD83D\xDE00"; break;
-        case 2: s += L"ab"; break;
-        default: s += L"cab"[rng() % 3]; break;
+        case 0:
+            s += L"\n";
+            break;
+        case 1:
+            s += L"\xD83D\xDE00";
+            break;
+        case 2:
+            s += L"ab";
+            break;
+        default:
+            s += L"cab"[rng() % 3];
+            break;
         }
     }
     s += L"\n";
@@ -106,7 +114,8 @@ protected:
 
 TEST_F(SearchTextFenceTest, MatchesAreTextIndexesInCharacters) {
     // Units: x D83D DE00 a b \n a b \n; characters: x 😀 a b \n a b \n
-    control.SetBuffer(L"x\xD83D\xDE00" L"ab\nab\n");
+    control.SetBuffer(L"x\xD83D\xDE00"
+                      L"ab\nab\n");
     search->SearchStart(2, false);
     search->SetString(Str(L"ab"));
     ASSERT_TRUE(WaitForSearch(pump, *search));
@@ -118,7 +127,8 @@ TEST_F(SearchTextFenceTest, MatchesAreTextIndexesInCharacters) {
     EXPECT_EQ(5, search->GetMatch());
 
     // A pair inside the match: its length in characters is one less.
-    search->SetString(Str(L"\xD83D\xDE00" L"a"));
+    search->SetString(Str(L"\xD83D\xDE00"
+                          L"a"));
     ASSERT_TRUE(WaitForSearch(pump, *search));
     EXPECT_EQ(1, search->GetMatchCount());
     EXPECT_EQ(1, search->GetMatch());
@@ -143,8 +153,7 @@ TEST_F(SearchTextFenceTest, RandomTextsCountLikeTheBruteForce) {
         ASSERT_TRUE(WaitForSearch(pump, *search));
         std::vector<int> matches = BruteForceMatches(text, pattern, true);
         EXPECT_EQ(static_cast<int>(matches.size()), search->GetMatchCount()) << round;
-        int expected =
-            ExpectedChoice(matches, control.text->UnitFromIndex(cursor), backwards);
+        int expected = ExpectedChoice(matches, control.text->UnitFromIndex(cursor), backwards);
         if (expected >= 0) {
             EXPECT_EQ(control.text->IndexFromUnit(expected), search->GetMatch()) << round;
         }

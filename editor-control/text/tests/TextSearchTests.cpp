@@ -31,8 +31,8 @@ protected:
     void TearDown() override { EXPECT_EQ(0, pump.exceptions); }
 
     // Opens a search at `cursor` on `text` and runs `pattern` to its end.
-    void Run(const std::wstring& text, const std::wstring& pattern, bool caseSensitive,
-             int cursor, bool backwards) {
+    void Run(const std::wstring& text, const std::wstring& pattern, bool caseSensitive, int cursor,
+             bool backwards) {
         site.SetText(text);
         search.SearchStart(cursor, backwards);
         if (caseSensitive) {
@@ -43,12 +43,10 @@ protected:
     }
 
     int Units(int index) {
-        return SearchUnitFromIndex(site.Text().data(), static_cast<int>(site.Text().size()),
-                                   index);
+        return SearchUnitFromIndex(site.Text().data(), static_cast<int>(site.Text().size()), index);
     }
     int Index(int unit) {
-        return SearchIndexFromUnit(site.Text().data(), static_cast<int>(site.Text().size()),
-                                   unit);
+        return SearchIndexFromUnit(site.Text().data(), static_cast<int>(site.Text().size()), unit);
     }
 
     // The search's visible result equals the brute-force one.
@@ -74,8 +72,8 @@ protected:
 // characters, so that matches overlap, straddle quarter boundaries and
 // indexes differ from unit offsets.
 std::wstring RandomText(std::mt19937& rng, int maxChars) {
-    static const wchar_t* const pieces[] = {L"a", L"b", L"a", L"A", L"\n",
-                                            L"\xD83D\xDE00", L"\xD800\xDC00"};
+    static const wchar_t* const pieces[] = {
+        L"a", L"b", L"a", L"A", L"\n", L"\xD83D\xDE00", L"\xD800\xDC00"};
     std::uniform_int_distribution<int> len(0, maxChars);
     std::uniform_int_distribution<int> pick(0, 6);
     std::wstring s;
@@ -119,8 +117,7 @@ TEST_F(TextSearchTest, RandomTextsMatchTheBruteForceCountAndChoice) {
 
         Run(text, pattern, caseSensitive, cursor, backwards);
         std::vector<int> matches = BruteForceMatches(text, pattern, caseSensitive);
-        ExpectResult(matches, Units(cursor), backwards, static_cast<int>(pattern.size()),
-                     where);
+        ExpectResult(matches, Units(cursor), backwards, static_cast<int>(pattern.size()), where);
 
         // Step through the matches: each step starts one character past (or
         // before) the match shown.
@@ -165,7 +162,7 @@ TEST_F(TextSearchTest, TextsShorterThanFourUnits) {
         const wchar_t* text;
         const wchar_t* pattern;
         int count;
-    } cases[] = {{L"", L"a", 0}, {L"a", L"a", 1}, {L"ab", L"b", 1},
+    } cases[] = {{L"", L"a", 0},    {L"a", L"a", 1},    {L"ab", L"b", 1},
                  {L"aba", L"a", 2}, {L"ab", L"abc", 0}, {L"\xD83D\xDE00", L"\xD83D\xDE00", 1}};
     for (const SCase& c : cases) {
         Run(c.text, c.pattern, true, 0, false);
@@ -374,6 +371,48 @@ TEST_F(TextSearchTest, StateChecksThrowTheirTexts) {
         }
     }
     ASSERT_TRUE(WaitForSearch(pump, search));
+}
+
+// A search whose third worker cannot start.
+class CFailingSearch : public CTextSearch {
+public:
+    int failAt = -1;
+    int calls = 0;
+
+protected:
+    CSearchWorkerThread* NewWorker(int index, int start, int end) override {
+        if (calls++ == failAt) {
+            throw fw::Exception(
+                "CSearchWorkerThread::CSearchWorkerThread() - Failed to create thread");
+        }
+        return CTextSearch::NewWorker(index, start, end);
+    }
+};
+
+TEST(TextSearchStart, AWorkerThatCannotStartEndsTheSearchWithoutAResult) {
+    CSearchPump pump;
+    CFakeSearchSite site(L"ab ab ab ab ab ab\n");
+    CFailingSearch search;
+    search.Initialise(&site, pump.Window());
+    pump.SetSearch(&search);
+    search.SearchStart(0, false);
+    search.failAt = 2;
+    try {
+        search.SetString(Str(L"ab"));
+        ADD_FAILURE() << "no exception";
+    } catch (const fw::Exception& e) {
+        EXPECT_EQ("CSearchWorkerThread::CSearchWorkerThread() - Failed to create thread",
+                  e.Message());
+    }
+    // Not left running: the next command searches again.
+    EXPECT_FALSE(search.IsRunning());
+    EXPECT_EQ(2, search.GetLiveWorkerCount()); // the two started report later
+    search.FindNext();
+    ASSERT_TRUE(WaitForSearch(pump, search));
+    EXPECT_EQ(6, search.GetMatchCount());
+    EXPECT_EQ(0, search.GetMatch());
+    EXPECT_EQ(0, search.GetLiveWorkerCount());
+    EXPECT_EQ(0, pump.exceptions);
 }
 
 TEST_F(TextSearchTest, RestartStormCountsOnlyTheLastSearch) {
