@@ -42,7 +42,11 @@ CTextEditor::CTextEditor()
 
 CTextEditor::~CTextEditor() {
     delete undo;
+    // CText is never destroyed through a base pointer.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdelete-non-virtual-dtor"
     delete ownText;
+#pragma GCC diagnostic pop
 }
 
 void CTextEditor::Initialise(IInkEdit* c, CTextRenderer* r, bool changedFlag) {
