@@ -383,9 +383,13 @@ int CTextEditor::GetLineCellWidth(int first, int last) const {
 void CTextEditor::SetCursor(int cell, int line) {
     if (cell < 0 || line < 0 || line > LineCount())
         throw fw::Exception("Invalid cursor position");
-    if (cell == cursorX && line == cursorY)
-        return;
     int ip = CellToIP(cell, line, false);
+    if (cell == cursorX && line == cursorY) {
+        // Same cell, but the text under it may have changed.
+        if (ip != GetCursorIP())
+            UpdateCursorIP();
+        return;
+    }
     RecordValue(2, cell);
     RecordValue(3, line);
     cursorX = cell;

@@ -50,8 +50,9 @@ void CTextEditor::TextChangeStart(CTextLocation start, CTextLocation end) {
     linesBeforeChange = LineCount();
     removedText = text->CopyRange(start, end, &removedLength);
     cursorSnappedInTab = false;
-    if (cursorY == end.y && !onChar) {
-        // A cursor inside a tab moves with the text as if after the tab.
+    if (!onChar && cursorY >= start.y && cursorY <= end.y) {
+        // A cursor inside a tab moves with the text as if after the tab (the
+        // tab's index is known only before the change).
         cursorIP = CellToIP(cursorX, cursorY, true) + 1;
         onChar = true;
         cursorSnappedInTab = true;

@@ -180,6 +180,11 @@ void CUndoDiff::MergeTextDiffs() {
         CTextDiff& b = diffs[i];
         if (!(b.start < a.start && b.oldEnd <= a.start))
             break;
+        // A change that removed the newline just before a's start stays after
+        // it (and merges with it below): moved in front, it would be replayed
+        // on a text whose end it reaches, which could lose its final newline.
+        if (b.oldEnd == a.start && a.start.x == 0)
+            break;
         CTextDiff moved = a;
         moved.start = Forward(a.start, b.oldEnd, b.newEnd);
         moved.oldEnd = Forward(a.oldEnd, b.oldEnd, b.newEnd);

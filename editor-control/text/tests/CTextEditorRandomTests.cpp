@@ -5,10 +5,10 @@
 // and the change flags agree with the saved position.
 #include "EngineTestSupport.h"
 
+#include "base/TException.h"
 #include "editor-control/text/CUndoManager.h"
+#include "framework/Exception.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <random>
 
 namespace InkwellTest {
@@ -80,7 +80,24 @@ public:
         eng.ed().MoveCursor(R(30), y, select);
     }
 
-    void Step() {
+    // One command; a failure names the command and the message.
+    void Step(int forced = -1) {
+        try {
+            if (forced == 0)
+                eng.ed().Undo();
+            else if (forced == 1)
+                eng.ed().Redo();
+            else
+                DoStep();
+        } catch (const fw::Exception& ex) {
+            FAIL() << "command " << last << ": " << ex.Message();
+        } catch (const tlib::TException& ex) {
+            std::wstring m(ex.GetMessage());
+            FAIL() << "command " << last << ": " << std::string(m.begin(), m.end());
+        }
+    }
+
+    void DoStep() {
         Inkwell::CTextEditor& e = eng.ed();
         if (typeNext) {
             // Each step is one command, so the test sees the state before it.
@@ -89,8 +106,7 @@ public:
             return;
         }
         int what = R(30);
-        if (getenv("ENGINE_TRACE"))
-            printf("step %d cursor %d,%d canUndo %d\n", what, e.GetCursorX(), e.GetCursorY(), e.GetCanUndo());
+        last = what;
         switch (what) {
         case 0: case 1: case 2: case 3: case 4:
             e.TypeChar(L"abcxyz\t("[R(8)]);
@@ -194,6 +210,8 @@ public:
         ASSERT_EQ(s.find(L" \n"), std::wstring::npos);
         ASSERT_LE(e.GetCursorY(), t.GetLineCount());
         ASSERT_FALSE(e.IsOperationOpen());
+        ASSERT_EQ(e.CellToIP(e.GetCursorX(), e.GetCursorY(), false), e.GetCursorIP())
+            << "after command " << last;
         if (e.GetSelState() >= 1) {
             ASSERT_LE(e.GetSelStartLocation().y, t.GetLineCount());
         }
@@ -210,6 +228,7 @@ public:
     std::mt19937 rng;
     Engine eng;
     bool typeNext = false;
+    int last = -1;
 };
 
 TEST_F(EngineTest, RandomCommandsUndoAllThenRedoAll) {
@@ -222,8 +241,6 @@ TEST_F(EngineTest, RandomCommandsUndoAllThenRedoAll) {
     for (unsigned seed = 1; seed <= 400; ++seed) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         Runner r(seed, initials[seed % 4]);
-        if (getenv("ENGINE_TRACE"))
-            printf("SEED %u\n", seed);
         Inkwell::CTextEditor& e = r.eng.ed();
         std::wstring original = r.eng.Text();
         SState before = StateOf(e);
@@ -234,7 +251,7 @@ TEST_F(EngineTest, RandomCommandsUndoAllThenRedoAll) {
                 before = StateOf(e);
             if (i == savedAt)
                 e.ResetChanged();
-            r.Step();
+            ASSERT_NO_FATAL_FAILURE(r.Step()) << "step " << i;
             r.eng.renderer.FlushFrames();
             ASSERT_NO_FATAL_FAILURE(r.CheckInvariants()) << "step " << i;
         }
@@ -245,14 +262,16 @@ TEST_F(EngineTest, RandomCommandsUndoAllThenRedoAll) {
 
         int records = 0;
         while (e.GetCanUndo()) {
-            e.Undo();
+            r.last = 100;
+            ASSERT_NO_FATAL_FAILURE(r.Step(0));
             ++records;
             ASSERT_NO_FATAL_FAILURE(r.CheckInvariants());
         }
         EXPECT_EQ(original, r.eng.Text());
         EXPECT_EQ(before, StateOf(e));
         while (e.GetCanRedo()) {
-            e.Redo();
+            r.last = 101;
+            ASSERT_NO_FATAL_FAILURE(r.Step(1));
             ASSERT_NO_FATAL_FAILURE(r.CheckInvariants());
         }
         EXPECT_EQ(final, r.eng.Text());
@@ -273,15 +292,14 @@ TEST_F(EngineTest, RandomUndoRedoInterleavedWithEdits) {
         e.ResetChanged();
         for (int i = 0; i < 200; ++i) {
             int what = r.R(10);
-            if (what == 0) {
-                e.Undo();
-            } else if (what == 1) {
-                e.Redo();
+            if (what == 0 || what == 1) {
+                r.last = 100 + what;
+                ASSERT_NO_FATAL_FAILURE(r.Step(what)) << "step " << i;
             } else if (what == 2) {
                 e.ResetChanged();
                 savedText = r.eng.Text();
             } else {
-                r.Step();
+                ASSERT_NO_FATAL_FAILURE(r.Step()) << "step " << i;
             }
             r.eng.renderer.FlushFrames();
             ASSERT_NO_FATAL_FAILURE(r.CheckInvariants()) << "step " << i;
