@@ -689,7 +689,10 @@ void CTextEditor::RedrawRange(int ip1, int line1, int ip2, int line2, bool toRig
     if (firstWidth > 0)
         renderer->Redraw(c1, line1, firstWidth, 1);
     if (line2 - line1 - 1 > 0) {
-        int w = toRightEdge ? right : GetLineCellWidth(line1 + 1, line2 - 1);
+        // The lines between are redrawn as wide as the widest line (or the
+        // view): the painter clips to the view, and measuring each of them
+        // would cost a scan of the whole range.
+        int w = toRightEdge ? right : std::max(widestWidth, right);
         renderer->Redraw(0, line1 + 1, w, line2 - line1 - 1);
     }
     renderer->Redraw(0, line2, c2, 1);

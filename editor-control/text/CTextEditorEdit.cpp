@@ -15,6 +15,8 @@
 #include "framework/Exception.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -511,26 +513,32 @@ void CTextEditor::ReplaceBlockLines(int first, int count, bool indent) {
     // The whole block is one replacement: one move of the text after it and
     // one change in the undo record, whatever the number of lines.
     int end = first + count;
-    CTextLocation a(0, first), b(0, end);
-    std::wstring block;
-    size_t estimate = 0;
-    for (int y = first; y < end; ++y)
-        estimate += static_cast<size_t>(text->GetLineTextSize(y)) + 2;
-    block.reserve(estimate);
+    size_t total = 0;
+    for (int y = first; y < end; ++y) {
+        int units = text->GetLineTextSize(y);
+        total += static_cast<size_t>(units) + 1;
+        if (units > 0)
+            total = indent ? total + 1 : total - 1;
+    }
+    std::unique_ptr<wchar_t[]> block(new wchar_t[total > 0 ? total : 1]);
+    wchar_t* out = block.get();
     for (int y = first; y < end; ++y) {
         const wchar_t* s = text->GetLineText(y);
         int units = text->GetLineTextSize(y);
         if (units > 0) {
-            if (indent)
-                block.push_back(L'\t');
-            else
-                ++s, --units;
+            if (indent) {
+                *out++ = L'\t';
+            } else {
+                ++s;
+                --units;
+            }
         }
-        block.append(s, static_cast<size_t>(units));
-        block.push_back(L'\n');
+        std::memcpy(out, s, static_cast<size_t>(units) * sizeof(wchar_t));
+        out += units;
+        *out++ = L'\n';
     }
-    tlib::TString t(static_cast<uint32_t>(block.size()), block.data());
-    text->Replace(a, b, t);
+    text->Replace(CTextLocation(0, first), CTextLocation(0, end),
+                  tlib::TString(static_cast<uint32_t>(total), block.get()));
 }
 
 void CTextEditor::SelectBlock(int first, int end, bool cursorOnFirst) {
