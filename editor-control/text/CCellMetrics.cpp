@@ -14,7 +14,9 @@ CCellMetrics::CanvasProvider canvasProvider = nullptr;
 
 } // namespace
 
-void CCellMetrics::SetCanvasProvider(CanvasProvider provider) { canvasProvider = provider; }
+void CCellMetrics::SetCanvasProvider(CanvasProvider provider) {
+    canvasProvider = provider;
+}
 
 bool CCellMetrics::MeasureOn(HDC dc, int* width, int* height) {
     if (!dc)

@@ -15,11 +15,17 @@ namespace Inkwell {
 
 namespace {
 
-inline bool IsHigh(unsigned u) { return (u & 0xFC00) == 0xD800; }
-inline bool IsLow(unsigned u) { return (u & 0xFC00) == 0xDC00; }
+inline bool IsHigh(unsigned u) {
+    return (u & 0xFC00) == 0xD800;
+}
+inline bool IsLow(unsigned u) {
+    return (u & 0xFC00) == 0xDC00;
+}
 
 // Cells that character c takes when it starts at cell.
-inline int CellsOf(int c, int cell) { return c == 9 ? 4 - cell % 4 : 1; }
+inline int CellsOf(int c, int cell) {
+    return c == 9 ? 4 - cell % 4 : 1;
+}
 
 } // namespace
 
@@ -153,10 +159,18 @@ void CTextEditor::SetChanged() {
 // ---------------------------------------------------------------------------
 // Cells and metrics
 
-int CTextEditor::GetCellWidth() const { return CCellMetrics::GetCellWidth(control); }
-int CTextEditor::GetCellHeight() const { return CCellMetrics::GetCellHeight(control); }
-int CTextEditor::ScaleX(int v) const { return CCellMetrics::ScaleX(v); }
-int CTextEditor::ScaleY(int v) const { return CCellMetrics::ScaleY(v); }
+int CTextEditor::GetCellWidth() const {
+    return CCellMetrics::GetCellWidth(control);
+}
+int CTextEditor::GetCellHeight() const {
+    return CCellMetrics::GetCellHeight(control);
+}
+int CTextEditor::ScaleX(int v) const {
+    return CCellMetrics::ScaleX(v);
+}
+int CTextEditor::ScaleY(int v) const {
+    return CCellMetrics::ScaleY(v);
+}
 
 int CTextEditor::SIIterate(const wchar_t* s, int units, int& pos) {
     unsigned u = s[pos];
@@ -338,8 +352,7 @@ int CTextEditor::GetLineIndent(int line) const {
     return n;
 }
 
-void CTextEditor::GetMaxCellWidth(int first, int last, int* line, int* width,
-                                  int minimum) const {
+void CTextEditor::GetMaxCellWidth(int first, int last, int* line, int* width, int minimum) const {
     if (first > last)
         throw fw::Exception("CTextEditor::GetMaxCellWidth() - Invalid arguments");
     if (first < 0)
@@ -585,9 +598,15 @@ int CTextEditor::GetSelFirstIP() const {
     return GetSelFirstLocation().x;
 }
 
-int CTextEditor::GetSelLastIP() const { return GetSelLastLocation().x; }
-int CTextEditor::GetSelFirstY() const { return GetSelFirstLocation().y; }
-int CTextEditor::GetSelLastY() const { return GetSelLastLocation().y; }
+int CTextEditor::GetSelLastIP() const {
+    return GetSelLastLocation().x;
+}
+int CTextEditor::GetSelFirstY() const {
+    return GetSelFirstLocation().y;
+}
+int CTextEditor::GetSelLastY() const {
+    return GetSelLastLocation().y;
+}
 
 int CTextEditor::GetSelFirstX() const {
     CTextLocation l = GetSelFirstLocation();

@@ -220,7 +220,9 @@ private:
 
     // Helpers of the sources named above.
     int LineCount() const { return text->GetLineCount(); }
-    int LineLength(int line) const { return line >= LineCount() ? 0 : text->GetLineTextLength(line); }
+    int LineLength(int line) const {
+        return line >= LineCount() ? 0 : text->GetLineTextLength(line);
+    }
     void RecordValue(int index, int value);
     void CaptureValues(int values[]) const;
     void UpdateMaxCellWidth(int first, int oldLast, int newLast);
@@ -280,9 +282,9 @@ private:
     uint8_t mergeKind;
 
     // Soundness state of our own.
-    bool changeFrameOpen;      // a frame opened by TextChangeStart awaits TextChanged
-    bool cursorSnappedInTab;   // TextChangeStart moved a tab cursor's insert point
-    bool resetChangedPending;  // ResetChanged came while an operation was open
+    bool changeFrameOpen;     // a frame opened by TextChangeStart awaits TextChanged
+    bool cursorSnappedInTab;  // TextChangeStart moved a tab cursor's insert point
+    bool resetChangedPending; // ResetChanged came while an operation was open
 };
 
 } // namespace Inkwell

@@ -24,9 +24,13 @@ namespace Inkwell {
 
 namespace {
 
-tlib::TString Tabs(int n) { return tlib::TString(static_cast<int32_t>(L'\t'), n); }
+tlib::TString Tabs(int n) {
+    return tlib::TString(static_cast<int32_t>(L'\t'), n);
+}
 
-tlib::TString Newline() { return tlib::TString(1, L"\n"); }
+tlib::TString Newline() {
+    return tlib::TString(1, L"\n");
+}
 
 // Characters (code points) and newlines of a text, and the characters after
 // its last newline.
@@ -71,7 +75,9 @@ INKEditMode CTextEditor::EditMode() const {
     return control ? control->GetEditMode() : INKEditMode_Edit;
 }
 
-bool CTextEditor::IsModifyBlock() const { return control && control->IsModifyBlock(); }
+bool CTextEditor::IsModifyBlock() const {
+    return control && control->IsModifyBlock();
+}
 
 void CTextEditor::RequireCursorOnChar() const {
     if (!onChar)
@@ -130,7 +136,9 @@ void CTextEditor::Replace(CTextLocation a, CTextLocation b, const tlib::TString&
     text->Replace(start, end, t);
 }
 
-void CTextEditor::Insert(CTextLocation loc, const tlib::TString& t) { Replace(loc, loc, t); }
+void CTextEditor::Insert(CTextLocation loc, const tlib::TString& t) {
+    Replace(loc, loc, t);
+}
 
 void CTextEditor::Insert(int index, const tlib::TString& t) {
     CheckRange(index, 0, text->GetTextLength());
@@ -138,7 +146,9 @@ void CTextEditor::Insert(int index, const tlib::TString& t) {
     Replace(loc, loc, t);
 }
 
-void CTextEditor::Remove(CTextLocation a, CTextLocation b) { Replace(a, b, tlib::TString()); }
+void CTextEditor::Remove(CTextLocation a, CTextLocation b) {
+    Replace(a, b, tlib::TString());
+}
 
 void CTextEditor::Remove(int start, int end) {
     int64_t lo = std::min(start, end), hi = std::max(start, end);
@@ -154,7 +164,9 @@ void CTextEditor::RemoveLength(CTextLocation loc, int n) {
     Replace(loc, text->LocationAdd(loc, n), tlib::TString());
 }
 
-void CTextEditor::RemoveLength(int index, int n) { ReplaceLength(index, n, tlib::TString()); }
+void CTextEditor::RemoveLength(int index, int n) {
+    ReplaceLength(index, n, tlib::TString());
+}
 
 void CTextEditor::Replace(int start, int end, const tlib::TString& t) {
     int length = text->GetTextLength();

@@ -133,8 +133,8 @@ void CTextEditor::TextChanged(CTextLocation start, CTextLocation oldEnd, CTextLo
             else
                 SetCursor(cell, newEnd.y);
         } else {
-            bool pastNewEnd = cursorY > newEnd.y ||
-                              (cursorY == newEnd.y && IsCursorAfter(newEnd.x));
+            bool pastNewEnd =
+                cursorY > newEnd.y || (cursorY == newEnd.y && IsCursorAfter(newEnd.x));
             if (pastNewEnd) {
                 int cell = IPToCell(start.x, start.y);
                 if (cell == cursorX && start.y == cursorY)

@@ -12,7 +12,9 @@ namespace Inkwell {
 
 namespace {
 
-inline bool IsLowUnit(wchar_t c) { return (c & 0xFC00) == 0xDC00; }
+inline bool IsLowUnit(wchar_t c) {
+    return (c & 0xFC00) == 0xDC00;
+}
 
 // Characters in the first units units of a line.
 int CharsBefore(const wchar_t* s, int units) {
@@ -24,7 +26,9 @@ int CharsBefore(const wchar_t* s, int units) {
 }
 
 // The alphanumeric class of the word moves.
-bool IsAlnumClass(int c) { return c < 0x10000 && tlib::IsAlnum(c); }
+bool IsAlnumClass(int c) {
+    return c < 0x10000 && tlib::IsAlnum(c);
+}
 
 } // namespace
 
@@ -51,9 +55,15 @@ int CTextEditor::MatchingBracket(int c) {
     }
 }
 
-bool CTextEditor::IsOpenBracket(int c) { return c == '(' || c == '[' || c == '{' || c == '<'; }
-bool CTextEditor::IsCloseBracket(int c) { return c == ')' || c == ']' || c == '}' || c == '>'; }
-bool CTextEditor::IsBracket(int c) { return IsOpenBracket(c) || IsCloseBracket(c); }
+bool CTextEditor::IsOpenBracket(int c) {
+    return c == '(' || c == '[' || c == '{' || c == '<';
+}
+bool CTextEditor::IsCloseBracket(int c) {
+    return c == ')' || c == ']' || c == '}' || c == '>';
+}
+bool CTextEditor::IsBracket(int c) {
+    return IsOpenBracket(c) || IsCloseBracket(c);
+}
 
 bool CTextEditor::IsWordChar(int c) {
     return c == '_' || (c >= 0 && c < 0x10000 && (c < 0xD800 || c > 0xDFFF) && tlib::IsAlnum(c));
@@ -150,7 +160,9 @@ void CTextEditor::CursorHome(bool select) {
         MoveCursorToIP(indent, cursorY, select);
 }
 
-void CTextEditor::CursorTextStart(bool select) { MoveCursor(0, 0, select); }
+void CTextEditor::CursorTextStart(bool select) {
+    MoveCursor(0, 0, select);
+}
 
 void CTextEditor::CursorEnd(bool select) {
     if (select && !onChar)
@@ -158,7 +170,9 @@ void CTextEditor::CursorEnd(bool select) {
     MoveCursorToIP(cursorY == LineCount() ? 0 : LineLength(cursorY), cursorY, select);
 }
 
-void CTextEditor::CursorTextEnd(bool select) { MoveCursor(0, LineCount(), select); }
+void CTextEditor::CursorTextEnd(bool select) {
+    MoveCursor(0, LineCount(), select);
+}
 
 void CTextEditor::CursorPageUp(bool select) {
     if (viewY < viewHeight || viewHeight <= 0)

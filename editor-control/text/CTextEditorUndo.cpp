@@ -66,8 +66,12 @@ void CTextEditor::EndOperation() {
     }
 }
 
-bool CTextEditor::GetCanUndo() const { return undo->CanUndo(); }
-bool CTextEditor::GetCanRedo() const { return undo->CanRedo(); }
+bool CTextEditor::GetCanUndo() const {
+    return undo->CanUndo();
+}
+bool CTextEditor::GetCanRedo() const {
+    return undo->CanRedo();
+}
 
 void CTextEditor::ClearUndoBuffers() {
     // Inside an operation the open record is still being written.

@@ -17,8 +17,12 @@ struct SPlace {
     int gap;
 };
 
-bool IsHigh(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLow(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool IsHigh(wchar_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLow(wchar_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 SPlace Locate(const tlib::TString& text, CTextLocation loc, const wchar_t* method) {
     const wchar_t* s = text.GetData();
@@ -164,9 +168,8 @@ tlib::TString CUndoDiff::SpliceOldText(const tlib::TString& base, CTextLocation 
     return w.Finish();
 }
 
-void CUndoDiff::AddTextDiff(CTextLocation start, CTextLocation oldEnd,
-                            const tlib::TString& removed, CTextLocation newEnd,
-                            const tlib::TString& inserted) {
+void CUndoDiff::AddTextDiff(CTextLocation start, CTextLocation oldEnd, const tlib::TString& removed,
+                            CTextLocation newEnd, const tlib::TString& inserted) {
     diffs.emplace_back(start, oldEnd, removed, newEnd, inserted);
     MergeTextDiffs();
 }

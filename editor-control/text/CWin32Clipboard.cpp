@@ -20,9 +20,13 @@ CWin32Clipboard& CWin32Clipboard::Instance() {
     return clipboard;
 }
 
-void CWin32Clipboard::SetMessageCaption(const std::wstring& caption) { Caption() = caption; }
+void CWin32Clipboard::SetMessageCaption(const std::wstring& caption) {
+    Caption() = caption;
+}
 
-bool CWin32Clipboard::HasUnicodeText() { return IsClipboardFormatAvailable(CF_UNICODETEXT) != 0; }
+bool CWin32Clipboard::HasUnicodeText() {
+    return IsClipboardFormatAvailable(CF_UNICODETEXT) != 0;
+}
 
 bool CWin32Clipboard::GetUnicodeText(std::wstring& text) {
     text.clear();
@@ -67,7 +71,9 @@ bool CWin32Clipboard::SetUnicodeText(const wchar_t* units, size_t count) {
     return true;
 }
 
-void CWin32Clipboard::Close() { CloseClipboard(); }
+void CWin32Clipboard::Close() {
+    CloseClipboard();
+}
 
 void CWin32Clipboard::ReportCopyOutOfMemory() {
     const std::wstring& caption = Caption();

@@ -24,8 +24,8 @@ class CTextSearch;
 // The control's mode. Crosses the library boundary (edit-mode event, mode
 // query), so its size is fixed at one byte.
 enum INKEditMode : unsigned char {
-    INKEditMode_Edit = 0,   // editing the text
-    INKEditMode_Search = 1, // the search bar is open
+    INKEditMode_Edit = 0,    // editing the text
+    INKEditMode_Search = 1,  // the search bar is open
     INKEditMode_GotoLine = 2 // the go-to-line bar is open
 };
 

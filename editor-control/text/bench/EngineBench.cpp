@@ -117,8 +117,8 @@ void RunEngineBench(bool quick) {
     Report("  its Undo", Median(tabUndo) * 1e3, "ms", "memcpy of the whole text", copy * 1e3, 3);
     Report("Shift+Tab on " + n + " selected lines", Median(shiftTab) * 1e3, "ms",
            "memcpy of the whole text", copy * 1e3, 3);
-    Report("  its Undo", Median(shiftTabUndo) * 1e3, "ms", "memcpy of the whole text",
-           copy * 1e3, 3);
+    Report("  its Undo", Median(shiftTabUndo) * 1e3, "ms", "memcpy of the whole text", copy * 1e3,
+           3);
     Report("  frame flush after Tab (painter's share)", Median(flush) * 1e3, "ms",
            "memcpy of the whole text", copy * 1e3, 0);
 }

@@ -108,17 +108,24 @@ public:
         int what = R(30);
         last = what;
         switch (what) {
-        case 0: case 1: case 2: case 3: case 4:
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
             e.TypeChar(L"abcxyz\t("[R(8)]);
             break;
-        case 5: case 6:
+        case 5:
+        case 6:
             e.TypeChar(L' ');
             break;
-        case 7: case 8:
+        case 7:
+        case 8:
             if (!e.IsSelectionNonEmpty())
                 e.Backspace(R(4) == 0);
             break;
-        case 9: case 10:
+        case 9:
+        case 10:
             if (!e.IsSelectionNonEmpty())
                 e.DeleteChar(R(4) == 0);
             else
@@ -133,7 +140,9 @@ public:
         case 13:
             e.Write(T(RandomText(true)), R(2) == 0);
             break;
-        case 14: case 15: case 16:
+        case 14:
+        case 15:
+        case 16:
             MoveRandomly(false);
             break;
         case 17:

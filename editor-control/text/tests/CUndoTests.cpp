@@ -12,7 +12,9 @@ namespace {
 
 using Inkwell::CUndoDiff;
 
-int Records(Engine& e) { return e.ed().GetUndoManager()->GetPosition(); }
+int Records(Engine& e) {
+    return e.ed().GetUndoManager()->GetPosition();
+}
 
 void TypeString(Engine& e, const wchar_t* s) {
     for (; *s; ++s)
@@ -40,8 +42,14 @@ TEST_F(EngineTest, RecordGroupingTable) {
         {"word and spaces", L"ab  ", 1},
         {"letter after space starts anew", L"ab c", 2},
         {"space then letters", L" ab", 2},
-        {"moved left between", L"abL" L"c", 2},
-        {"away and back", L"abLR" L"c", 1},
+        {"moved left between",
+         L"abL"
+         L"c",
+         2},
+        {"away and back",
+         L"abLR"
+         L"c",
+         1},
         {"typing then backspace", L"ab<", 2},
         {"backspace run", L"abc|<<<", 2},
         {"delete run", L"abcLLL|>>>", 2},
@@ -160,8 +168,8 @@ TEST_F(EngineTest, SavedPositionTable) {
     // later position may count as saved.
     e.ed().Undo();
     e.ed().Undo();
-    e.ed().NewLine();  // position 1 again, new record
-    e.ed().NewLine();  // position 2: the saved number, another text
+    e.ed().NewLine(); // position 1 again, new record
+    e.ed().NewLine(); // position 2: the saved number, another text
     EXPECT_TRUE(e.ed().GetTextChanged());
     e.ed().Undo();
     e.ed().Redo();
@@ -309,7 +317,7 @@ TEST_F(EngineTest, SpliceTexts) {
     } fresh[] = {
         {L"abcd", {1, 0}, {3, 0}, L"XY", L"aXYd"},
         {L"ab\ncd", {1, 1}, {-1, 0}, L"Z", L"ab\ncZ"},
-        {L"ab\ncd", {4, 0}, {0, 1}, L"Z", L"ab  Zcd"},   // virtual gap at from
+        {L"ab\ncd", {4, 0}, {0, 1}, L"Z", L"ab  Zcd"}, // virtual gap at from
         {L"ab", {0, 0}, {0, 0}, L"\n", L"\nab"},
     };
     for (auto& c : fresh)
@@ -320,11 +328,11 @@ TEST_F(EngineTest, SpliceTexts) {
         const wchar_t* insert;
         const wchar_t* result;
     } old[] = {
-        {L"ab  \ncd", {4, 0}, {4, 0}, L"\n", L"ab\n\ncd"},     // spaces before a newline go
-        {L"ab  cd", {4, 0}, {4, 0}, L"x", L"ab  xcd"},         // and stay before text
-        {L"ab\ncd", {5, 0}, {0, 1}, L"x", L"ab   xcd"},        // gap, then text
-        {L"ab\ncd", {5, 0}, {0, 1}, L"\n", L"ab\ncd"},         // gap before a newline
-        {L"ab", {2, 0}, {-1, 0}, L"  ", L"ab  "},              // written at the end
+        {L"ab  \ncd", {4, 0}, {4, 0}, L"\n", L"ab\n\ncd"}, // spaces before a newline go
+        {L"ab  cd", {4, 0}, {4, 0}, L"x", L"ab  xcd"},     // and stay before text
+        {L"ab\ncd", {5, 0}, {0, 1}, L"x", L"ab   xcd"},    // gap, then text
+        {L"ab\ncd", {5, 0}, {0, 1}, L"\n", L"ab\ncd"},     // gap before a newline
+        {L"ab", {2, 0}, {-1, 0}, L"  ", L"ab  "},          // written at the end
         {L"ab", {0, 0}, {2, 0}, L"x  ", L"x  "},
     };
     for (auto& c : old)

@@ -2,7 +2,9 @@
 
 namespace InkwellTest {
 
-std::wstring W(const tlib::TString& s) { return std::wstring(s.GetData(), s.length); }
+std::wstring W(const tlib::TString& s) {
+    return std::wstring(s.GetData(), s.length);
+}
 
 tlib::TString T(const std::wstring& s) {
     return tlib::TString(static_cast<uint32_t>(s.size()), s.data());
@@ -12,8 +14,8 @@ Engine::Engine(const std::wstring& initial, int columns, int rows) {
     Inkwell::CCellMetrics::SetForTesting(8, 16);
     editor.reset(new Inkwell::CTextEditor());
     bool stripped = false;
-    buffer.reset(new Inkwell::CText(editor.get(), initial.data(),
-                                    static_cast<int>(initial.size()), &stripped));
+    buffer.reset(new Inkwell::CText(editor.get(), initial.data(), static_cast<int>(initial.size()),
+                                    &stripped));
     control.text = buffer.get();
     control.editor = editor.get();
     control.textRenderer = &renderer;
