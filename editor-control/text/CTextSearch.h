@@ -24,7 +24,7 @@
 #pragma once
 
 #include "base/TString.h"
-#include "base/TArray.h"
+#include "base/TFastArray.h"
 #include "base/WinApi.h"
 #include "editor-control/text/CNoCaseFilter.h"
 #include "editor-control/text/ISearchSite.h"

@@ -16,6 +16,7 @@ set(INKTEXT_SEARCH_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/TextSearchTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/SearchFenceTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/SearchTextFenceTests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/SearchEngineTests.cpp
 )
 set(INKTEXT_SEARCH_BENCH_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/SearchTestSupport.cpp
