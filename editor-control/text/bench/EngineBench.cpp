@@ -48,9 +48,7 @@ struct SEngine {
 
     explicit SEngine(const std::wstring& doc) {
         text.reset(new CText(&editor, doc.data(), static_cast<int>(doc.size()), nullptr));
-        editor.SetText(text.get(), false);
-        // The controller hands the renderer over in Initialise; here the
-        // engine runs without a control.
+        // Without a control: the renderer is handed over, the text set.
         editor.Initialise(nullptr, &renderer, false);
         editor.SetText(text.get(), false);
         editor.SetWindowSize(100 * 8, 40 * 16);
