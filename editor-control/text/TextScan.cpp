@@ -109,8 +109,10 @@ struct SCopier {
         return true;
     }
 
-    bool Plain(const wchar_t* s) {
-        while (s < end) {
+    // Copies from s until at least stop (a pair may end one unit later);
+    // next receives where it stopped.
+    bool Plain(const wchar_t* s, const wchar_t* stop, const wchar_t*& next) {
+        while (s < stop) {
             wchar_t u = *s;
             if (u == L'\n') {
                 EndLine();
@@ -123,40 +125,73 @@ struct SCopier {
                 ++s;
             }
         }
+        next = s;
         return true;
     }
 
 #ifdef INK_HAVE_SSE2_PATH
-    // Copies eight units at a time until a newline or a surrogate comes up,
-    // which is handled one unit at a time.
+    // Copies sixteen units at a time. A block without surrogates and without
+    // spaces before a newline (nearly all of them) records up to two newlines
+    // without a branch that depends on the data; any other block goes
+    // through the plain loop.
     __attribute__((target("sse2"))) bool Sse2(const wchar_t* s) {
         const __m128i newline = _mm_set1_epi16(0x000A);
+        const __m128i space = _mm_set1_epi16(0x0020);
         const __m128i surMask = _mm_set1_epi16(static_cast<short>(0xF800));
         const __m128i sur = _mm_set1_epi16(static_cast<short>(0xD800));
-        while (end - s >= 8) {
-            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-            __m128i special = _mm_or_si128(_mm_cmpeq_epi16(v, newline),
-                                           _mm_cmpeq_epi16(_mm_and_si128(v, surMask), sur));
-            // The destination never runs ahead of the source, so eight units
-            // always fit.
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
-            int mask = _mm_movemask_epi8(special);
-            if (mask == 0) {
-                d += 8;
-                s += 8;
+        // The loop keeps its state in a few locals (x86 has few registers);
+        // the members are brought up to date around the plain loop.
+        int out = static_cast<int>(d - dst);
+        int* starts = lineStarts;
+        int* charStarts = lineCharStarts;
+        int n = line;
+        int pairCount = pairs;
+        unsigned lastSpace = 0; // the unit before the block is a space of the current line
+        while (end - s >= 16) {
+            __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8));
+            unsigned nl = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_packs_epi16(_mm_cmpeq_epi16(a, newline), _mm_cmpeq_epi16(b, newline))));
+            unsigned sp = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_packs_epi16(_mm_cmpeq_epi16(a, space), _mm_cmpeq_epi16(b, space))));
+            unsigned su = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_packs_epi16(_mm_cmpeq_epi16(_mm_and_si128(a, surMask), sur),
+                                _mm_cmpeq_epi16(_mm_and_si128(b, surMask), sur))));
+            unsigned second = nl & (nl - 1);
+            if ((su | (nl & ((sp << 1) | lastSpace)) | (second & (second - 1))) != 0) {
+                // Slow block: one unit at a time (a pair may take one more).
+                d = dst + out;
+                line = n;
+                lineStart = dst + starts[n];
+                if (!Plain(s, s + 16, s))
+                    return false;
+                out = static_cast<int>(d - dst);
+                n = line;
+                pairCount = pairs;
+                lastSpace = d > lineStart && d[-1] == L' ' ? 1u : 0u;
                 continue;
             }
-            int first = __builtin_ctz(static_cast<unsigned>(mask)) / 2;
-            d += first;
-            s += first;
-            if (*s == L'\n') {
-                EndLine();
-                ++s;
-            } else if (!Pair(s)) {
-                return false;
-            }
+            // The destination never runs ahead of the source: sixteen units
+            // always fit.
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + out), a);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + out + 8), b);
+            // Entries past the newlines found are written too, and
+            // overwritten later (the arrays have room for them).
+            const int p1 = out + 1 + __builtin_ctz(nl | 0x10000u);
+            const int p2 = out + 1 + __builtin_ctz(second | 0x10000u);
+            starts[n + 1] = p1;
+            charStarts[n + 1] = p1 - pairCount;
+            starts[n + 2] = p2;
+            charStarts[n + 2] = p2 - pairCount;
+            n += (nl != 0) + (second != 0);
+            lastSpace = (sp >> 15) & 1u;
+            out += 16;
+            s += 16;
         }
-        return Plain(s);
+        d = dst + out;
+        line = n;
+        lineStart = dst + starts[n];
+        return Plain(s, end, s);
     }
 #endif
 };
@@ -216,7 +251,7 @@ bool CopyAndIndex(const wchar_t* src, int units, wchar_t* dst, int* lineStarts, 
         ok = c.Sse2(src);
     else
 #endif
-        ok = c.Plain(src);
+        ok = c.Plain(src, src + units, src);
     result->size = static_cast<int>(c.d - dst);
     result->pairs = c.pairs;
     result->stripped = c.stripped;

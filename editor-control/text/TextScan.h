@@ -41,9 +41,10 @@ struct SCopyResult {
 // Copies units units of src (which ends with a newline, or is empty) to dst,
 // dropping every run of spaces directly before a newline. For the k-th
 // newline (k from 1) it stores the unit offset and the character index of the
-// line after it in lineStarts[k] and lineCharStarts[k]; both arrays must hold
-// one entry per newline after entry 0, which is left alone. Returns false on
-// invalid UTF-16 (dst is then partly written).
+// line after it in lineStarts[k] and lineCharStarts[k]. Entry 0 is left alone;
+// both arrays must hold at least (newlines + 2) entries, as the last one may
+// be written with a value of no meaning. Returns false on invalid UTF-16 (dst
+// is then partly written).
 bool CopyAndIndex(const wchar_t* src, int units, wchar_t* dst, int* lineStarts, int* lineCharStarts,
                   SCopyResult* result);
 
