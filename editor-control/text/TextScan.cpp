@@ -10,7 +10,10 @@ namespace TextScan {
 
 bool HasSse2() {
 #ifdef INK_HAVE_SSE2_PATH
-    static const bool has = __builtin_cpu_supports("sse2");
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("sse2") != 0;
+    }();
     return has;
 #else
     return false;
