@@ -282,9 +282,13 @@ int TApplication::MessageBox(const std::wstring& text, const std::wstring& capti
     HWND owner = GetActiveWindow();
     if (!owner && mainForm && mainForm->HandleAllocated() && mainForm->Visible())
         owner = mainForm->Handle();
-    TDisabledTaskWindows disabled(owner);
-    if (messageBoxHandler)
+    if (messageBoxHandler) {
+        // As the box would: the owner is disabled too.
+        TDisabledTaskWindows disabled(nullptr);
         return messageBoxHandler(text, caption, flags);
+    }
+    // The box disables its owner itself.
+    TDisabledTaskWindows disabled(owner);
     return MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
 }
 
