@@ -110,6 +110,8 @@ TControl::~TControl() {
     if (parent) {
         auto& list = parent->children;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        if (!parent->Destroying())
+            parent->ChildBoundsChanged(this);
         parent = nullptr;
     }
     if (brush)
@@ -402,8 +404,10 @@ void TControl::SetParent(TControl* value) {
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
         TControl* old = parent;
         parent = nullptr;
-        if (!old->Destroying())
+        if (!old->Destroying()) {
             old->Realign();
+            old->ChildBoundsChanged(this);
+        }
     }
     parent = value;
     if (!parent) {
@@ -424,6 +428,7 @@ void TControl::SetParent(TControl* value) {
         CreateWnd();
     RecordAnchors();
     parent->Realign();
+    parent->ChildBoundsChanged(this);
 }
 
 void TControl::SetBounds(int newLeft, int newTop, int newWidth, int newHeight) {
@@ -585,8 +590,11 @@ void TControl::SetVisible(bool value) {
     visible = value;
     if (handle)
         ShowWindow(handle, value ? SW_SHOWNA : SW_HIDE);
-    if (parent && align != alNone)
-        parent->Realign();
+    if (parent) {
+        if (align != alNone)
+            parent->Realign();
+        parent->ChildBoundsChanged(this);
+    }
 }
 
 void TControl::SetEnabled(bool value) {

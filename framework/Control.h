@@ -192,7 +192,7 @@ protected:
     // The client size changed: children are aligned again, OnResize runs.
     virtual void Resized();
     virtual void AlignControls();
-    // A child's bounds changed.
+    // A child was added, removed, shown, hidden or moved.
     virtual void ChildBoundsChanged(TControl* /*child*/) {}
     void Realign();
 

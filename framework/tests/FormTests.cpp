@@ -54,8 +54,9 @@ TEST_F(FormTest, CloseActionsHideMinimizeKeepOrFree) {
         EXPECT_FALSE(destroyed) << "freed under the caller";
         Pump();
         EXPECT_EQ(destroyed, c.freedAfterLoop) << c.action;
-        if (c.action == caMinimize)
+        if (c.action == caMinimize) {
             EXPECT_TRUE(IsIconic(window));
+        }
         if (!destroyed)
             form->Free();
         EXPECT_FALSE(IsWindow(window));

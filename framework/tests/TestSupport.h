@@ -46,8 +46,7 @@ protected:
         fw::Application().ProcessMessages();
     }
 
-    template <class Pred>
-    static bool PumpUntil(Pred pred, DWORD timeoutMs = 5000) {
+    template <class Pred> static bool PumpUntil(Pred pred, DWORD timeoutMs = 5000) {
         DWORD start = GetTickCount();
         while (!pred()) {
             if (GetTickCount() - start > timeoutMs)
@@ -82,8 +81,7 @@ protected:
 
     // A button's click as its parent hears of it.
     static void PostClick(HWND button) {
-        PostMessageW(GetParent(button), WM_COMMAND,
-                     MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+        PostMessageW(GetParent(button), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
                      reinterpret_cast<LPARAM>(button));
     }
 
