@@ -1,0 +1,45 @@
+// Codex::CFileSink: writes a file through its Win32 handle, which it owns.
+//
+// Writes are collected in a 64 KiB buffer and reach the file when the buffer
+// is full and at Close, so that a writer that sends one character at a time
+// costs one system call per 64 KiB. A write that the system does not take
+// whole is a failure. Close flushes, always closes the handle and marks the
+// sink closed, and then reports a failed flush or close; a failed write
+// leaves the sink open for the owner to close. The destructor never throws:
+// a sink destroyed while open is flushed and closed quietly.
+#pragma once
+
+#include "base/IFileSink.h"
+#include "base/WinApi.h"
+
+#include <cstdint>
+
+namespace Codex {
+
+class CFileSink : public IFileSink {
+public:
+    static const uint32_t kBufferSize = 64 * 1024;
+
+    explicit CFileSink(HANDLE handle);
+    CFileSink(const CFileSink&) = delete;
+    CFileSink& operator=(const CFileSink&) = delete;
+    ~CFileSink() override;
+
+    // Never reports full.
+    bool WriteData(const void* data, uint32_t bytes) override;
+    void Close() override;
+
+private:
+    HANDLE handle;
+    bool closed;
+    uint8_t* buffer;
+    uint32_t used;
+
+    // Writes all of data to the file; false when the system failed or took
+    // less.
+    bool WriteAll(const void* data, uint32_t bytes);
+    // Writes the buffered bytes; the buffer is empty afterwards either way.
+    bool Flush();
+};
+
+} // namespace Codex
