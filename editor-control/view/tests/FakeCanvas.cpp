@@ -137,6 +137,10 @@ void FakeCanvas::LineTo(int x, int y) {
 }
 
 void FakeCanvas::Glyph(int x0, int y0, int character) {
+    // A space over a transparent background leaves no mark: the screen
+    // shows the same whether one was drawn or not.
+    if (character == L' ' && textTransparent)
+        return;
     std::uint32_t fore = fw::ColorToRGB(fontColor);
     std::uint32_t font = FontId(fontName, fontPitch);
     for (int gy = 0; gy < gh; ++gy) {

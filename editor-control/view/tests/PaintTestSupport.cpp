@@ -34,6 +34,16 @@ std::string CompareScreenWithRepaint(Inkwell::CWindowLayout& layout, FakeWindowS
                     std::snprintf(b, sizeof b, "pixel (%d,%d): screen ", x, y);
                     first = b + FakeCanvas::Describe(system.screen.At(x, y)) + ", repaint " +
                             FakeCanvas::Describe(reference.At(x, y));
+                    static const char* names[] = {"margin", "editor", "search bar",
+                                                  "go-to-line bar"};
+                    for (int i = 0; i < Inkwell::AreaCount; ++i) {
+                        Inkwell::CWindowArea* area = layout.GetArea(static_cast<EAreaRole>(i));
+                        RectLib::CRect r = area->GetRect();
+                        std::snprintf(b, sizeof b, "; %s (%d,%d %dx%d%s)", names[i], area->GetX(),
+                                      area->GetY(), area->GetWidth(), area->GetHeight(),
+                                      r.IsEmpty() ? " hidden" : "");
+                        first += b;
+                    }
                 }
             }
     if (differences == 0)
