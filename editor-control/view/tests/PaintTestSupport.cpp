@@ -77,6 +77,7 @@ TestControl::TestControl() {
     Inkwell::CCellMetrics::SetForTesting(CellWidth, CellHeight);
     text.reset(new Inkwell::CText(&editor));
     window = CreateMessageWindow();
+    system.paint = [this](const RectLib::CRect& clip) { layout.Paint(clip); };
 }
 
 TestControl::~TestControl() {
@@ -94,7 +95,6 @@ void TestControl::Start(int width, int height, const std::wstring& content) {
     editor.Initialise(this, &frames, false);
     search.Initialise(static_cast<Inkwell::IInkEdit*>(this), window);
     system.SetClientSize(width, height);
-    system.paint = [this](const RectLib::CRect& clip) { layout.Paint(clip); };
     layout.InitialSize(width, height, true);
 }
 

@@ -46,7 +46,12 @@ public:
                 return output;
         return CStandardWindowParts::CreateOutput(role);
     }
-    Inkwell::IBitmap* CreateBitmap() override { return new FakeBitmap(gw, gh); }
+    // GDI bitmaps instead of fakes (real pixels; the window canvas must then
+    // not be painted from them).
+    bool gdi = false;
+    Inkwell::IBitmap* CreateBitmap() override {
+        return gdi ? CStandardWindowParts::CreateBitmap() : new FakeBitmap(gw, gh);
+    }
 
 private:
     int gw, gh;
