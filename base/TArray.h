@@ -1,17 +1,15 @@
-// The two public array types: TArray for objects (TString, records with
-// constructors) over CArrayIndex, and TFastArray for plain values
-// (pointers, integers, plain records) over CFastArrayIndex. Both are
-// copy-on-write handles; see TSmartArray.h.
+// TArray: the array for objects (TString, records with constructors) over
+// CArrayIndex; elements are constructed, assigned and destroyed as objects.
+// A copy-on-write handle; see TSmartArray.h. TFastArray, its twin for plain
+// values, comes with it.
 #pragma once
 
 #include "base/CArrayIndex.h"
-#include "base/CFastArrayIndex.h"
+#include "base/TFastArray.h"
 #include "base/TSmartArray.h"
 
 namespace tlib {
 
 template <typename T> class TArray : public TSmartArray<CArrayIndex<T>, T> {};
-
-template <typename T> class TFastArray : public TSmartArray<CFastArrayIndex<T>, T> {};
 
 } // namespace tlib

@@ -7,7 +7,9 @@ qb_env_start() {
   local tmp=$1
   export WINEPREFIX="$tmp/wineprefix"
   export WINEDEBUG=-all
-  export WINEDLLOVERRIDES="mscoree,mshtml="
+  # No Mono or Gecko installer dialogs (nobody is there to answer them), and
+  # no crash debugger: a crashing program must end, not wait in winedbg.
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
   export LANG=C.UTF-8
   export LC_ALL=C.UTF-8
 
