@@ -12,15 +12,19 @@
 #include <cstring>
 #include <exception>
 
+// Each part of the engine adds one section: a function in a source file of
+// its own (listed in CMakeLists.txt), declared here and called from main.
 namespace Inkwell {
 namespace Bench {
-void RunTextBufferBench(bool quick);
+void RunTextBufferBench(bool quick); // TextBufferBench.cpp
 } // namespace Bench
 } // namespace Inkwell
 
 int main(int argc, char** argv) {
     bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
-    std::printf("textbench%s: medians of several runs\n", quick ? " (quick)" : "");
+    std::printf("textbench%s: medians of several runs\n",
+                quick ? " (quick: small sizes, no verdicts)" : "");
+    Inkwell::Bench::SetTargetsApply(!quick);
     try {
         Inkwell::Bench::RunTextBufferBench(quick);
     } catch (const fw::Exception& e) {
