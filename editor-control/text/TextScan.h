@@ -1,0 +1,44 @@
+// Scans over UTF-16 units used by CText: counting characters and newlines,
+// validating surrogate pairs, and moving the entries of the line index.
+//
+// The long scans have an SSE2 path (chosen at run time) and a plain one that
+// gives the same results.
+#pragma once
+
+#include <cstdint>
+
+namespace Inkwell {
+namespace TextScan {
+
+inline bool IsHigh(unsigned u) {
+    return (u & 0xFC00) == 0xD800;
+}
+inline bool IsLow(unsigned u) {
+    return (u & 0xFC00) == 0xDC00;
+}
+inline bool IsSurrogate(unsigned u) {
+    return (u & 0xF800) == 0xD800;
+}
+
+// Characters in units units of valid UTF-16 (a pair counts once).
+int CountChars(const wchar_t* p, int units);
+// Validates units units (each high surrogate followed by a low one, no lone
+// low surrogate; a pair may not be cut by the end). Returns false at the
+// first fault; otherwise *chars receives the number of characters.
+bool CountCharsChecked(const wchar_t* p, int units, int* chars);
+// Units that the first chars characters of valid UTF-16 occupy.
+int UnitsOfChars(const wchar_t* p, int chars);
+// Number of U+000A units.
+int CountNewlines(const wchar_t* p, int units);
+// About the number of U+000A units, from samples spread over a long text
+// (exact for a short one).
+int EstimateNewlines(const wchar_t* p, int units);
+// Whether the processor has SSE2 (the block-wise paths need it).
+bool HasSse2();
+
+// dst[i] = src[i] + delta for i in 0..n-1; the ranges may overlap (as with
+// memmove). Used to shift the entries of the line index.
+void MoveAndAdd(int* dst, const int* src, int n, int delta);
+
+} // namespace TextScan
+} // namespace Inkwell
