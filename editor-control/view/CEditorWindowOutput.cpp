@@ -81,9 +81,17 @@ void CEditorWindowOutput::PrepareCanvas(ICanvas* canvas) {
 void CEditorWindowOutput::PaintAll(IWindowArea* area) {
     ICanvas* canvas = area->GetBackCanvas();
     canvas->SetBrushColor(static_cast<fw::TColor>(control->GetColor()));
-    canvas->FillRect(fw::TRect(0, 0, area->GetWidth(), area->GetHeight()));
-    if (area->GetWidth() >= 2)
+    const int width = area->GetWidth();
+    const int height = area->GetHeight();
+    canvas->FillRect(fw::TRect(0, 0, width, height));
+    if (width >= 2) {
         DrawText(canvas);
+        // A glyph wider than its cell (a fallback box, a wide character) may
+        // reach into the border columns, which no scroll of the text and no
+        // redraw of cells ever refreshes on the screen: they stay plain.
+        canvas->FillRect(fw::TRect(0, 0, 1, height));
+        canvas->FillRect(fw::TRect(width - 1, 0, width, height));
+    }
 }
 
 void CEditorWindowOutput::Resize(IWindowArea* area, int width, int height, int oldWidth,

@@ -44,7 +44,22 @@ void CWindowArea::ScrollWindow(const CRect& source, int destX, int destY, const 
     CRect landing;
     if (!clientSource.Offset(dx, dy).Intersect(clientClip, landing))
         return;
-    renderer->ScrollWindow(dx, dy, landing.Offset(-dx, -dy), clientClip);
+    // Only pixels inside the clip are handed to the system: what lands from
+    // outside it is invalidated here. The system's own handling of such
+    // sources differs with where they lie (nothing at all happens to a
+    // source wholly outside the clip), and the destinations must be
+    // repainted in every case.
+    CRect copied;
+    if (!landing.Intersect(clientClip.Offset(dx, dy), copied)) {
+        renderer->InvalidateRect(landing);
+        return;
+    }
+    renderer->ScrollWindow(dx, dy, copied.Offset(-dx, -dy), clientClip);
+    if (copied != landing) {
+        CRectArea rest(landing);
+        rest.RemoveRect(copied);
+        renderer->InvalidateRegion(rest);
+    }
 }
 
 void CWindowArea::ScrollRect(int dx, int dy, const CRect& rect) {

@@ -168,6 +168,12 @@ void CWindowLayout::ViewChanged(int dx, int dy, bool modeChanged, INKEditMode ol
     for (CWindowArea* area : areas)
         if (area->IsShown())
             area->ViewChanged(dx, dy, modeChanged, oldMode);
+    // An editor area of no size takes no frames; they must not wait for it:
+    // once it has a size again it is shown whole, and old moves applied then
+    // would shift a picture that is already right.
+    if (!GetArea(EAreaRole::Editor)->IsShown())
+        if (CTextRenderer* frames = control->GetTextRenderer())
+            frames->DiscardFrames();
     PresentAll();
 }
 

@@ -198,9 +198,12 @@ TEST_F(EditorViewChangeTest, ScrollingMovesThePixelsWithTheCaretHidden) {
     c.View([&] { c.editor.SetViewPosition(0, 2); });
     // The editor area is at x = 73, 226 x 192: the clip leaves out its two
     // border columns; the margin scrolls its rows below row 0.
-    EXPECT_EQ((std::vector<std::string>{"ScrollWindowEx 0,-32 0,48,72,224 clip 0,16,72,192",
-                                        "ScrollWindowEx 0,-32 74,32,298,224 clip 74,0,298,192"}),
+    EXPECT_EQ((std::vector<std::string>{"ScrollWindowEx 0,-32 0,48,72,192 clip 0,16,72,192",
+                                        "ScrollWindowEx 0,-32 74,32,298,192 clip 74,0,298,192"}),
               Calls("ScrollWindowEx"));
+    // The rows scrolled in from below the clip are invalidated by the areas.
+    EXPECT_EQ(1u, Calls("InvalidateRect 0,160,72,192").size());
+    EXPECT_EQ(1u, Calls("InvalidateRect 74,160,298,192").size());
     EXPECT_EQ(1u, Calls("HideCaret").size());
     EXPECT_EQ(1u, Calls("ShowCaret").size());
     EXPECT_EQ("", c.Check());

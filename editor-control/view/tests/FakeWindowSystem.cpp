@@ -88,6 +88,11 @@ int FakeWindowSystem::ScrollWindowEx(HWND, int dx, int dy, const RECT& scroll, c
         return ERROR;
     const int w = screen.Width();
     const int h = screen.Height();
+    // A scroll rectangle with no pixel inside the clip scrolls and
+    // invalidates nothing (Wine 8), even where it would land inside it.
+    if (std::max(scroll.left, clip.left) >= std::min(scroll.right, clip.right) ||
+        std::max(scroll.top, clip.top) >= std::min(scroll.bottom, clip.bottom))
+        return NULLREGION;
     std::vector<SPixel> before(static_cast<size_t>(w) * h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)

@@ -9,7 +9,8 @@
 //   (dx, dy) that land inside clip. A destination whose source lies outside
 //   clip is invalidated instead (the behaviour verified under Wine 8), and so
 //   is one whose source was invalid; what the scroll uncovers inside clip is
-//   invalidated.
+//   invalidated. A scroll rectangle with no pixel inside the clip does
+//   nothing at all (no copy, no invalidation), as under Wine 8.
 // - UpdateWindow paints, when anything is invalid: the screen canvas is
 //   masked to the update region and the paint handler (the window's
 //   WM_PAINT: CWindowLayout::Paint or the controller's) gets the bounding

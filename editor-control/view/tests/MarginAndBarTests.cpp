@@ -58,8 +58,9 @@ protected:
 
 TEST_F(MarginTest, ScrollMovesRowsBelowTheFirstAndRepaintsRowZero) {
     c.View([&] { c.editor.SetViewPosition(0, 1); });
-    EXPECT_EQ((std::vector<std::string>{"ScrollWindowEx 0,-16 0,32,72,208 clip 0,16,72,192",
-                                        "InvalidateRect 0,0,72,16"}),
+    // The last row's source lies below the scrolled rows: it is invalidated.
+    EXPECT_EQ((std::vector<std::string>{"ScrollWindowEx 0,-16 0,32,72,192 clip 0,16,72,192",
+                                        "InvalidateRect 0,176,72,192", "InvalidateRect 0,0,72,16"}),
               MarginCalls());
     EXPECT_EQ("", c.Check());
 }

@@ -73,7 +73,8 @@ HWND CreateMessageWindow() {
 
 } // namespace
 
-TestControl::TestControl() {
+TestControl::TestControl(Inkwell::IWindowSystem* windowSystem)
+    : renderer(windowSystem ? windowSystem : &system) {
     Inkwell::CCellMetrics::SetForTesting(CellWidth, CellHeight);
     text.reset(new Inkwell::CText(&editor));
     window = CreateMessageWindow();
@@ -90,11 +91,13 @@ void TestControl::Start(int width, int height, const std::wstring& content) {
     if (!content.empty())
         text.reset(
             new Inkwell::CText(&editor, content.data(), static_cast<int>(content.size()), nullptr));
-    renderer.Initialise(this, reinterpret_cast<HWND>(this), &system.screen);
+    renderer.Initialise(this, realWindow ? realWindow : reinterpret_cast<HWND>(this),
+                        windowCanvas ? windowCanvas : &system.screen);
     layout.Build(this, parts);
     editor.Initialise(this, &frames, false);
     search.Initialise(static_cast<Inkwell::IInkEdit*>(this), window);
-    system.SetClientSize(width, height);
+    if (!realWindow)
+        system.SetClientSize(width, height);
     layout.InitialSize(width, height, true);
 }
 
@@ -149,7 +152,11 @@ void TestControl::View(const std::function<void()>& action) {
 }
 
 void TestControl::Resize(int width, int height) {
-    system.SetClientSize(width, height);
+    if (realWindow)
+        SetWindowPos(realWindow, nullptr, 0, 0, width, height,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    else
+        system.SetClientSize(width, height);
     layout.Resize(width, height);
 }
 

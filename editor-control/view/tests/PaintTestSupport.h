@@ -68,11 +68,15 @@ public:
     static constexpr int CellWidth = 8;
     static constexpr int CellHeight = 16;
 
-    TestControl();
+    // On the fake screen; or, with a window system (the real one), on the
+    // window and canvas set in realWindow and windowCanvas before Start.
+    explicit TestControl(Inkwell::IWindowSystem* windowSystem = nullptr);
     ~TestControl() override;
 
     FakeWindowSystem system{CellWidth, CellHeight};
-    Inkwell::CRenderer renderer{&system};
+    Inkwell::CRenderer renderer;
+    HWND realWindow = nullptr;
+    Inkwell::ICanvas* windowCanvas = nullptr;
     Inkwell::CTextRenderer frames;
     Inkwell::CTextEditor editor;
     std::unique_ptr<Inkwell::CText> text;

@@ -4,17 +4,21 @@
 // destination of a source outside the clip). Then real GDI into bitmaps:
 // the selection, match, tab glyph and fill pixels with the measured cell.
 #include "PaintTestSupport.h"
+#include "RandomScript.h"
 #include "editor-control/text/CCellMetrics.h"
 #include "editor-control/view/CEditorWindowOutput.h"
 #include "editor-control/view/CGdiCanvas.h"
 #include "editor-control/view/CRenderer.h"
+#include "editor-control/view/CWin32WindowSystem.h"
 #include "editor-control/view/PaintColours.h"
 #include "framework/Bitmap.h"
 #include "framework/Canvas.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 namespace InkwellTest {
 namespace {
@@ -35,30 +39,34 @@ LRESULT CALLBACK PlainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 class RealWindow : public ::testing::Test {
 protected:
-    void SetUp() override {
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASSW wc{};
-            wc.lpfnWndProc = PlainProc;
-            wc.hInstance = GetModuleHandleW(nullptr);
-            wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-            wc.lpszClassName = L"InkviewRealWindowTest";
-            RegisterClassW(&wc);
-            registered = true;
-        }
+    // One window for the suite: showing a window costs the X server's
+    // round trips.
+    static void SetUpTestSuite() {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = PlainProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+        wc.lpszClassName = L"InkviewRealWindowTest";
+        RegisterClassW(&wc);
         hwnd = CreateWindowExW(0, L"InkviewRealWindowTest", L"inkview", WS_POPUP, 50, 50, 200, 200,
                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-        ASSERT_NE(nullptr, hwnd);
         ShowWindow(hwnd, SW_SHOW);
         ::UpdateWindow(hwnd);
         Pump();
+    }
+    static void TearDownTestSuite() {
+        DestroyWindow(hwnd);
+        Pump();
+    }
+    void SetUp() override {
+        ASSERT_NE(nullptr, hwnd);
         renderer.Initialise(nullptr, hwnd, nullptr);
     }
     void TearDown() override {
         if (renderer.IsCaretCreated())
             renderer.DestroyCaret();
-        DestroyWindow(hwnd);
-        Pump();
+        if (GetCapture() == hwnd)
+            ReleaseCapture();
     }
     static void Pump() {
         MSG msg;
@@ -72,9 +80,11 @@ protected:
         GetUpdateRect(hwnd, &r, FALSE);
         return r;
     }
-    HWND hwnd = nullptr;
+    static HWND hwnd;
     CRenderer renderer;
 };
+
+HWND RealWindow::hwnd = nullptr;
 
 TEST_F(RealWindow, InvalidationReachesTheWindowExclusive) {
     ValidateRect(hwnd, nullptr);
@@ -133,6 +143,16 @@ TEST_F(RealWindow, ScrollModelMatchesTheSystem) {
         {-24, 0, CRect(30, 10, 180, 60), CRect(1, 0, 180, 190)},
         {8, -16, CRect(0, 0, 199, 199), CRect(20, 20, 120, 120)},
         {0, -32, CRect(74, 32, 197, 223), CRect(74, 0, 197, 191)},
+        // A source partly outside the client area: the same as outside the
+        // clip.
+        {0, -100, CRect(10, 100, 150, 299), CRect(10, 0, 150, 199)},
+        // A source wholly outside the client: nothing happens at all, not
+        // even where it would land. (With other sources that have nothing
+        // inside the clip the system invalidates yet other parts.) The
+        // window areas therefore hand the system only sources inside the
+        // clip and invalidate the other destinations themselves.
+        {0, -400, CRect(10, 400, 150, 599), CRect(10, 0, 150, 199)},
+        {0, 400, CRect(10, -400, 150, -201), CRect(10, 0, 150, 199)},
     };
     for (const Case& k : cases) {
         ValidateRect(hwnd, nullptr);
@@ -224,6 +244,140 @@ TEST_F(GdiPixels, SelectionMatchTabAndFill) {
     const int width = c.Area(EAreaRole::Editor)->GetWidth();
     EXPECT_EQ(0x886644u, Pixel(width - 1, 1));
 }
+
+} // namespace
+} // namespace InkwellTest
+
+namespace InkwellTest {
+namespace {
+
+// The framework canvas over the paint DC of the window.
+class PaintDcCanvas : public fw::TCanvas {
+public:
+    void Attach(HDC dc) { SetHandle(dc); }
+};
+
+TestControl* paintedControl = nullptr;
+PaintDcCanvas* paintCanvas = nullptr;
+
+LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        if (paintedControl && paintedControl->layout.IsBuilt() &&
+            ps.rcPaint.right > ps.rcPaint.left && ps.rcPaint.bottom > ps.rcPaint.top) {
+            paintCanvas->Attach(dc);
+            try {
+                paintedControl->layout.Paint(CRect(ps.rcPaint.left, ps.rcPaint.top,
+                                                   ps.rcPaint.right - 1, ps.rcPaint.bottom - 1));
+            } catch (...) {
+            }
+            paintCanvas->Attach(nullptr);
+        }
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    if (msg == WM_ERASEBKGND)
+        return 1;
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+// The pixels of a DC's top-left width x height, 0x00RRGGBB.
+std::vector<std::uint32_t> Grab(HDC source, int width, int height) {
+    HDC dc = CreateCompatibleDC(source);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    BitBlt(dc, 0, 0, width, height, source, 0, 0, SRCCOPY);
+    GdiFlush();
+    std::vector<std::uint32_t> pixels(static_cast<const std::uint32_t*>(bits),
+                                      static_cast<const std::uint32_t*>(bits) + width * height);
+    for (std::uint32_t& p : pixels)
+        p &= 0xFFFFFF;
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return pixels;
+}
+
+// After random edits, scrolls, bars and resizes on a visible window with
+// the real ScrollWindowEx, the window's pixels equal a fresh full repaint
+// of the same state into a bitmap.
+class RealWindowPixels : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(RealWindowPixels, WindowEqualsFullRepaintAfterRandomSteps) {
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = ControlProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"InkviewPixelTest";
+        RegisterClassW(&wc);
+        registered = true;
+    }
+    HWND hwnd =
+        CreateWindowExW(WS_EX_TOPMOST, L"InkviewPixelTest", L"pixels", WS_POPUP | WS_VISIBLE, 0, 0,
+                        420, 320, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(nullptr, hwnd);
+    PaintDcCanvas canvas;
+    Inkwell::CGdiCanvas windowCanvas(&canvas);
+    {
+        TestControl c(&Inkwell::CWin32WindowSystem::Instance());
+        c.parts.gdi = true;
+        c.realWindow = hwnd;
+        c.windowCanvas = &windowCanvas;
+        Inkwell::CCellMetrics::ResetForTesting();
+        paintedControl = &c;
+        paintCanvas = &canvas;
+        std::mt19937 rng(GetParam());
+        SScriptOptions options;
+        options.supplementary = false;
+        c.Start(420, 320, RandomText(rng, 60, options));
+        for (int step = 0; step < 400; ++step) {
+            std::string what = RandomStep(c, rng, options);
+            ::UpdateWindow(hwnd);
+            const int width = c.layout.GetClientWidth();
+            const int height = c.layout.GetClientHeight();
+            if (width == 0 || height == 0)
+                continue;
+            // The caret is drawn over the window: out of the picture.
+            bool caret = c.renderer.IsCaretShown();
+            if (caret)
+                ::HideCaret(hwnd);
+            HDC windowDc = GetDC(hwnd);
+            std::vector<std::uint32_t> shown = Grab(windowDc, width, height);
+            ReleaseDC(hwnd, windowDc);
+            if (caret)
+                ::ShowCaret(hwnd);
+
+            fw::TBitmap reference;
+            reference.SetSize(width, height);
+            Inkwell::CGdiCanvas referenceCanvas(reference.Canvas());
+            c.layout.RedrawAll();
+            c.layout.PaintTo(referenceCanvas, CRect(0, 0, width - 1, height - 1));
+            std::vector<std::uint32_t> expected = Grab(reference.Canvas()->Handle(), width, height);
+
+            int differences = 0;
+            std::string first;
+            for (int i = 0; i < width * height; ++i)
+                if (shown[i] != expected[i] && differences++ == 0)
+                    first = std::to_string(i % width) + "," + std::to_string(i / width);
+            ASSERT_EQ(0, differences) << "step " << step << " (" << what << "), first at " << first
+                                      << ", seed " << GetParam();
+        }
+        paintedControl = nullptr;
+    }
+    DestroyWindow(hwnd);
+    Inkwell::CCellMetrics::SetForTesting(8, 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RealWindowPixels, ::testing::Values(4u, 7u, 77u));
 
 } // namespace
 } // namespace InkwellTest
