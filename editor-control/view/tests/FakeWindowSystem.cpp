@@ -88,8 +88,8 @@ int FakeWindowSystem::ScrollWindowEx(HWND, int dx, int dy, const RECT& scroll, c
         return ERROR;
     const int w = screen.Width();
     const int h = screen.Height();
-    // A scroll rectangle with no pixel inside the clip scrolls and
-    // invalidates nothing (Wine 8), even where it would land inside it.
+    // A scroll rectangle with no pixel inside the clip: nothing (see the
+    // header).
     if (std::max(scroll.left, clip.left) >= std::min(scroll.right, clip.right) ||
         std::max(scroll.top, clip.top) >= std::min(scroll.bottom, clip.bottom))
         return NULLREGION;

@@ -10,7 +10,10 @@
 //   clip is invalidated instead (the behaviour verified under Wine 8), and so
 //   is one whose source was invalid; what the scroll uncovers inside clip is
 //   invalidated. A scroll rectangle with no pixel inside the clip does
-//   nothing at all (no copy, no invalidation), as under Wine 8.
+//   nothing at all here. (Wine 8 does nothing either when the rectangle
+//   lies outside the client area; for one inside the client but outside the
+//   clip it invalidates odd parts. The window areas never ask for either:
+//   they scroll only sources inside the clip.)
 // - UpdateWindow paints, when anything is invalid: the screen canvas is
 //   masked to the update region and the paint handler (the window's
 //   WM_PAINT: CWindowLayout::Paint or the controller's) gets the bounding
