@@ -277,6 +277,11 @@ private:
     bool replaying;
     tlib::TString removedText;
     int removedLength;
+    // The text a change is known to leave between knownStart and knownEnd
+    // (set by an engine edit that built it): the undo record shares it
+    // instead of copying the range back out of the text.
+    tlib::TString knownInserted;
+    CTextLocation knownStart, knownEnd;
     int lastOpCursorX, lastOpCursorY;
     bool operationOpen;
     uint8_t mergeKind;

@@ -87,8 +87,11 @@ void CTextEditor::TextChanged(CTextLocation start, CTextLocation oldEnd, CTextLo
     }
 
     // 2. Undo.
-    int insertedLength = 0;
-    tlib::TString inserted = text->CopyRange(start, newEnd, &insertedLength);
+    tlib::TString inserted;
+    if (!knownInserted.IsEmpty() && start == knownStart && newEnd == knownEnd)
+        inserted = knownInserted;
+    else
+        inserted = text->CopyRange(start, newEnd, nullptr);
     undo->AddTextDiff(start, oldEnd, removedText, newEnd, inserted);
     removedText = tlib::TString();
 
