@@ -47,9 +47,15 @@ SPlace Locate(const tlib::TString& text, CTextLocation loc, const wchar_t* metho
 
 // Writes a removed text so that no line ends with spaces: a run of spaces is
 // held back until a character other than a newline follows (or the text
-// ends) and dropped before a newline.
+// ends) and dropped before a newline. The units written so far and the spaces
+// held back may live outside the writer, so that writing can go on later.
 class CCanonicalWriter {
 public:
+    CCanonicalWriter() : out(ownOut), pending(ownPending) {}
+    CCanonicalWriter(std::wstring& out, size_t& pending) : out(out), pending(pending) {}
+    CCanonicalWriter(const CCanonicalWriter&) = delete;
+    CCanonicalWriter& operator=(const CCanonicalWriter&) = delete;
+
     void Put(wchar_t c) {
         if (c == L' ') {
             ++pending;
@@ -74,11 +80,13 @@ public:
 private:
     void Flush() {
         if (pending > 0)
-            out.append(static_cast<size_t>(pending), L' ');
+            out.append(pending, L' ');
         pending = 0;
     }
-    std::wstring out;
-    size_t pending = 0;
+    std::wstring ownOut;
+    size_t ownPending = 0;
+    std::wstring& out;
+    size_t& pending;
 };
 
 // L relative to B: columns count from B only on B's own line.
@@ -103,6 +111,16 @@ CTextLocation Backward(CTextLocation l, CTextLocation oldEnd, CTextLocation newE
     l.y -= newEnd.y - oldEnd.y;
     return l;
 }
+
+// Characters of s[from, to) as Locate counts them (a pair once).
+int CharsOf(const wchar_t* s, size_t n, size_t from, size_t to) {
+    int chars = 0;
+    for (size_t i = from; i < to; ++chars)
+        i += (IsHigh(s[i]) && i + 1 < n && IsLow(s[i + 1])) ? 2 : 1;
+    return chars;
+}
+
+bool g_mergeAtEnd = true;
 
 } // namespace
 
@@ -168,10 +186,198 @@ tlib::TString CUndoDiff::SpliceOldText(const tlib::TString& base, CTextLocation 
     return w.Finish();
 }
 
+void CUndoDiff::SetMergeAtEndForTesting(bool enabled) {
+    g_mergeAtEnd = enabled;
+}
+
+const std::vector<CTextDiff>& CUndoDiff::GetTextDiffs() const {
+    Close();
+    return diffs;
+}
+
+void CUndoDiff::Close() const {
+    if (open.insertedOpen) {
+        diffs.back().inserted =
+            tlib::TString(static_cast<uint32_t>(open.inserted.size()), open.inserted.data());
+        std::wstring().swap(open.inserted);
+        open.insertedOpen = false;
+    }
+    if (open.removedOpen) {
+        CCanonicalWriter w(open.removed, open.pendingSpaces);
+        diffs.back().removed = w.Finish();
+        std::wstring().swap(open.removed);
+        open.removedOpen = false;
+    }
+}
+
 void CUndoDiff::AddTextDiff(CTextLocation start, CTextLocation oldEnd, const tlib::TString& removed,
                             CTextLocation newEnd, const tlib::TString& inserted) {
-    diffs.emplace_back(start, oldEnd, removed, newEnd, inserted);
+    CTextDiff b(start, oldEnd, removed, newEnd, inserted);
+    if (g_mergeAtEnd && MergeAtEnd(b))
+        return;
+    Close();
+    diffs.push_back(b);
     MergeTextDiffs();
+}
+
+void CUndoDiff::OpenInserted() {
+    if (open.insertedOpen)
+        return;
+    tlib::TString& text = diffs.back().inserted;
+    open.inserted.assign(text.GetData(), text.length);
+    text = tlib::TString();
+    const std::wstring& t = open.inserted;
+    open.newlines = 0;
+    open.lastLineStart = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == L'\n') {
+            ++open.newlines;
+            open.lastLineStart = i + 1;
+        }
+    }
+    open.lastLineChars = CharsOf(t.data(), t.size(), open.lastLineStart, t.size());
+    open.insertedOpen = true;
+}
+
+void CUndoDiff::OpenRemoved() {
+    if (open.removedOpen)
+        return;
+    tlib::TString& text = diffs.back().removed;
+    open.removed.clear();
+    open.pendingSpaces = 0;
+    // A removed text need not be canonical; it becomes so when the first
+    // text is written after it, as with the general merge.
+    CCanonicalWriter w(open.removed, open.pendingSpaces);
+    w.Put(text.GetData(), text.length);
+    text = tlib::TString();
+    open.removedOpen = true;
+}
+
+// The general merge's pair step for a change b that starts within the text
+// the last change a inserted (a.start <= b.start <= a.newEnd), when nothing
+// before a would merge with the result: the same texts, spliced into a's
+// open texts near their end. Returns false (having changed nothing) for any
+// other change, which the general merge then takes.
+bool CUndoDiff::MergeAtEnd(const CTextDiff& b) {
+    if (diffs.empty())
+        return false;
+    CTextDiff& a = diffs.back();
+    if (!(a.start <= b.start && b.start <= a.newEnd))
+        return false;
+    const bool inside = b.oldEnd < a.newEnd;
+    const CTextLocation mStart = a.start;
+    const CTextLocation mOldEnd = inside ? a.oldEnd : Backward(b.oldEnd, a.oldEnd, a.newEnd);
+    const CTextLocation mNewEnd = inside ? Forward(a.newEnd, b.oldEnd, b.newEnd) : b.newEnd;
+    if (diffs.size() >= 2) {
+        const CTextDiff& p = diffs[diffs.size() - 2];
+        if ((p.start <= mStart && mStart <= p.newEnd) || (mStart <= p.start && p.start <= mOldEnd))
+            return false;
+    }
+    const CTextLocation from = Relative(b.start, a.start);
+    const CTextLocation to = Relative(b.oldEnd, a.start);
+    if (inside && from > to)
+        return false;
+
+    OpenInserted();
+    // Where from and to fall in a's inserted text, found from its end.
+    const std::wstring& ins = open.inserted;
+    auto locate = [&](CTextLocation loc, SPlace* place, int* x) {
+        if (loc.x < 0 || loc.y < 0 || loc.y > open.newlines)
+            return false;
+        size_t i;
+        if (loc.y == open.newlines) {
+            i = open.lastLineStart;
+            if (loc.x >= open.lastLineChars) {
+                *place = SPlace{ins.size(), loc.x - open.lastLineChars};
+                *x = open.lastLineChars;
+                return true;
+            }
+        } else {
+            // Back over the newlines after line loc.y to the one before it.
+            i = ins.size();
+            int passed = 0;
+            const int back = open.newlines - loc.y;
+            for (; i > 0; --i) {
+                if (ins[i - 1] == L'\n') {
+                    if (passed == back)
+                        break;
+                    ++passed;
+                }
+            }
+        }
+        int walked = 0;
+        while (walked < loc.x && i < ins.size() && ins[i] != L'\n') {
+            i += (IsHigh(ins[i]) && i + 1 < ins.size() && IsLow(ins[i + 1])) ? 2 : 1;
+            ++walked;
+        }
+        *place = SPlace{i, loc.x - walked};
+        *x = walked;
+        return true;
+    };
+    SPlace f, t{0, 0};
+    int fx = 0, tx = 0;
+    if (!locate(from, &f, &fx) || (inside && !locate(to, &t, &tx)))
+        return false;
+    // The removed text: a's stays when b lies inside a's text; otherwise b's
+    // from where a's text ended follows a's.
+    size_t removedFrom = 0;
+    if (!inside) {
+        try {
+            removedFrom = Locate(b.removed, Relative(a.newEnd, b.start), L"SpliceOldText").unit;
+        } catch (const tlib::TException&) {
+            return false; // the general merge fails the same way
+        }
+    }
+    const size_t tailUnits = inside ? ins.size() - t.unit : 0;
+    const bool insertedEmpty = f.unit + f.gap + b.inserted.length + tailUnits == 0;
+    const bool aRemovedEmpty =
+        open.removedOpen ? open.removed.empty() && open.pendingSpaces == 0 : a.removed.IsEmpty();
+    const bool removedEmpty = aRemovedEmpty && (inside || removedFrom == b.removed.length);
+    if (insertedEmpty && removedEmpty)
+        return false; // the pair cancels out: the general merge drops it
+
+    // From here on nothing fails but a failed allocation, which leaves the
+    // record's texts in an unknown state, as the general merge's would.
+    std::wstring tail = inside ? ins.substr(t.unit) : std::wstring();
+    std::wstring& text = open.inserted;
+    text.resize(f.unit);
+    const size_t added = text.size();
+    text.append(static_cast<size_t>(f.gap), L' ');
+    text.append(b.inserted.GetData(), b.inserted.length);
+    text.append(tail);
+    // Newlines and the last line of the text from f on.
+    int newlines = 0;
+    size_t lastNewline = std::wstring::npos;
+    for (size_t i = added; i < text.size(); ++i) {
+        if (text[i] == L'\n') {
+            ++newlines;
+            lastNewline = i;
+        }
+    }
+    const int linesBefore = from.y;
+    if (lastNewline != std::wstring::npos) {
+        open.lastLineStart = lastNewline + 1;
+        open.lastLineChars = CharsOf(text.data(), text.size(), open.lastLineStart, text.size());
+    } else if (linesBefore == open.newlines) {
+        // Still a's last line: fx characters of it come before f.
+        open.lastLineChars = fx + CharsOf(text.data(), text.size(), added, text.size());
+    } else {
+        size_t i = added;
+        while (i > 0 && text[i - 1] != L'\n')
+            --i;
+        open.lastLineStart = i;
+        open.lastLineChars = CharsOf(text.data(), text.size(), i, text.size());
+    }
+    open.newlines = linesBefore + newlines;
+
+    if (!inside) {
+        OpenRemoved();
+        CCanonicalWriter w(open.removed, open.pendingSpaces);
+        w.Put(b.removed.GetData() + removedFrom, b.removed.length - removedFrom);
+    }
+    a.oldEnd = mOldEnd;
+    a.newEnd = mNewEnd;
+    return true;
 }
 
 void CUndoDiff::MergeTextDiffs() {
