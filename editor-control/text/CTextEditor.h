@@ -241,7 +241,8 @@ private:
     bool GetClipboardText(tlib::TString& result);
     int CharAtOrSpace(int ip, int line) const;
     int CharClass(int line, int ip) const;
-    void ReplaceBlockLines(int first, int count, bool indent);
+    // nonEmpty: the block's lines that are not empty, when known (else -1).
+    void ReplaceBlockLines(int first, int count, bool indent, int nonEmpty);
     void SelectBlock(int first, int end, bool cursorOnFirst);
 
     IInkEdit* control;

@@ -524,7 +524,7 @@ void CTextEditor::UnindentLine() {
     ScrollToCursor();
 }
 
-void CTextEditor::ReplaceBlockLines(int first, int count, bool indent) {
+void CTextEditor::ReplaceBlockLines(int first, int count, bool indent, int nonEmpty) {
     // The whole block is one replacement: one move of the text after it and
     // one change in the undo record, whatever the number of lines. It is
     // built in one pass from the stored text (written back first, as the
@@ -537,7 +537,7 @@ void CTextEditor::ReplaceBlockLines(int first, int count, bool indent) {
     int to = text->UnitFromIndex(text->GetIndex(0, end));
     const wchar_t* src = stored + from;
     int units = to - from;
-    int lines = BlockIndent::CountNonEmptyLines(src, units);
+    int lines = nonEmpty >= 0 ? nonEmpty : BlockIndent::CountNonEmptyLines(src, units);
     int64_t total = static_cast<int64_t>(units) + (indent ? lines : -lines);
     if (total > INT_MAX)
         throw std::bad_alloc();
@@ -578,7 +578,7 @@ void CTextEditor::IndentSelection() {
     COperationScope op(this, 0);
     bool cursorOnFirst = cursorY == first;
     SelectionClear();
-    ReplaceBlockLines(first, last - first + 1, true);
+    ReplaceBlockLines(first, last - first + 1, true, -1);
     SelectBlock(first, last + 1, cursorOnFirst);
 }
 
@@ -593,14 +593,18 @@ void CTextEditor::UnindentSelection() {
     last = std::min(last, LineCount() - 1);
     if (last < first)
         return;
+    int nonEmpty = 0;
     for (int y = first; y <= last; ++y) {
-        if (text->GetLineTextSize(y) > 0 && text->GetLineText(y)[0] != L'\t')
-            return;
+        if (text->GetLineTextSize(y) > 0) {
+            if (text->GetLineText(y)[0] != L'\t')
+                return;
+            ++nonEmpty;
+        }
     }
     COperationScope op(this, 0);
     bool cursorOnFirst = cursorY == first;
     SelectionClear();
-    ReplaceBlockLines(first, last - first + 1, false);
+    ReplaceBlockLines(first, last - first + 1, false, nonEmpty);
     SelectBlock(first, last + 1, cursorOnFirst);
 }
 

@@ -182,13 +182,13 @@ void CText::ReplaceMultiLine(CTextLocation start, CTextLocation end, const SPrep
     NotifyStart(start, end);
     wchar_t* buf = OpenGap(&gap, from, insertUnits, eo);
     FillSpaces(buf + from, pad);
-    CopyUnits(buf + from + pad, p.data, p.units);
     ShiftLineEntries(end.y + 1, lineShift, static_cast<int>(unitDelta),
                      static_cast<int>(charDelta));
-    // Entries of the new lines, from the newlines of the inserted text.
-    TextScan::IndexNewlines(p.data, p.units, addedLines, p.units - p.chars,
-                            lineStarts.get() + start.y + 1, lineCharStarts.get() + start.y + 1,
-                            from + pad, soChar - strip + pad);
+    // The inserted text, and the entries of the new lines from its newlines.
+    TextScan::CopyAndIndexNewlines(buf + from + pad, p.data, p.units, addedLines, p.units - p.chars,
+                                   lineStarts.get() + start.y + 1,
+                                   lineCharStarts.get() + start.y + 1, from + pad,
+                                   soChar - strip + pad);
     size += static_cast<int>(unitDelta);
     length += static_cast<int>(charDelta);
     lineCount += lineShift;

@@ -1,5 +1,7 @@
 #include "TextScan.h"
 
+#include <cstring>
+
 #if defined(__i386__) || defined(__x86_64__)
 #include <emmintrin.h>
 #define INK_HAVE_SSE2_PATH 1
@@ -187,30 +189,34 @@ __attribute__((target("sse2"))) bool ScanTextSse2(const wchar_t* p, int units, S
     return true;
 }
 
-// Sixteen units at a time, the newlines of a block taken from a bit mask;
-// only for a text without surrogates, where a character index is the unit
-// offset less a constant. A block with at most two newlines (nearly all of
-// them) writes two entries without a branch that depends on the data;
-// entries beyond the block's own are overwritten later, so this runs while
-// two more newlines are still to come.
-// Returns the units done, a multiple of sixteen; *done receives the entries
-// written for them.
-__attribute__((target("sse2"))) int IndexNewlinesSse2(const wchar_t* p, int units, int newlines,
-                                                      int* starts, int* charStarts, int unitBase,
-                                                      int charBase, int* done) {
+// Sixteen units at a time, the newlines of a block taken from a bit mask,
+// the block copied to dst as well when there is one; only for a text without
+// surrogates, where a character index is the unit offset less a constant. A
+// block with at most two newlines (nearly all of them) writes two entries
+// without a branch that depends on the data; entries beyond the block's own
+// are overwritten later, so this runs while two more newlines are still to
+// come. Returns the units done, a multiple of sixteen; *done receives the
+// entries written for them.
+template <bool kCopy>
+__attribute__((target("sse2"))) int IndexNewlinesSse2(wchar_t* dst, const wchar_t* p, int units,
+                                                      int newlines, int* starts, int* charStarts,
+                                                      int unitBase, int charBase, int* done) {
     const __m128i newline = _mm_set1_epi16(0x000A);
     const int charLess = unitBase - charBase;
     int* s = starts;
     int* const sLast = starts + newlines - 2; // the last entry with one after it
     int* c = charStarts;
-    const wchar_t* q = p;
-    const wchar_t* const qLast = p + units - 16;
-    int at = unitBase + 1; // the entry of a newline at q
-    for (; q <= qLast && s <= sLast; q += 16, at += 16) {
-        __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), newline);
-        __m128i b =
-            _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 8)), newline);
-        unsigned nl = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
+    int i = 0;
+    int at = unitBase + 1; // the entry of a newline at unit i
+    for (; units - i >= 16 && s <= sLast; i += 16, at += 16) {
+        __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+        if (kCopy) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), va);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 8), vb);
+        }
+        unsigned nl = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_packs_epi16(_mm_cmpeq_epi16(va, newline), _mm_cmpeq_epi16(vb, newline))));
         const unsigned second = nl & (nl - 1);
         if ((second & (second - 1)) != 0) {
             for (; nl != 0; nl &= nl - 1) {
@@ -231,7 +237,7 @@ __attribute__((target("sse2"))) int IndexNewlinesSse2(const wchar_t* p, int unit
         c += n;
     }
     *done = static_cast<int>(s - starts);
-    return static_cast<int>(q - p);
+    return i;
 }
 
 #endif
@@ -322,20 +328,11 @@ bool ScanText(const wchar_t* p, int units, STextFacts* facts) {
     return true;
 }
 
-void IndexNewlines(const wchar_t* p, int units, int newlines, int pairs, int* starts,
-                   int* charStarts, int unitBase, int charBase) {
-    int i = 0;
-#ifdef INK_HAVE_SSE2_PATH
-    // The blocks leave off at a block start, after every newline before it.
-    if (pairs == 0 && units >= 64 && HasSse2()) {
-        int done = 0;
-        i = IndexNewlinesSse2(p, units, newlines, starts, charStarts, unitBase, charBase, &done);
-        starts += done;
-        charStarts += done;
-        newlines -= done;
-    }
-#endif
-    int k = 0;
+namespace {
+
+// Entries from unit i on, one unit at a time, the k-th entry next.
+void IndexNewlinesFrom(const wchar_t* p, int units, int i, int k, int newlines, int* starts,
+                       int* charStarts, int unitBase, int charBase) {
     int lows = 0;
     for (; i < units && k < newlines; ++i) {
         unsigned u = p[i];
@@ -347,6 +344,32 @@ void IndexNewlines(const wchar_t* p, int units, int newlines, int pairs, int* st
             ++lows;
         }
     }
+}
+
+} // namespace
+
+void IndexNewlines(const wchar_t* p, int units, int newlines, int pairs, int* starts,
+                   int* charStarts, int unitBase, int charBase) {
+    int i = 0, k = 0;
+#ifdef INK_HAVE_SSE2_PATH
+    if (pairs == 0 && units >= 64 && HasSse2())
+        i = IndexNewlinesSse2<false>(nullptr, p, units, newlines, starts, charStarts, unitBase,
+                                     charBase, &k);
+#endif
+    // Without surrogates before i, the plain loop's count of them starts at 0.
+    IndexNewlinesFrom(p, units, i, k, newlines, starts, charStarts, unitBase, charBase);
+}
+
+void CopyAndIndexNewlines(wchar_t* dst, const wchar_t* p, int units, int newlines, int pairs,
+                          int* starts, int* charStarts, int unitBase, int charBase) {
+    int i = 0, k = 0;
+#ifdef INK_HAVE_SSE2_PATH
+    if (pairs == 0 && units >= 64 && HasSse2())
+        i = IndexNewlinesSse2<true>(dst, p, units, newlines, starts, charStarts, unitBase, charBase,
+                                    &k);
+#endif
+    std::memcpy(dst + i, p + i, static_cast<size_t>(units - i) * sizeof(wchar_t));
+    IndexNewlinesFrom(p, units, i, k, newlines, starts, charStarts, unitBase, charBase);
 }
 
 void MoveAndAdd(int* dst, const int* src, int n, int delta) {

@@ -51,6 +51,10 @@ bool ScanText(const wchar_t* p, int units, STextFacts* facts);
 // number of surrogate pairs; no entry beyond them is written.
 void IndexNewlines(const wchar_t* p, int units, int newlines, int pairs, int* starts,
                    int* charStarts, int unitBase, int charBase);
+// The same, with the units copied to dst (which does not overlap p) in the
+// same pass.
+void CopyAndIndexNewlines(wchar_t* dst, const wchar_t* p, int units, int newlines, int pairs,
+                          int* starts, int* charStarts, int unitBase, int charBase);
 
 // Whether the processor has SSE2 (the block-wise paths need it).
 bool HasSse2();

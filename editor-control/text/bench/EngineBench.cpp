@@ -83,8 +83,15 @@ void RunEngineBench(bool quick) {
     Section("editing engine (CTextEditor)");
     CCellMetrics::SetForTesting(8, 16);
     int lines = quick ? 10000 : 100000;
-    int runs = quick ? 3 : 5;
-    std::wstring doc = MakeLines(lines, 7);
+    int runs = quick ? 3 : 9; // the machine is shared: medians of more runs
+    std::wstring doc;
+    {
+        // As the text stores it (no line ends with spaces): the block below is
+        // then the one Tab builds.
+        std::wstring raw = MakeLines(lines, 7);
+        CText t(nullptr, raw.data(), static_cast<int>(raw.size()), nullptr);
+        doc.assign(t.GetBuffer(), static_cast<size_t>(t.GetTextSize()));
+    }
     Note(std::to_string(lines) + " lines, " + std::to_string(doc.size()) +
          " units; the whole text is selected");
 

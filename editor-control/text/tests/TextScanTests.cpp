@@ -187,7 +187,7 @@ TEST(TextScan, ScanTextMatchesAUnitByUnitScan) {
     }
 }
 
-TEST(TextScan, IndexNewlinesWritesTheEntriesOfEachNewline) {
+TEST(TextScan, IndexNewlinesWritesTheEntriesOfEachNewlineAndCopies) {
     std::mt19937 rng(6);
     for (int round = 0; round < 30; ++round) {
         for (int n : kLengths) {
@@ -220,6 +220,14 @@ TEST(TextScan, IndexNewlinesWritesTheEntriesOfEachNewline) {
             charStarts.resize(newlines + 4, -7);
             ASSERT_EQ(gotStarts, starts) << "round " << round << " n " << n;
             ASSERT_EQ(gotChars, charStarts) << "round " << round << " n " << n;
+            // The same entries with the copy made in the same pass.
+            std::vector<int> copyStarts(newlines + 4, -7), copyChars(newlines + 4, -7);
+            std::vector<wchar_t> copy(n + 4, L'#');
+            TextScan::CopyAndIndexNewlines(copy.data(), s.data(), n, newlines, n - chars,
+                                           copyStarts.data(), copyChars.data(), 1000, 500);
+            ASSERT_EQ(copyStarts, starts) << "round " << round << " n " << n;
+            ASSERT_EQ(copyChars, charStarts) << "round " << round << " n " << n;
+            ASSERT_TRUE(std::wstring(copy.data(), n + 4) == s + L"####") << n;
         }
     }
 }
