@@ -9,12 +9,13 @@
 // which keeps the list sorted: a Backspace run keeps one change per character.
 //
 // Changes that start within the text the last change inserted (typing, and
-// line after line of a modify block) merge at its end: while they do, the
-// last change's texts are kept in buffers that grow in place (SOpenTexts),
-// so a merge costs the new change and the distance from the end, not the
-// whole text merged so far. The result is the same as that of the general
-// merge, which every other change takes. The texts become strings again when
-// the changes are read (GetTextDiffs) or the record is closed (Close).
+// line after line of a modify block) or end there (lines edited from the
+// bottom up) merge into it in place: while they do, the last change's texts
+// are kept in buffers that grow at both ends (SOpenTexts), so a merge costs
+// the new change and the distance from the end (or front) where it goes,
+// not the whole text merged so far. The result is the same as that of the
+// general merge, which every other change takes. The texts become strings
+// again when the changes are read (GetTextDiffs) or the record is closed.
 //
 // Value indexes: 0 viewX, 1 viewY, 2 cursor cell, 3 cursor line, 4 selection
 // state, 5 anchor insert point, 6 anchor line, 7 end insert point, 8 end
@@ -22,6 +23,7 @@
 #pragma once
 
 #include "editor-control/text/CTextDiff.h"
+#include "editor-control/text/UndoTexts.h"
 
 #include <string>
 #include <vector>
@@ -66,26 +68,31 @@ public:
                                        CTextLocation to, const tlib::TString& insert);
 
 private:
-    // The texts of the last change while changes merge at its end. inserted
-    // (with its newlines counted and its last line measured) when
-    // insertedOpen; removed as a canonical writer leaves it (units written
-    // and spaces held back) when removedOpen. The last change's strings are
-    // empty while open.
+    // The texts of the last change while changes merge into it in place:
+    // inserted (its newlines counted, its last line measured) when
+    // insertedOpen; removed as a canonical writer leaves it (what is written
+    // and the spaces held back) when removedOpen. The last change's strings
+    // are not used while open.
     struct SOpenTexts {
         bool insertedOpen = false;
-        std::wstring inserted;
+        UndoTexts::CGrowText inserted;
         int newlines = 0;
-        size_t lastLineStart = 0; // unit after the last newline
-        int lastLineChars = 0;    // characters from there to the end
+        size_t lastLineUnits = 0; // units after the last newline
+        int lastLineChars = 0;    // characters after the last newline
         bool removedOpen = false;
-        std::wstring removed;
+        UndoTexts::CGrowText removed;
         size_t pendingSpaces = 0;
     };
 
     void MergeTextDiffs();
-    bool MergeAtEnd(const CTextDiff& b);
+    bool MergeInPlace(const CTextDiff& b);
+    bool MergeAtEnd(const CTextDiff& b, bool inside);
+    bool MergeAtFront(const CTextDiff& b, bool inside);
+    bool LocateFromEnd(CTextLocation loc, UndoTexts::SPlace* place, int* x) const;
     void OpenInserted();
     void OpenRemoved();
+    void MeasureLastLine();
+    bool RemovedIsEmpty() const;
     static void CheckIndex(int index);
 
     int oldValues[ValueCount];

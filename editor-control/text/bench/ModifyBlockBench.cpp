@@ -1,7 +1,8 @@
 // A modify block: many line replacements in one operation, as a plug-in or
 // a conversion makes them (BeginOperation(0), the edits straight on the text,
-// EndOperation). They merge into one change of one undo record; the figure
-// shows that each edit costs the same however many came before it.
+// EndOperation), from the top down and from the bottom up. They merge into
+// one change of one undo record; the figures show that each edit costs the
+// same however many came before it.
 //
 // The replacements keep each line's length (a case conversion), so the text
 // after a line never moves and what is left is the engine's own share. The
@@ -64,11 +65,14 @@ std::vector<tlib::TString> UpperLines(const std::wstring& doc) {
     return lines;
 }
 
-// The replacements of count lines at a time, from the top.
-void ReplaceAll(CText& text, const std::vector<tlib::TString>& lines, int count) {
+// The replacements of count lines at a time, from the top (or the bottom).
+void ReplaceAll(CText& text, const std::vector<tlib::TString>& lines, int count, bool up) {
     const int n = static_cast<int>(lines.size());
-    for (int y = 0; y < n; y += count)
+    const int blocks = (n + count - 1) / count;
+    for (int k = 0; k < blocks; ++k) {
+        const int y = (up ? blocks - 1 - k : k) * count;
         text.ReplaceLines(y, std::min(count, n - y), &lines[y], std::min(count, n - y));
+    }
 }
 
 struct SFigures {
@@ -79,7 +83,7 @@ struct SFigures {
 };
 
 SFigures TimeEngine(const std::wstring& doc, const std::vector<tlib::TString>& lines, int count,
-                    int runs, bool* restored) {
+                    bool up, bool withRenderer, int runs, bool* restored) {
     std::vector<double> block, flush, undo, redo;
     *restored = true;
     for (int r = 0; r < runs; ++r) {
@@ -87,14 +91,14 @@ SFigures TimeEngine(const std::wstring& doc, const std::vector<tlib::TString>& l
         CTextEditor editor;
         std::unique_ptr<CText> text(
             new CText(&editor, doc.data(), static_cast<int>(doc.size()), nullptr));
-        editor.Initialise(nullptr, &renderer, false);
+        editor.Initialise(nullptr, withRenderer ? &renderer : nullptr, false);
         editor.SetText(text.get(), false);
         editor.SetWindowSize(100 * 8, 40 * 16);
         renderer.FlushFrames();
 
         double t0 = Now();
         editor.BeginOperation(0);
-        ReplaceAll(*text, lines, count);
+        ReplaceAll(*text, lines, count, up);
         editor.EndOperation();
         block.push_back(Now() - t0);
         t0 = Now();
@@ -118,36 +122,41 @@ SFigures TimeEngine(const std::wstring& doc, const std::vector<tlib::TString>& l
 }
 
 double TimeTextAlone(const std::wstring& doc, const std::vector<tlib::TString>& lines, int count,
-                     int runs) {
+                     bool up, int runs) {
     std::vector<double> times;
     CQuietHandler quiet;
     for (int r = 0; r < runs; ++r) {
         CText text(&quiet, doc.data(), static_cast<int>(doc.size()), nullptr);
         double t0 = Now();
-        ReplaceAll(text, lines, count);
+        ReplaceAll(text, lines, count, up);
         times.push_back(Now() - t0);
     }
     return Median(times);
 }
 
-void Run(const std::wstring& doc, const std::vector<tlib::TString>& lines, int count, int runs) {
+void Run(const std::wstring& doc, const std::vector<tlib::TString>& lines, int count, bool up,
+         int runs) {
     const int n = static_cast<int>(lines.size());
     const int edits = (n + count - 1) / count;
     bool restored = false;
-    SFigures e = TimeEngine(doc, lines, count, runs, &restored);
-    double alone = TimeTextAlone(doc, lines, count, runs);
-    std::string what = count == 1
-                           ? "modify block of " + std::to_string(edits) + " line replacements"
-                           : "modify block of " + std::to_string(edits) + " ReplaceLines of " +
-                                 std::to_string(count) + " lines";
+    SFigures e = TimeEngine(doc, lines, count, up, true, runs, &restored);
+    bool restoredAlone = false;
+    SFigures bare = TimeEngine(doc, lines, count, up, false, runs, &restoredAlone);
+    double alone = TimeTextAlone(doc, lines, count, up, runs);
+    std::string what = "modify block of " + std::to_string(edits) +
+                       (count == 1 ? " line replacements"
+                                   : " ReplaceLines of " + std::to_string(count) + " lines") +
+                       (up ? ", bottom up" : "");
     Report(what, e.block * 1e3, "ms", "the same edits without undo", alone * 1e3, 0);
     Report("  per edit", e.block / edits * 1e6, "us", "the same edits without undo",
            alone / edits * 1e6, 0);
+    Report("  of which the engine without the frame renderer", bare.block / edits * 1e6, "us",
+           "the same edits without undo", alone / edits * 1e6, 0);
     Report("  frame flush afterwards (painter's share)", e.flush * 1e3, "ms",
            "the same edits without undo", alone * 1e3, 0);
     Report("  its Undo", e.undo * 1e3, "ms", "the same edits without undo", alone * 1e3, 0);
     Report("  its Redo", e.redo * 1e3, "ms", "the same edits without undo", alone * 1e3, 0);
-    if (!restored)
+    if (!restored || !restoredAlone)
         Note("UNDO DID NOT RESTORE THE TEXT");
 }
 
@@ -169,8 +178,9 @@ void RunModifyBlockBench(bool quick) {
     std::vector<tlib::TString> upper = UpperLines(doc);
     Note(std::to_string(lines) + " lines, " + std::to_string(doc.size()) +
          " units; every line replaced by itself in capitals (same length)");
-    Run(doc, upper, 1, runs);
-    Run(doc, upper, 256, runs);
+    Run(doc, upper, 1, false, runs);
+    Run(doc, upper, 1, true, runs);
+    Run(doc, upper, 256, false, runs);
 }
 
 } // namespace Bench

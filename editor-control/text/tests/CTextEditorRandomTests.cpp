@@ -110,13 +110,15 @@ public:
     }
 
     // A modify block as a plug-in or a conversion makes it: many line edits
-    // straight on the text inside one operation, mostly one line after the
-    // other, now and then going back into lines already edited, changing the
-    // number of lines, or editing within a line.
+    // straight on the text inside one operation, one line after the other
+    // from the top down or from the bottom up, now and then going back into
+    // lines already edited, changing the number of lines, or editing within
+    // a line.
     void ModifyBlock() {
         Inkwell::CTextEditor& e = eng.ed();
         Inkwell::CText& t = eng.text();
         eng.Op([&] {
+            const int dir = R(3) == 0 ? -1 : 1;
             int y = R(t.GetLineCount() + 1);
             int edits = 1 + R(40);
             for (int i = 0; i < edits; ++i) {
@@ -125,7 +127,7 @@ public:
                 int what = R(12);
                 if (what < 6 && y < lines) {
                     t.ReplaceLine(y, T(RandomLine()));
-                    ++y;
+                    y += dir;
                 } else if (what < 8) {
                     int count = std::min(R(3), lines - y);
                     int newCount = R(4);
@@ -133,16 +135,17 @@ public:
                     for (int k = 0; k < newCount; ++k)
                         texts.push_back(T(RandomLine()));
                     t.ReplaceLines(y, count, texts.data(), newCount);
-                    y += newCount;
+                    y += dir > 0 ? newCount : -1;
                 } else if (what < 9 && y < lines) {
                     int length = t.GetLineTextLength(y);
                     int a = R(length + 3), b = a + R(4);
                     e.Replace(CTextLocation(a, y), CTextLocation(b, y), T(RandomText(R(3) == 0)));
-                    ++y;
+                    y += dir;
                 } else if (what < 10 && y < lines) {
                     t.RemoveLine(y);
+                    y += dir < 0 ? -1 : 0;
                 } else {
-                    y -= 1 + R(3); // back into lines already edited
+                    y -= dir * (1 + R(3)); // back into lines already edited
                 }
             }
         });
