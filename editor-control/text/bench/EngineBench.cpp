@@ -170,6 +170,9 @@ void RunEngineBench(bool quick) {
            "memcpy of the whole text", copy * 1e3, 0);
     Report("  frame flush after Tab (painter's share)", Median(flush) * 1e3, "ms",
            "memcpy of the whole text", copy * 1e3, 0);
+    Note("(Tab writes three new buffers of the text's size: the block, which the undo record");
+    Note(" keeps, the undo record's copy of the old lines, and the text's own grown buffer;");
+    Note(" each pays for the first touch of its pages, as the baseline's does)");
 }
 
 } // namespace Bench

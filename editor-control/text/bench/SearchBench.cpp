@@ -208,7 +208,12 @@ double TimeThreads(const wchar_t* text, int units, int threads, int runs, F body
     return Median(times);
 }
 
-void ReportCeiling(const wchar_t* text, int units, double megabytes, int runs) {
+struct SCeiling {
+    double read1 = 0; // seconds to read the text on one thread, sixteen bytes at once
+    double read4 = 0; // the same on four threads
+};
+
+SCeiling ReportCeiling(const wchar_t* text, int units, double megabytes, int runs) {
     const double bytes = megabytes * 1048576.0;
     auto rate = [&](double seconds) { return bytes / seconds / 1048576.0; };
     double sum1 = TimeThreads(text, units, 1, runs, SumUnits);
@@ -225,6 +230,10 @@ void ReportCeiling(const wchar_t* text, int units, double megabytes, int runs) {
         "  read, sixteen bytes at once: 1 thread %8.1f MB/s, 4 threads %8.1f MB/s (%.2f x)\n",
         rate(read1), rate(read4), read1 / read4);
     std::printf("  first unit with wmemchr:     1 thread %8.1f MB/s\n", rate(chr1));
+    SCeiling c;
+    c.read1 = read1;
+    c.read4 = read4;
+    return c;
 }
 
 void Report(const char* what, double megabytes, const SFigure& one, const SFigure& worker,
@@ -259,13 +268,19 @@ int main(int argc, char** argv) {
     Generate(text, units);
     const wchar_t pattern[] = L"Needle";
     const int patternLength = 6;
-    ReportCeiling(text, units, megabytes, runs);
+    const SCeiling ceiling = ReportCeiling(text, units, megabytes, runs);
 
     SFigure one = TimeOneThread(text, units, pattern, patternLength, true, runs);
     SFigure worker =
         TimeOneWorker(text, units, pattern, patternLength, true, runs, CNoCaseFilter());
     SFigure four = TimeFourWorkers(text, units, pattern, patternLength, true, runs);
     Report("Search, case-sensitive", megabytes, one, worker, four);
+    // Where the limit is: a scan cannot read faster than the loads alone.
+    std::printf("  against the ceiling: one thread at %.0f%% of one thread's read, four workers "
+                "at %.0f%% of four threads' read;\n  four threads read %.2f x as fast as one, "
+                "the most four workers can gain over a scan as fast as the read\n",
+                100.0 * ceiling.read1 / one.seconds, 100.0 * ceiling.read4 / four.seconds,
+                ceiling.read1 / ceiling.read4);
     // What starting and joining a worker costs, apart from its scan.
     SFigure start =
         TimeOneWorker(text, 512, pattern, patternLength, true, runs * 4, CNoCaseFilter());
