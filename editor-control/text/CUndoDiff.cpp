@@ -42,7 +42,7 @@ CTextLocation Backward(CTextLocation l, CTextLocation oldEnd, CTextLocation newE
     return l;
 }
 
-bool g_mergeAtEnd = true;
+bool g_mergeInPlace = true;
 
 } // namespace
 
@@ -108,8 +108,8 @@ tlib::TString CUndoDiff::SpliceOldText(const tlib::TString& base, CTextLocation 
     return w.Finish();
 }
 
-void CUndoDiff::SetMergeAtEndForTesting(bool enabled) {
-    g_mergeAtEnd = enabled;
+void CUndoDiff::SetMergeInPlaceForTesting(bool enabled) {
+    g_mergeInPlace = enabled;
 }
 
 const std::vector<CTextDiff>& CUndoDiff::GetTextDiffs() const {
@@ -134,7 +134,7 @@ void CUndoDiff::Close() const {
 void CUndoDiff::AddTextDiff(CTextLocation start, CTextLocation oldEnd, const tlib::TString& removed,
                             CTextLocation newEnd, const tlib::TString& inserted) {
     CTextDiff b(start, oldEnd, removed, newEnd, inserted);
-    if (g_mergeAtEnd && MergeInPlace(b))
+    if (g_mergeInPlace && MergeInPlace(b))
         return;
     Close();
     diffs.push_back(b);

@@ -52,8 +52,9 @@ public:
     // Changes may still be added.
     void Close() const;
 
-    // Tests: whether changes may merge at the end in place (default true).
-    static void SetMergeAtEndForTesting(bool enabled);
+    // Tests: whether changes may merge in place (default true); without, every
+    // change takes the general merge.
+    static void SetMergeInPlaceForTesting(bool enabled);
 
     // Text splicing of the merge, on locations relative to the start of the
     // text (x in characters). SpliceNewText: the text before from, spaces for

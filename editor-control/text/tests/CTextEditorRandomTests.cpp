@@ -369,11 +369,11 @@ TEST_F(EngineTest, RandomModifyBlocksOfLineEditsUndoAllThenRedoAll) {
         ASSERT_NO_FATAL_FAILURE(UndoAllThenRedoAll(seed, kInitials[seed % 4], true));
 }
 
-// The same steps with changes merging at the end in place and with every
+// The same steps with changes merging in place and with every
 // change taking the general merge: the records hold the same changes.
-TEST_F(EngineTest, MergeAtEndGivesTheRecordsOfTheGeneralMerge) {
+TEST_F(EngineTest, MergeInPlaceGivesTheRecordsOfTheGeneralMerge) {
     struct SRestore {
-        ~SRestore() { Inkwell::CUndoDiff::SetMergeAtEndForTesting(true); }
+        ~SRestore() { Inkwell::CUndoDiff::SetMergeInPlaceForTesting(true); }
     } restore;
     for (unsigned seed = 2000; seed < 2200; ++seed) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
@@ -382,9 +382,9 @@ TEST_F(EngineTest, MergeAtEndGivesTheRecordsOfTheGeneralMerge) {
         int steps = 40 + fast.R(150);
         general.R(150);
         for (int i = 0; i < steps; ++i) {
-            Inkwell::CUndoDiff::SetMergeAtEndForTesting(true);
+            Inkwell::CUndoDiff::SetMergeInPlaceForTesting(true);
             ASSERT_NO_FATAL_FAILURE(fast.Step()) << "step " << i;
-            Inkwell::CUndoDiff::SetMergeAtEndForTesting(false);
+            Inkwell::CUndoDiff::SetMergeInPlaceForTesting(false);
             ASSERT_NO_FATAL_FAILURE(general.Step()) << "step " << i;
             fast.eng.renderer.FlushFrames();
             general.eng.renderer.FlushFrames();
