@@ -39,6 +39,17 @@ TString::TString(uint32_t length, const wchar_t* data) : TString() {
     std::wmemcpy(Allocate(length), data, length);
 }
 
+TString TString::Uninitialised(uint32_t length, wchar_t** units) {
+    TString s;
+    *units = nullptr;
+    if (length == 0)
+        return s;
+    if (length > kMaxLength)
+        throw TException(L"TString::Uninitialised() - Invalid arguments");
+    *units = s.Allocate(length);
+    return s;
+}
+
 TString::TString(int32_t codePoint, int32_t count) : TString() {
     if (codePoint < 0 || codePoint >= 0x110000)
         throw TException(L"TString::TString() - Invalid character");

@@ -52,6 +52,12 @@ public:
     TString& operator=(TString&& other) noexcept;
 
     static TString Format(const wchar_t* format, ...);
+    // A new string of length units whose units the caller writes through
+    // *units before the string is copied or read: a long text is built in
+    // place instead of being copied in. The terminator is written. Length 0
+    // gives the empty string and a null *units; a length beyond the limit
+    // throws "TString::Uninitialised() - Invalid arguments".
+    static TString Uninitialised(uint32_t length, wchar_t** units);
 
     // Always a NUL-terminated text, also for the empty string.
     const wchar_t* GetData() const { return data ? data : L""; }

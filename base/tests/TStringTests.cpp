@@ -54,6 +54,25 @@ TEST(TString, ConstructionFromUnits) {
     EXPECT_EQ(Units({0xDC00, 0xD800}).length, 2u);
 }
 
+TEST(TString, UninitialisedStringIsWrittenInPlace) {
+    wchar_t* units = reinterpret_cast<wchar_t*>(1);
+    EXPECT_TRUE(IsEmptyForm(TString::Uninitialised(0u, &units)));
+    EXPECT_EQ(units, nullptr);
+    EXPECT_THROW_TEXT(TString::Uninitialised(0x7FFFFFFFu, &units),
+                      L"TString::Uninitialised() - Invalid arguments");
+
+    TString s = TString::Uninitialised(3u, &units);
+    ASSERT_EQ(units, s.GetData());
+    units[0] = L'x';
+    units[1] = L'y';
+    units[2] = L'z';
+    EXPECT_EQ(W(s), L"xyz");
+    EXPECT_EQ(s.GetData()[3], 0);
+    EXPECT_EQ(RefCountOf(s), 1u);
+    TString copy = s;
+    EXPECT_TRUE(SharesBuffer(copy, s));
+}
+
 TEST(TString, ConstructionFromRepeatedCodePoint) {
     struct Case {
         int32_t codePoint, count;

@@ -1,8 +1,14 @@
 #include "editor-control/text/CSearchWorkerThread.h"
 
+#include "editor-control/text/TextScan.h"
 #include "framework/Exception.h"
 
 #include <process.h>
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <emmintrin.h>
+#define INK_SEARCH_SSE2 1
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -140,11 +146,12 @@ void CSearchWorkerThread::Run() {
 }
 
 void CSearchWorkerThread::ScanCaseSensitive(int from, int to) {
+    const wchar_t* t = text;
+    int p = TextScan::HasSse2() ? ScanCaseSensitiveBlocks(from, to) : from;
     const wchar_t head = pattern[0];
     const wchar_t* rest = pattern.get() + 1;
     const size_t restBytes = static_cast<size_t>(patternLength - 1) * sizeof(wchar_t);
-    const wchar_t* t = text;
-    for (int p = from; p < to; ++p) {
+    for (; p < to; ++p) {
         if (t[p] != head) {
             continue;
         }
@@ -153,6 +160,60 @@ void CSearchWorkerThread::ScanCaseSensitive(int from, int to) {
         }
     }
 }
+
+#ifdef INK_SEARCH_SSE2
+
+// Thirty-two positions at a time. A block without the pattern's first unit
+// (nearly all of them, unless that unit is common) costs four loads and
+// compares and one test. Otherwise the candidates are the positions whose
+// first two units are the pattern's (its first unit alone for a pattern of
+// one), each checked as the plain loop checks it, in order. Returns the
+// first position not scanned; the plain loop does the rest of the range.
+// Every unit loaded lies in the text: a position p < to has its pattern's
+// units there.
+__attribute__((target("sse2"))) int CSearchWorkerThread::ScanCaseSensitiveBlocks(int from, int to) {
+    const wchar_t* t = text;
+    const __m128i head = _mm_set1_epi16(static_cast<short>(pattern[0]));
+    const bool two = patternLength >= 2;
+    const __m128i second = _mm_set1_epi16(static_cast<short>(two ? pattern[1] : 0));
+    const wchar_t* rest = pattern.get() + 1;
+    const size_t restBytes = static_cast<size_t>(patternLength - 1) * sizeof(wchar_t);
+    int p = from;
+    for (; to - p >= 32; p += 32) {
+        const __m128i* q = reinterpret_cast<const __m128i*>(t + p);
+        __m128i h0 = _mm_cmpeq_epi16(_mm_loadu_si128(q), head);
+        __m128i h1 = _mm_cmpeq_epi16(_mm_loadu_si128(q + 1), head);
+        __m128i h2 = _mm_cmpeq_epi16(_mm_loadu_si128(q + 2), head);
+        __m128i h3 = _mm_cmpeq_epi16(_mm_loadu_si128(q + 3), head);
+        __m128i any = _mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3));
+        if (_mm_movemask_epi8(any) == 0)
+            continue;
+        if (two) {
+            const __m128i* r = reinterpret_cast<const __m128i*>(t + p + 1);
+            h0 = _mm_and_si128(h0, _mm_cmpeq_epi16(_mm_loadu_si128(r), second));
+            h1 = _mm_and_si128(h1, _mm_cmpeq_epi16(_mm_loadu_si128(r + 1), second));
+            h2 = _mm_and_si128(h2, _mm_cmpeq_epi16(_mm_loadu_si128(r + 2), second));
+            h3 = _mm_and_si128(h3, _mm_cmpeq_epi16(_mm_loadu_si128(r + 3), second));
+        }
+        unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(h0, h1))) |
+                         static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(h2, h3))) << 16;
+        for (; found != 0; found &= found - 1) {
+            const int c = p + __builtin_ctz(found);
+            if (std::memcmp(t + c + 1, rest, restBytes) == 0 && !SplitsPair(c)) {
+                Record(c);
+            }
+        }
+    }
+    return p;
+}
+
+#else
+
+int CSearchWorkerThread::ScanCaseSensitiveBlocks(int from, int) {
+    return from;
+}
+
+#endif
 
 void CSearchWorkerThread::ScanNoCase(int from, int to) {
     const wchar_t* lower = lowerPattern.get();

@@ -71,6 +71,8 @@ private:
     static unsigned __stdcall ThreadProc(void* param);
     void Run();
     void ScanCaseSensitive(int from, int to);
+    // The block-wise part of ScanCaseSensitive; returns where it stopped.
+    int ScanCaseSensitiveBlocks(int from, int to);
     void ScanNoCase(int from, int to);
     void Record(int p);
     bool SplitsPair(int p) const;

@@ -108,18 +108,45 @@ void CText::NotifyChanged(CTextLocation start, CTextLocation oldEnd, CTextLocati
 
 // --- Growth ------------------------------------------------------------------
 
+int CText::GrownCapacity(int64_t units) const {
+    // Geometric headroom keeps a run of edits from copying the whole text
+    // every 16384 units; the capacity stays a multiple of 16384.
+    return CheckedSize(
+        StepAbove(std::max(units, static_cast<int64_t>(capacity) + capacity / 8), kBufferStep));
+}
+
 void CText::GrowBuffer(int64_t units) {
     if (capacity > units)
         return;
-    // Geometric headroom keeps a run of edits from copying the whole text
-    // every 16384 units; the capacity stays a multiple of 16384.
-    int newCapacity = CheckedSize(
-        StepAbove(std::max(units, static_cast<int64_t>(capacity) + capacity / 8), kBufferStep));
+    int newCapacity = GrownCapacity(units);
     std::unique_ptr<wchar_t[]> newBuffer(new wchar_t[newCapacity]);
     BeforeStoredTextChange();
     std::memcpy(newBuffer.get(), buffer.get(), static_cast<size_t>(size) * sizeof(wchar_t));
     buffer = std::move(newBuffer);
     capacity = newCapacity;
+}
+
+void CText::PrepareGap(int64_t newSize, SGap* gap) {
+    if (capacity > newSize)
+        return;
+    gap->capacity = GrownCapacity(newSize);
+    gap->buffer.reset(new wchar_t[gap->capacity]);
+}
+
+wchar_t* CText::OpenGap(SGap* gap, int from, int64_t insertUnits, int tailFrom) {
+    wchar_t* buf = buffer.get();
+    const size_t tailBytes = static_cast<size_t>(size - tailFrom) * sizeof(wchar_t);
+    if (gap->buffer) {
+        wchar_t* to = gap->buffer.get();
+        std::memcpy(to, buf, static_cast<size_t>(from) * sizeof(wchar_t));
+        std::memcpy(to + from + insertUnits, buf + tailFrom, tailBytes);
+        buffer = std::move(gap->buffer);
+        capacity = gap->capacity;
+        return to;
+    }
+    if (from + insertUnits != tailFrom)
+        std::memmove(buf + from + insertUnits, buf + tailFrom, tailBytes);
+    return buf;
 }
 
 void CText::GrowLineArrays(int64_t lines) {

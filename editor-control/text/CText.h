@@ -202,6 +202,19 @@ private:
 
     // Growth: never shrinks; throws before anything changes.
     void GrowBuffer(int64_t units);
+    // The capacity GrowBuffer gives for units units.
+    int GrownCapacity(int64_t units) const;
+    // A replacement of units [from, tailFrom) by insertUnits units: a new
+    // buffer (null when the text fits the current one) and the layout of the
+    // kept text around the gap the inserted units will fill. The old text is
+    // read until the layout, so a handler sees it unchanged in between, and
+    // the text kept is copied once.
+    struct SGap {
+        std::unique_ptr<wchar_t[]> buffer;
+        int capacity = 0;
+    };
+    void PrepareGap(int64_t newSize, SGap* gap);
+    wchar_t* OpenGap(SGap* gap, int from, int64_t insertUnits, int tailFrom);
     void GrowLineBuffer(int64_t units, bool keep);
     void GrowLineArrays(int64_t lines);
 

@@ -362,8 +362,11 @@ void CTextEditor::GetMaxCellWidth(int first, int last, int* line, int* width, in
     int best = -1, max = minimum;
     int realLast = std::min(last, LineCount() - 1);
     for (int y = first; y <= realLast; ++y) {
-        const wchar_t* s = text->GetLineText(y);
         int units = text->GetLineTextSize(y);
+        // A unit takes at most four cells: a line this short cannot win.
+        if (4 * static_cast<int64_t>(units) <= max)
+            continue;
+        const wchar_t* s = text->GetLineText(y);
         int cell = 0, pos = 0;
         bool beaten = true;
         while (pos < units) {

@@ -241,7 +241,8 @@ private:
     bool GetClipboardText(tlib::TString& result);
     int CharAtOrSpace(int ip, int line) const;
     int CharClass(int line, int ip) const;
-    void ReplaceBlockLines(int first, int count, bool indent);
+    // nonEmpty: the block's lines that are not empty, when known (else -1).
+    void ReplaceBlockLines(int first, int count, bool indent, int nonEmpty);
     void SelectBlock(int first, int end, bool cursorOnFirst);
 
     IInkEdit* control;
@@ -277,6 +278,11 @@ private:
     bool replaying;
     tlib::TString removedText;
     int removedLength;
+    // The text a change is known to leave between knownStart and knownEnd
+    // (set by an engine edit that built it): the undo record shares it
+    // instead of copying the range back out of the text.
+    tlib::TString knownInserted;
+    CTextLocation knownStart, knownEnd;
     int lastOpCursorX, lastOpCursorY;
     bool operationOpen;
     uint8_t mergeKind;

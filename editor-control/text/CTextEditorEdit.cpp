@@ -8,6 +8,7 @@
 // text newline-terminated when a range reaches the end of the text.
 #include "editor-control/text/CTextEditor.h"
 
+#include "editor-control/text/BlockIndent.h"
 #include "editor-control/text/CTextEditorScopes.h"
 #include "editor-control/text/ClipboardText.h"
 #include "editor-control/text/IClipboard.h"
@@ -15,8 +16,10 @@
 #include "framework/Exception.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -521,36 +524,38 @@ void CTextEditor::UnindentLine() {
     ScrollToCursor();
 }
 
-void CTextEditor::ReplaceBlockLines(int first, int count, bool indent) {
+void CTextEditor::ReplaceBlockLines(int first, int count, bool indent, int nonEmpty) {
     // The whole block is one replacement: one move of the text after it and
-    // one change in the undo record, whatever the number of lines.
+    // one change in the undo record, whatever the number of lines. It is
+    // built in one pass from the stored text (written back first, as the
+    // replacement would do anyway), straight into the string the undo record
+    // keeps: its lines end as the text's do, without spaces, so the text
+    // stores it exactly as given.
     int end = first + count;
-    size_t total = 0;
-    for (int y = first; y < end; ++y) {
-        int units = text->GetLineTextSize(y);
-        total += static_cast<size_t>(units) + 1;
-        if (units > 0)
-            total = indent ? total + 1 : total - 1;
-    }
-    std::unique_ptr<wchar_t[]> block(new wchar_t[total > 0 ? total : 1]);
-    wchar_t* out = block.get();
-    for (int y = first; y < end; ++y) {
-        const wchar_t* s = text->GetLineText(y);
-        int units = text->GetLineTextSize(y);
-        if (units > 0) {
-            if (indent) {
-                *out++ = L'\t';
-            } else {
-                ++s;
-                --units;
-            }
-        }
-        std::memcpy(out, s, static_cast<size_t>(units) * sizeof(wchar_t));
-        out += units;
-        *out++ = L'\n';
-    }
-    text->Replace(CTextLocation(0, first), CTextLocation(0, end),
-                  tlib::TString(static_cast<uint32_t>(total), block.get()));
+    const wchar_t* stored = text->GetBuffer();
+    int from = text->UnitFromIndex(text->GetIndex(0, first));
+    int to = text->UnitFromIndex(text->GetIndex(0, end));
+    const wchar_t* src = stored + from;
+    int units = to - from;
+    int lines = nonEmpty >= 0 ? nonEmpty : BlockIndent::CountNonEmptyLines(src, units);
+    int64_t total = static_cast<int64_t>(units) + (indent ? lines : -lines);
+    if (total > INT_MAX)
+        throw std::bad_alloc();
+    wchar_t* out = nullptr;
+    tlib::TString block = tlib::TString::Uninitialised(static_cast<uint32_t>(total), &out);
+    if (indent)
+        BlockIndent::Indent(src, units, out);
+    else
+        BlockIndent::Unindent(src, units, out);
+
+    struct SKnownScope {
+        CTextEditor* e;
+        ~SKnownScope() { e->knownInserted = tlib::TString(); }
+    } known{this};
+    knownInserted = block;
+    knownStart = CTextLocation(0, first);
+    knownEnd = CTextLocation(0, end);
+    text->Replace(CTextLocation(0, first), CTextLocation(0, end), block);
 }
 
 void CTextEditor::SelectBlock(int first, int end, bool cursorOnFirst) {
@@ -573,7 +578,7 @@ void CTextEditor::IndentSelection() {
     COperationScope op(this, 0);
     bool cursorOnFirst = cursorY == first;
     SelectionClear();
-    ReplaceBlockLines(first, last - first + 1, true);
+    ReplaceBlockLines(first, last - first + 1, true, -1);
     SelectBlock(first, last + 1, cursorOnFirst);
 }
 
@@ -588,14 +593,18 @@ void CTextEditor::UnindentSelection() {
     last = std::min(last, LineCount() - 1);
     if (last < first)
         return;
+    int nonEmpty = 0;
     for (int y = first; y <= last; ++y) {
-        if (text->GetLineTextSize(y) > 0 && text->GetLineText(y)[0] != L'\t')
-            return;
+        if (text->GetLineTextSize(y) > 0) {
+            if (text->GetLineText(y)[0] != L'\t')
+                return;
+            ++nonEmpty;
+        }
     }
     COperationScope op(this, 0);
     bool cursorOnFirst = cursorY == first;
     SelectionClear();
-    ReplaceBlockLines(first, last - first + 1, false);
+    ReplaceBlockLines(first, last - first + 1, false, nonEmpty);
     SelectBlock(first, last + 1, cursorOnFirst);
 }
 

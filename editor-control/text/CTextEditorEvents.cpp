@@ -68,6 +68,15 @@ void CTextEditor::TextChangeStart(CTextLocation start, CTextLocation end) {
         RedrawRange(start.x, start.y, end.x, end.y, IsSelectionNonEmpty());
         RedrawLineRest(end.x, end.y);
     }
+    // A change that reaches into the search match ends it: the marked text
+    // is no longer the text that matched.
+    if (markOn) {
+        CTextLocation markStart(markStartIP, markLine), markEnd(markEndIP, markLine);
+        if (start < markEnd && markStart < end) {
+            RedrawMark();
+            markOn = false;
+        }
+    }
 }
 
 void CTextEditor::TextChanged(CTextLocation start, CTextLocation oldEnd, CTextLocation newEnd) {
@@ -87,8 +96,11 @@ void CTextEditor::TextChanged(CTextLocation start, CTextLocation oldEnd, CTextLo
     }
 
     // 2. Undo.
-    int insertedLength = 0;
-    tlib::TString inserted = text->CopyRange(start, newEnd, &insertedLength);
+    tlib::TString inserted;
+    if (!knownInserted.IsEmpty() && start == knownStart && newEnd == knownEnd)
+        inserted = knownInserted;
+    else
+        inserted = text->CopyRange(start, newEnd, nullptr);
     undo->AddTextDiff(start, oldEnd, removedText, newEnd, inserted);
     removedText = tlib::TString();
 
@@ -182,7 +194,21 @@ void CTextEditor::TextChanged(CTextLocation start, CTextLocation oldEnd, CTextLo
         }
     }
 
-    // 6. Widest line.
+    // 6. A search match after the change moves with its text, as the
+    // frame above moves it on the screen.
+    if (markOn && (oldEnd.y < markLine || (oldEnd.y == markLine && oldEnd.x <= markStartIP))) {
+        if (oldEnd.y < markLine) {
+            markLine += lineDelta;
+        } else {
+            markLine = newEnd.y;
+            markStartIP += newEnd.x - oldEnd.x;
+            markEndIP += newEnd.x - oldEnd.x;
+            markStartCell = IPToCell(markStartIP, markLine);
+            markEndCell = IPToCell(markEndIP, markLine);
+        }
+    }
+
+    // 7. Widest line.
     UpdateMaxCellWidth(start.y, oldEnd.y, newEnd.y);
 }
 

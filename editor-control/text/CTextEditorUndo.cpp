@@ -151,6 +151,9 @@ void CTextEditor::ApplyRecord(CUndoDiff* record, bool forward) {
     else
         SetChangedFlags(record->HasTextDiffs());
     mergeKind = 0;
+    // Undo and redo replay text without repairing the search match: it no
+    // longer marks what it matched.
+    markOn = false;
     RedrawWholeView();
     if (renderer)
         renderer->SetCursorMoved();

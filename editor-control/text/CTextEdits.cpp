@@ -174,32 +174,21 @@ void CText::ReplaceMultiLine(CTextLocation start, CTextLocation end, const SPrep
     const int64_t charDelta = static_cast<int64_t>(pad) + p.chars - (eoChar - (soChar - strip));
     const int addedLines = p.lines > 0 ? p.lines - 1 : 0;
     const int lineShift = addedLines - (end.y - start.y);
-    GrowBuffer(static_cast<int64_t>(size) + unitDelta);
+    SGap gap;
+    PrepareGap(static_cast<int64_t>(size) + unitDelta, &gap);
     GrowLineArrays(static_cast<int64_t>(lineCount) + lineShift);
     BeforeStoredTextChange();
 
     NotifyStart(start, end);
-    wchar_t* buf = buffer.get();
-    MoveUnits(buf + from + insertUnits, buf + eo, size - eo);
+    wchar_t* buf = OpenGap(&gap, from, insertUnits, eo);
     FillSpaces(buf + from, pad);
-    CopyUnits(buf + from + pad, p.data, p.units);
     ShiftLineEntries(end.y + 1, lineShift, static_cast<int>(unitDelta),
                      static_cast<int>(charDelta));
-    // Entries of the new lines, from the newlines of the inserted text.
-    const int base = from + pad;
-    const int baseChar = soChar - strip + pad;
-    int line = start.y;
-    int lows = 0;
-    for (int i = 0; i < p.units; ++i) {
-        unsigned u = p.data[i];
-        if (u == L'\n') {
-            ++line;
-            lineStarts[line] = base + i + 1;
-            lineCharStarts[line] = baseChar + i + 1 - lows;
-        } else if (TextScan::IsLow(u)) {
-            ++lows;
-        }
-    }
+    // The inserted text, and the entries of the new lines from its newlines.
+    TextScan::CopyAndIndexNewlines(buf + from + pad, p.data, p.units, addedLines, p.units - p.chars,
+                                   lineStarts.get() + start.y + 1,
+                                   lineCharStarts.get() + start.y + 1, from + pad,
+                                   soChar - strip + pad);
     size += static_cast<int>(unitDelta);
     length += static_cast<int>(charDelta);
     lineCount += lineShift;
@@ -269,14 +258,13 @@ void CText::ReplaceLines(int line, int count, const tlib::TString* lines, int ne
     const int64_t unitDelta = newUnits - (lineStarts[last] - at);
     const int64_t charDelta = newChars - (lineCharStarts[last] - atChar);
     const int lineShift = newCount - (last - first);
-    GrowBuffer(static_cast<int64_t>(size) + unitDelta);
+    SGap gap;
+    PrepareGap(static_cast<int64_t>(size) + unitDelta, &gap);
     GrowLineArrays(static_cast<int64_t>(lineCount) + lineShift);
     BeforeStoredTextChange();
 
     NotifyStart(CTextLocation(0, first), CTextLocation(0, last));
-    wchar_t* buf = buffer.get();
-    const int tail = lineStarts[last];
-    MoveUnits(buf + at + newUnits, buf + tail, size - tail);
+    wchar_t* buf = OpenGap(&gap, at, newUnits, lineStarts[last]);
     ShiftLineEntries(last, lineShift, static_cast<int>(unitDelta), static_cast<int>(charDelta));
     int pos = at;
     int posChar = atChar;

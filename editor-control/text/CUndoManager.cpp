@@ -24,8 +24,11 @@ void CUndoManager::Notify() {
 }
 
 void CUndoManager::BeginRecord() {
-    if (recordIndex != position)
+    if (recordIndex != position) {
+        // The record that took changes so far is complete.
+        records[recordIndex]->Close();
         recordIndex += 1;
+    }
 }
 
 void CUndoManager::SetPendingValues(const int values[CUndoDiff::ValueCount]) {

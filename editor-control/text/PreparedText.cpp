@@ -21,52 +21,39 @@ void PrepareText(const tlib::TString& text, bool stripEnd, SPreparedText* out,
         return;
 
     // One pass validates the units, counts newlines and pairs, and finds out
-    // whether any spaces must be dropped.
-    int newlines = 0;
-    int pairs = 0;
-    int run = -1; // start of the current run of spaces
-    bool dropBeforeNewline = false;
-    for (int i = 0; i < n; ++i) {
-        unsigned u = p[i];
-        if (u == L' ') {
-            if (run < 0)
-                run = i;
-            continue;
-        }
-        if (u == L'\n') {
-            ++newlines;
-            if (run >= 0)
-                dropBeforeNewline = true;
-        } else if (TextScan::IsSurrogate(u)) {
-            if (!TextScan::IsHigh(u) || i + 1 >= n || !TextScan::IsLow(p[i + 1]))
-                Fail(invalidData);
-            ++i;
-            ++pairs;
-        }
-        run = -1;
-    }
-    int trailing = run >= 0 ? n - run : 0;
-    out->lines = newlines + 1;
+    // whether any spaces before a newline must be dropped.
+    TextScan::STextFacts facts;
+    if (!TextScan::ScanText(p, n, &facts))
+        Fail(invalidData);
+    int trailing = 0; // spaces that end the text
+    while (trailing < n && p[n - 1 - trailing] == L' ')
+        ++trailing;
+    out->lines = facts.newlines + 1;
     out->endSpaces = stripEnd ? trailing : 0;
 
-    int units = n;
-    if (dropBeforeNewline || out->endSpaces > 0) {
+    const int end = n - out->endSpaces;
+    int units = end;
+    if (facts.spaceBeforeNewline) {
+        // A copy without the runs of spaces that end lines; what is left of
+        // the text is taken as it is.
         std::wstring& s = out->storage;
-        s.reserve(static_cast<size_t>(n));
-        int end = n - out->endSpaces;
+        s.resize(static_cast<size_t>(end));
+        wchar_t* const base = &s[0];
+        wchar_t* d = base;
         for (int i = 0; i < end; ++i) {
             wchar_t u = p[i];
             if (u == L'\n') {
-                while (!s.empty() && s.back() == L' ')
-                    s.pop_back();
+                while (d > base && d[-1] == L' ')
+                    --d;
             }
-            s.push_back(u);
+            *d++ = u;
         }
+        units = static_cast<int>(d - base);
+        s.resize(static_cast<size_t>(units));
         out->data = s.data();
-        units = static_cast<int>(s.size());
     }
     out->units = units;
-    out->chars = units - pairs;
+    out->chars = units - facts.pairs;
 
     int last = units;
     while (last > 0 && out->data[last - 1] != L'\n')

@@ -11,7 +11,9 @@
 namespace Inkwell {
 
 struct SPreparedText {
-    const wchar_t* data = nullptr; // the given text's own units when nothing was dropped
+    // The given text's own units (the first units of them) when no spaces
+    // before a newline were dropped, else storage's.
+    const wchar_t* data = nullptr;
     int units = 0;
     int chars = 0;
     int lines = 0;                 // 1 + newlines; 0 for an empty text

@@ -83,8 +83,15 @@ void RunEngineBench(bool quick) {
     Section("editing engine (CTextEditor)");
     CCellMetrics::SetForTesting(8, 16);
     int lines = quick ? 10000 : 100000;
-    int runs = quick ? 3 : 5;
-    std::wstring doc = MakeLines(lines, 7);
+    int runs = quick ? 3 : 9; // the machine is shared: medians of more runs
+    std::wstring doc;
+    {
+        // As the text stores it (no line ends with spaces): the block below is
+        // then the one Tab builds.
+        std::wstring raw = MakeLines(lines, 7);
+        CText t(nullptr, raw.data(), static_cast<int>(raw.size()), nullptr);
+        doc.assign(t.GetBuffer(), static_cast<size_t>(t.GetTextSize()));
+    }
     Note(std::to_string(lines) + " lines, " + std::to_string(doc.size()) +
          " units; the whole text is selected");
 
@@ -163,6 +170,9 @@ void RunEngineBench(bool quick) {
            "memcpy of the whole text", copy * 1e3, 0);
     Report("  frame flush after Tab (painter's share)", Median(flush) * 1e3, "ms",
            "memcpy of the whole text", copy * 1e3, 0);
+    Note("(Tab writes three new buffers of the text's size: the block, which the undo record");
+    Note(" keeps, the undo record's copy of the old lines, and the text's own grown buffer;");
+    Note(" each pays for the first touch of its pages, as the baseline's does)");
 }
 
 } // namespace Bench

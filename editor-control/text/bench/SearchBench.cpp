@@ -2,15 +2,23 @@
 // thread, case-sensitive and case-insensitive, on generated text. Prints the
 // median of several runs in bytes of text per second and the ratio.
 //
-//   textbench [megabytes of text, default 200] [runs, default 5]
+// First the machine's ceiling: how fast one thread and four threads read the
+// text with a plain loop and with SSE2 loads, and how fast wmemchr finds the
+// pattern's first unit.
+//
+//   searchbench [megabytes of text, default 200] [runs, default 5]
 #include "editor-control/text/CSearchWorkerThread.h"
 #include "editor-control/text/CTextSearch.h"
 #include "editor-control/text/tests/SearchTestSupport.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <random>
+#include <thread>
 #include <vector>
 
 using namespace Inkwell;
@@ -133,6 +141,101 @@ SFigure TimeFourWorkers(const wchar_t* text, int units, const wchar_t* pattern, 
     return {Median(times), count};
 }
 
+// --- The machine's ceiling: how fast the text can be read at all ----------
+
+volatile unsigned g_sink;
+
+// A plain loop over the units, one at a time (what a scan that looks at each
+// unit with ordinary code costs at best).
+unsigned SumUnits(const wchar_t* t, int units) {
+    unsigned sum = 0;
+    for (int i = 0; i < units; ++i)
+        sum += t[i];
+    return sum;
+}
+
+// Sixteen bytes at a time, nothing but the loads (the bandwidth itself).
+__attribute__((target("sse2"))) unsigned ReadBlocks(const wchar_t* t, int units) {
+    __m128i acc = _mm_setzero_si128();
+    int i = 0;
+    for (; units - i >= 32; i += 32) {
+        const __m128i* q = reinterpret_cast<const __m128i*>(t + i);
+        acc = _mm_xor_si128(acc, _mm_loadu_si128(q));
+        acc = _mm_xor_si128(acc, _mm_loadu_si128(q + 1));
+        acc = _mm_xor_si128(acc, _mm_loadu_si128(q + 2));
+        acc = _mm_xor_si128(acc, _mm_loadu_si128(q + 3));
+    }
+    unsigned rest = 0;
+    for (; i < units; ++i)
+        rest ^= t[i];
+    return static_cast<unsigned>(_mm_cvtsi128_si32(acc)) ^ rest;
+}
+
+// The first unit of the pattern found with the C library's wmemchr.
+unsigned CountWithWmemchr(const wchar_t* t, int units, wchar_t head) {
+    unsigned n = 0;
+    const wchar_t* end = t + units;
+    for (const wchar_t* p = t; p < end; ++p) {
+        p = std::wmemchr(p, head, static_cast<size_t>(end - p));
+        if (p == nullptr)
+            break;
+        ++n;
+    }
+    return n;
+}
+
+// Seconds (median) for body over the text on `threads` threads, each over
+// its quarter (or the whole text on one), threads started and joined.
+template <class F>
+double TimeThreads(const wchar_t* text, int units, int threads, int runs, F body) {
+    std::vector<double> times;
+    for (int r = 0; r < runs; ++r) {
+        double t0 = Now();
+        if (threads == 1) {
+            g_sink = body(text, units);
+        } else {
+            std::vector<std::thread> pool;
+            for (int k = 0; k < threads; ++k) {
+                int a = static_cast<int>(static_cast<long long>(units) * k / threads);
+                int b = static_cast<int>(static_cast<long long>(units) * (k + 1) / threads);
+                pool.emplace_back([=] { g_sink = body(text + a, b - a); });
+            }
+            for (std::thread& th : pool)
+                th.join();
+        }
+        times.push_back(Now() - t0);
+    }
+    return Median(times);
+}
+
+struct SCeiling {
+    double read1 = 0; // seconds to read the text on one thread, sixteen bytes at once
+    double read4 = 0; // the same on four threads
+};
+
+SCeiling ReportCeiling(const wchar_t* text, int units, double megabytes, int runs) {
+    const double bytes = megabytes * 1048576.0;
+    auto rate = [&](double seconds) { return bytes / seconds / 1048576.0; };
+    double sum1 = TimeThreads(text, units, 1, runs, SumUnits);
+    double sum4 = TimeThreads(text, units, 4, runs, SumUnits);
+    double read1 = TimeThreads(text, units, 1, runs, ReadBlocks);
+    double read4 = TimeThreads(text, units, 4, runs, ReadBlocks);
+    double chr1 = TimeThreads(text, units, 1, runs,
+                              [](const wchar_t* t, int n) { return CountWithWmemchr(t, n, L'N'); });
+    std::printf("The machine's ceiling, %.0f MB of text:\n", megabytes);
+    std::printf(
+        "  read, a unit at a time:      1 thread %8.1f MB/s, 4 threads %8.1f MB/s (%.2f x)\n",
+        rate(sum1), rate(sum4), sum1 / sum4);
+    std::printf(
+        "  read, sixteen bytes at once: 1 thread %8.1f MB/s, 4 threads %8.1f MB/s (%.2f x)\n",
+        rate(read1), rate(read4), read1 / read4);
+    std::printf("  first unit with wmemchr:     1 thread %8.1f MB/s\n", rate(chr1));
+    SCeiling c;
+    c.read1 = read1;
+    c.read4 = read4;
+    return c;
+}
+
 void Report(const char* what, double megabytes, const SFigure& one, const SFigure& worker,
             const SFigure& four) {
     double bytes = megabytes * 1024.0 * 1024.0;
@@ -165,12 +268,23 @@ int main(int argc, char** argv) {
     Generate(text, units);
     const wchar_t pattern[] = L"Needle";
     const int patternLength = 6;
+    const SCeiling ceiling = ReportCeiling(text, units, megabytes, runs);
 
     SFigure one = TimeOneThread(text, units, pattern, patternLength, true, runs);
     SFigure worker =
         TimeOneWorker(text, units, pattern, patternLength, true, runs, CNoCaseFilter());
     SFigure four = TimeFourWorkers(text, units, pattern, patternLength, true, runs);
     Report("Search, case-sensitive", megabytes, one, worker, four);
+    // Where the limit is: a scan cannot read faster than the loads alone.
+    std::printf("  against the ceiling: one thread at %.0f%% of one thread's read, four workers "
+                "at %.0f%% of four threads' read;\n  four threads read %.2f x as fast as one, "
+                "the most four workers can gain over a scan as fast as the read\n",
+                100.0 * ceiling.read1 / one.seconds, 100.0 * ceiling.read4 / four.seconds,
+                ceiling.read1 / ceiling.read4);
+    // What starting and joining a worker costs, apart from its scan.
+    SFigure start =
+        TimeOneWorker(text, 512, pattern, patternLength, true, runs * 4, CNoCaseFilter());
+    std::printf("  a worker started and joined over 1 KB: %.3f ms\n", start.seconds * 1e3);
 
     // Case-insensitive: the four workers skip, through the filter, the
     // positions whose first unit rules a match out; one thread scans with

@@ -5,6 +5,7 @@
 //   textbench           full sizes (needs about 1 GB of address space)
 //   textbench --quick   small sizes, for a quick look
 //   textbench --engine  only the editing engine's figures (with --quick too)
+//   textbench --modify  only the modify block's figures (with --quick too)
 #include "BenchSupport.h"
 
 #include "framework/Exception.h"
@@ -17,24 +18,29 @@
 // its own (listed in CMakeLists.txt), declared here and called from main.
 namespace Inkwell {
 namespace Bench {
-void RunTextBufferBench(bool quick); // TextBufferBench.cpp
-void RunEngineBench(bool quick);     // EngineBench.cpp
+void RunTextBufferBench(bool quick);  // TextBufferBench.cpp
+void RunEngineBench(bool quick);      // EngineBench.cpp
+void RunModifyBlockBench(bool quick); // ModifyBlockBench.cpp
 } // namespace Bench
 } // namespace Inkwell
 
 int main(int argc, char** argv) {
-    bool quick = false, engineOnly = false;
+    bool quick = false, engineOnly = false, modifyOnly = false;
     for (int i = 1; i < argc; ++i) {
         quick = quick || std::strcmp(argv[i], "--quick") == 0;
         engineOnly = engineOnly || std::strcmp(argv[i], "--engine") == 0;
+        modifyOnly = modifyOnly || std::strcmp(argv[i], "--modify") == 0;
     }
     std::printf("textbench%s: medians of several runs\n",
                 quick ? " (quick: small sizes, no verdicts)" : "");
     Inkwell::Bench::SetTargetsApply(!quick);
     try {
-        if (!engineOnly)
+        if (!engineOnly && !modifyOnly)
             Inkwell::Bench::RunTextBufferBench(quick);
-        Inkwell::Bench::RunEngineBench(quick);
+        if (!modifyOnly)
+            Inkwell::Bench::RunEngineBench(quick);
+        if (!engineOnly)
+            Inkwell::Bench::RunModifyBlockBench(quick);
     } catch (const fw::Exception& e) {
         std::printf("failed: %s\n", e.Message().c_str());
         return 1;

@@ -6,10 +6,13 @@
 #include "EngineTestSupport.h"
 
 #include "base/TException.h"
+#include "editor-control/text/CUndoDiff.h"
 #include "editor-control/text/CUndoManager.h"
 #include "framework/Exception.h"
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 namespace InkwellTest {
 namespace {
@@ -97,8 +100,64 @@ public:
         }
     }
 
+    std::wstring RandomLine() {
+        static const wchar_t pool[] = L"ab  x\t\t(){}_9 ";
+        std::wstring s;
+        int n = R(12);
+        for (int i = 0; i < n; ++i)
+            s += pool[R(static_cast<int>(sizeof(pool) / sizeof(pool[0]) - 1))];
+        return s;
+    }
+
+    // A modify block as a plug-in or a conversion makes it: many line edits
+    // straight on the text inside one operation, one line after the other
+    // from the top down or from the bottom up, now and then going back into
+    // lines already edited, changing the number of lines, or editing within
+    // a line.
+    void ModifyBlock() {
+        Inkwell::CTextEditor& e = eng.ed();
+        Inkwell::CText& t = eng.text();
+        eng.Op([&] {
+            const int dir = R(3) == 0 ? -1 : 1;
+            int y = R(t.GetLineCount() + 1);
+            int edits = 1 + R(40);
+            for (int i = 0; i < edits; ++i) {
+                int lines = t.GetLineCount();
+                y = std::min(std::max(y, 0), lines);
+                int what = R(12);
+                if (what < 6 && y < lines) {
+                    t.ReplaceLine(y, T(RandomLine()));
+                    y += dir;
+                } else if (what < 8) {
+                    int count = std::min(R(3), lines - y);
+                    int newCount = R(4);
+                    std::vector<tlib::TString> texts;
+                    for (int k = 0; k < newCount; ++k)
+                        texts.push_back(T(RandomLine()));
+                    t.ReplaceLines(y, count, texts.data(), newCount);
+                    y += dir > 0 ? newCount : -1;
+                } else if (what < 9 && y < lines) {
+                    int length = t.GetLineTextLength(y);
+                    int a = R(length + 3), b = a + R(4);
+                    e.Replace(CTextLocation(a, y), CTextLocation(b, y), T(RandomText(R(3) == 0)));
+                    y += dir;
+                } else if (what < 10 && y < lines) {
+                    t.RemoveLine(y);
+                    y += dir < 0 ? -1 : 0;
+                } else {
+                    y -= dir * (1 + R(3)); // back into lines already edited
+                }
+            }
+        });
+    }
+
     void DoStep() {
         Inkwell::CTextEditor& e = eng.ed();
+        if (modifyBlocks && R(3) == 0) {
+            last = 50;
+            ModifyBlock();
+            return;
+        }
         if (typeNext) {
             // Each step is one command, so the test sees the state before it.
             typeNext = false;
@@ -237,63 +296,115 @@ public:
     std::mt19937 rng;
     Engine eng;
     bool typeNext = false;
+    bool modifyBlocks = false; // steps include modify blocks of many line edits
     int last = -1;
 };
 
-TEST_F(EngineTest, RandomCommandsUndoAllThenRedoAll) {
-    const std::wstring initials[] = {
-        L"",
-        L"alpha beta\n\tgamma (delta)\n\n\t\tzeta eta\nlast line\n",
-        L"x\n",
-        L"\t\t\n  a\n(\n)\n",
-    };
-    for (unsigned seed = 1; seed <= 400; ++seed) {
-        SCOPED_TRACE(testing::Message() << "seed " << seed);
-        Runner r(seed, initials[seed % 4]);
-        Inkwell::CTextEditor& e = r.eng.ed();
-        std::wstring original = r.eng.Text();
-        SState before = StateOf(e);
-        int steps = 60 + r.R(200);
-        int savedAt = r.R(steps);
-        int savedPosition = -1;
-        for (int i = 0; i < steps; ++i) {
-            if (!e.GetCanUndo())
-                before = StateOf(e);
-            if (i == savedAt) {
-                e.ResetChanged();
-                savedPosition = e.GetUndoManager()->GetPosition();
-            }
-            ASSERT_NO_FATAL_FAILURE(r.Step()) << "step " << i;
-            r.eng.renderer.FlushFrames();
-            ASSERT_NO_FATAL_FAILURE(r.CheckInvariants()) << "step " << i;
+// Random steps from an initial text, then undo of everything and redo of
+// everything.
+void UndoAllThenRedoAll(unsigned seed, const std::wstring& initial, bool modifyBlocks) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    Runner r(seed, initial);
+    r.modifyBlocks = modifyBlocks;
+    Inkwell::CTextEditor& e = r.eng.ed();
+    std::wstring original = r.eng.Text();
+    SState before = StateOf(e);
+    int steps = 60 + r.R(200);
+    int savedAt = r.R(steps);
+    int savedPosition = -1;
+    for (int i = 0; i < steps; ++i) {
+        if (!e.GetCanUndo())
+            before = StateOf(e);
+        if (i == savedAt) {
+            e.ResetChanged();
+            savedPosition = e.GetUndoManager()->GetPosition();
         }
-        // The last operation fixes the final state as the last record holds it.
-        r.eng.Op([&] { e.Insert(CTextLocation(0, 0), T(L"Z\n")); });
-        std::wstring final = r.eng.Text();
-        SState after = StateOf(e);
+        ASSERT_NO_FATAL_FAILURE(r.Step()) << "step " << i;
+        r.eng.renderer.FlushFrames();
+        ASSERT_NO_FATAL_FAILURE(r.CheckInvariants()) << "step " << i;
+    }
+    // The last operation fixes the final state as the last record holds it.
+    r.eng.Op([&] { e.Insert(CTextLocation(0, 0), T(L"Z\n")); });
+    std::wstring final = r.eng.Text();
+    SState after = StateOf(e);
 
-        int records = 0;
-        while (e.GetCanUndo()) {
-            r.last = 100;
-            ASSERT_NO_FATAL_FAILURE(r.Step(0));
-            ++records;
-            ASSERT_NO_FATAL_FAILURE(r.CheckInvariants());
+    int records = 0;
+    while (e.GetCanUndo()) {
+        r.last = 100;
+        ASSERT_NO_FATAL_FAILURE(r.Step(0));
+        ++records;
+        ASSERT_NO_FATAL_FAILURE(r.CheckInvariants());
+    }
+    EXPECT_EQ(original, r.eng.Text());
+    EXPECT_EQ(before, StateOf(e));
+    // Back at the saved position the document is clean; elsewhere not.
+    if (savedPosition == 0) {
+        EXPECT_FALSE(e.GetTextChanged());
+    }
+    while (e.GetCanRedo()) {
+        r.last = 101;
+        ASSERT_NO_FATAL_FAILURE(r.Step(1));
+        ASSERT_NO_FATAL_FAILURE(r.CheckInvariants());
+    }
+    EXPECT_EQ(final, r.eng.Text());
+    EXPECT_EQ(after, StateOf(e));
+    EXPECT_TRUE(e.GetTextChanged());
+    EXPECT_GT(records, 0);
+}
+
+const std::wstring kInitials[] = {
+    L"",
+    L"alpha beta\n\tgamma (delta)\n\n\t\tzeta eta\nlast line\n",
+    L"x\n",
+    L"\t\t\n  a\n(\n)\n",
+};
+
+TEST_F(EngineTest, RandomCommandsUndoAllThenRedoAll) {
+    for (unsigned seed = 1; seed <= 400; ++seed)
+        ASSERT_NO_FATAL_FAILURE(UndoAllThenRedoAll(seed, kInitials[seed % 4], false));
+}
+
+TEST_F(EngineTest, RandomModifyBlocksOfLineEditsUndoAllThenRedoAll) {
+    for (unsigned seed = 1000; seed < 1300; ++seed)
+        ASSERT_NO_FATAL_FAILURE(UndoAllThenRedoAll(seed, kInitials[seed % 4], true));
+}
+
+// The same steps with changes merging in place and with every
+// change taking the general merge: the records hold the same changes.
+TEST_F(EngineTest, MergeInPlaceGivesTheRecordsOfTheGeneralMerge) {
+    struct SRestore {
+        ~SRestore() { Inkwell::CUndoDiff::SetMergeInPlaceForTesting(true); }
+    } restore;
+    for (unsigned seed = 2000; seed < 2200; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        Runner fast(seed, kInitials[seed % 4]), general(seed, kInitials[seed % 4]);
+        fast.modifyBlocks = general.modifyBlocks = true;
+        int steps = 40 + fast.R(150);
+        general.R(150);
+        for (int i = 0; i < steps; ++i) {
+            Inkwell::CUndoDiff::SetMergeInPlaceForTesting(true);
+            ASSERT_NO_FATAL_FAILURE(fast.Step()) << "step " << i;
+            Inkwell::CUndoDiff::SetMergeInPlaceForTesting(false);
+            ASSERT_NO_FATAL_FAILURE(general.Step()) << "step " << i;
+            fast.eng.renderer.FlushFrames();
+            general.eng.renderer.FlushFrames();
+            ASSERT_EQ(fast.eng.Text(), general.eng.Text()) << "step " << i;
         }
-        EXPECT_EQ(original, r.eng.Text());
-        EXPECT_EQ(before, StateOf(e));
-        // Back at the saved position the document is clean; elsewhere not.
-        if (savedPosition == 0) {
-            EXPECT_FALSE(e.GetTextChanged());
+        Inkwell::CUndoManager* a = fast.eng.ed().GetUndoManager();
+        Inkwell::CUndoManager* b = general.eng.ed().GetUndoManager();
+        ASSERT_EQ(a->GetPosition(), b->GetPosition());
+        while (a->CanUndo()) {
+            const std::vector<Inkwell::CTextDiff>& da = a->Undo()->GetTextDiffs();
+            const std::vector<Inkwell::CTextDiff>& db = b->Undo()->GetTextDiffs();
+            ASSERT_EQ(da.size(), db.size()) << "record " << a->GetPosition();
+            for (size_t k = 0; k < da.size(); ++k) {
+                EXPECT_EQ(da[k].start, db[k].start);
+                EXPECT_EQ(da[k].oldEnd, db[k].oldEnd);
+                EXPECT_EQ(da[k].newEnd, db[k].newEnd);
+                EXPECT_EQ(W(da[k].removed), W(db[k].removed)) << "record " << a->GetPosition();
+                EXPECT_EQ(W(da[k].inserted), W(db[k].inserted)) << "record " << a->GetPosition();
+            }
         }
-        while (e.GetCanRedo()) {
-            r.last = 101;
-            ASSERT_NO_FATAL_FAILURE(r.Step(1));
-            ASSERT_NO_FATAL_FAILURE(r.CheckInvariants());
-        }
-        EXPECT_EQ(final, r.eng.Text());
-        EXPECT_EQ(after, StateOf(e));
-        EXPECT_TRUE(e.GetTextChanged());
-        EXPECT_GT(records, 0);
     }
 }
 

@@ -158,5 +158,52 @@ TEST_F(EngineTest, SearchMatchMarksAndMovesTheCursor) {
     EXPECT_FALSE(e.renderer.IsFrameStarted());
 }
 
+TEST_F(EngineTest, SearchMatchFollowsItsTextOrEnds) {
+    // The match "cdef" is marked on line 1 (index 11 + 2).
+    struct {
+        const char* name;
+        CTextLocation a, b;
+        const wchar_t* with;
+        bool on;
+        int line, startIP, endIP;
+    } cases[] = {
+        {"lines inserted above", {0, 0}, {0, 0}, L"new\nlines\n", true, 3, 2, 6},
+        {"a line removed above", {0, 0}, {0, 1}, L"", true, 0, 2, 6},
+        {"typed before it on its line", {1, 1}, {1, 1}, L"XY", true, 1, 4, 8},
+        {"inserted right at its start", {2, 1}, {2, 1}, L"-", true, 1, 3, 7},
+        {"joined onto the line above", {10, 0}, {0, 1}, L"", true, 0, 12, 16},
+        {"changed after it", {6, 1}, {8, 1}, L"", true, 1, 2, 6},
+        {"changed on a later line", {0, 2}, {3, 2}, L"Z", true, 1, 2, 6},
+        {"typed inside it", {4, 1}, {4, 1}, L"!", false, 0, 0, 0},
+        {"removed with its line", {0, 1}, {0, 2}, L"", false, 0, 0, 0},
+        {"its first character replaced", {1, 1}, {3, 1}, L"xx", false, 0, 0, 0},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine e(kText);
+        e.ed().SetSearchMatch(13, 4);
+        ASSERT_TRUE(e.ed().IsMarkOn());
+        e.Op([&] { e.ed().Replace(c.a, c.b, T(c.with)); });
+        ASSERT_EQ(c.on, e.ed().IsMarkOn());
+        if (!c.on)
+            continue;
+        EXPECT_EQ(c.line, e.ed().GetMarkLine());
+        EXPECT_EQ(c.startIP, e.ed().GetMarkStartIP());
+        EXPECT_EQ(c.endIP, e.ed().GetMarkEndIP());
+        EXPECT_EQ(e.ed().IPToCell(c.startIP, c.line), e.ed().GetMarkStartCell());
+        tlib::TString marked = e.ed().GetText()->CopyRange(CTextLocation(c.startIP, c.line),
+                                                           CTextLocation(c.endIP, c.line), nullptr);
+        EXPECT_EQ(std::wstring(L"cdef"), std::wstring(marked.GetData()));
+    }
+}
+
+TEST_F(EngineTest, UndoEndsTheSearchMatch) {
+    Engine e(kText);
+    e.Op([&] { e.ed().Replace(CTextLocation(0, 2), CTextLocation(0, 2), T(L"x")); });
+    e.ed().SetSearchMatch(13, 4);
+    e.ed().Undo();
+    EXPECT_FALSE(e.ed().IsMarkOn());
+}
+
 } // namespace
 } // namespace InkwellTest

@@ -74,6 +74,9 @@ public:
     }
 
     SCoverage coverage;
+    // Percent of the replacements whose text is long (up to a few hundred
+    // units), for the block-wise scans of a long insertion.
+    int longTexts = 0;
 
 private:
     std::mt19937 rng;
@@ -135,6 +138,8 @@ private:
     std::wstring PickText(int maxLen) {
         static const wchar_t units[] = {L'a', L'b', L' ', L' ', L'\n', L'\t', 0xE9, L'z'};
         std::wstring s;
+        if (longTexts > 0 && Chance(longTexts))
+            maxLen = 600;
         int n = Rand(0, maxLen);
         for (int i = 0; i < n; ++i) {
             int k = Rand(0, 8);
@@ -434,6 +439,26 @@ TEST(CTextRandom, MatchesTheModelStepByStep) {
                 "multi-line %d\n",
                 total.noLine, total.clean, total.dirty, total.unknownSize, total.firstLine,
                 total.lastLine, total.errors, total.multiLine);
+}
+
+// Long insertions, with and without surrogates and spaces before newlines,
+// into a text just below the buffer's step, so that the buffer grows under a
+// replacement in the middle of the text.
+TEST(CTextRandom, MatchesTheModelWithLongInsertions) {
+    int growth = 0, multiLine = 0;
+    for (unsigned seed = 200; seed < 206 && !HasFailure(); ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::wstring initial;
+        for (int i = 0; i < 254; ++i)
+            initial += std::wstring(63, static_cast<wchar_t>(L'a' + i % 26)) + L"\n";
+        CRandomRun run(seed, initial, seed % 2 == 0);
+        run.longTexts = 40;
+        run.Run(400);
+        growth += run.coverage.growth;
+        multiLine += run.coverage.multiLine;
+    }
+    EXPECT_GT(growth, 0);
+    EXPECT_GT(multiLine, 0);
 }
 
 // Larger texts, so that the buffer (16384 units) and the line arrays (256

@@ -1,5 +1,6 @@
 // The scans behind CText, on both sides of the lengths where the block-wise
 // paths take over.
+#include "editor-control/text/BlockIndent.h"
 #include "editor-control/text/CTextIndexer.h"
 #include "editor-control/text/TextScan.h"
 #include "TextModel.h"
@@ -7,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
-#include <string>
 #include <random>
 #include <string>
 #include <vector>
@@ -110,6 +110,181 @@ TEST(CTextIndexer, ResumesWhenTheArraysFill) {
         }
         if (model.LineCount() > 10) {
             EXPECT_GT(stops, 0);
+        }
+    }
+}
+
+// Random units from a small alphabet: newlines, spaces, tabs, letters, whole
+// pairs and now and then a lone surrogate.
+std::wstring RandomUnits(std::mt19937& rng, int n, bool lone) {
+    std::wstring s;
+    while (static_cast<int>(s.size()) < n) {
+        switch (std::uniform_int_distribution<int>(0, 9)(rng)) {
+        case 0:
+        case 1:
+            s.push_back(L'\n');
+            break;
+        case 2:
+        case 3:
+            s.push_back(L' ');
+            break;
+        case 4:
+            s.push_back(L'\t');
+            break;
+        case 5:
+            s += L"\xD83D\xDE00";
+            break;
+        case 6:
+            if (lone && std::uniform_int_distribution<int>(0, 30)(rng) == 0) {
+                s.push_back(std::uniform_int_distribution<int>(0, 1)(rng) ? 0xD800 : 0xDC00);
+                break;
+            }
+            // fall through
+        default:
+            s.push_back(
+                static_cast<wchar_t>(L'a' + std::uniform_int_distribution<int>(0, 25)(rng)));
+        }
+    }
+    s.resize(static_cast<size_t>(n)); // may cut a pair: broken at the end
+    return s;
+}
+
+// The lengths on both sides of the block-wise paths, and long ones.
+const int kLengths[] = {0,  1,  2,  7,  8,  9,  15, 16,  17,  31,
+                        32, 33, 40, 63, 64, 65, 71, 100, 257, 5000};
+
+TEST(TextScan, ScanTextMatchesAUnitByUnitScan) {
+    std::mt19937 rng(5);
+    for (int round = 0; round < 30; ++round) {
+        for (int n : kLengths) {
+            std::wstring s = RandomUnits(rng, n, round % 3 == 0);
+            if (round % 5 == 1) {
+                // Without surrogates, or without spaces, the faster branches.
+                for (wchar_t& u : s) {
+                    if ((u & 0xF800) == 0xD800 || (round % 10 == 1 && u == L' '))
+                        u = L'x';
+                }
+            }
+            int chars = 0;
+            bool valid = TextScan::CountCharsChecked(s.data(), n, &chars);
+            int newlines = 0;
+            bool drop = false;
+            for (int i = 0; i < n; ++i) {
+                if (s[i] == L'\n') {
+                    ++newlines;
+                    drop = drop || (i > 0 && s[i - 1] == L' ');
+                }
+            }
+            TextScan::STextFacts f;
+            ASSERT_EQ(TextScan::ScanText(s.data(), n, &f), valid)
+                << "round " << round << " n " << n;
+            if (!valid)
+                continue;
+            EXPECT_EQ(f.newlines, newlines) << n;
+            EXPECT_EQ(f.pairs, n - chars) << n;
+            EXPECT_EQ(f.spaceBeforeNewline, drop) << n;
+        }
+    }
+}
+
+TEST(TextScan, IndexNewlinesWritesTheEntriesOfEachNewlineAndCopies) {
+    std::mt19937 rng(6);
+    for (int round = 0; round < 30; ++round) {
+        for (int n : kLengths) {
+            std::wstring s = RandomUnits(rng, n, false);
+            int chars = 0;
+            if (!TextScan::CountCharsChecked(s.data(), n, &chars))
+                s[n - 1] = L'x'; // a pair cut by the end
+            if (round % 2 == 0) {
+                for (wchar_t& u : s) {
+                    if ((u & 0xF800) == 0xD800)
+                        u = L'y';
+                }
+            }
+            ASSERT_TRUE(TextScan::CountCharsChecked(s.data(), n, &chars));
+            std::vector<int> starts, charStarts;
+            int lows = 0;
+            for (int i = 0; i < n; ++i) {
+                if (s[i] == L'\n') {
+                    starts.push_back(1000 + i + 1);
+                    charStarts.push_back(500 + i + 1 - lows);
+                }
+                lows += s[i] >= 0xDC00 && s[i] <= 0xDFFF;
+            }
+            const int newlines = static_cast<int>(starts.size());
+            // Sentinels after the entries: nothing beyond them is written.
+            std::vector<int> gotStarts(newlines + 4, -7), gotChars(newlines + 4, -7);
+            TextScan::IndexNewlines(s.data(), n, newlines, n - chars, gotStarts.data(),
+                                    gotChars.data(), 1000, 500);
+            starts.resize(newlines + 4, -7);
+            charStarts.resize(newlines + 4, -7);
+            ASSERT_EQ(gotStarts, starts) << "round " << round << " n " << n;
+            ASSERT_EQ(gotChars, charStarts) << "round " << round << " n " << n;
+            // The same entries with the copy made in the same pass.
+            std::vector<int> copyStarts(newlines + 4, -7), copyChars(newlines + 4, -7);
+            std::vector<wchar_t> copy(n + 4, L'#');
+            TextScan::CopyAndIndexNewlines(copy.data(), s.data(), n, newlines, n - chars,
+                                           copyStarts.data(), copyChars.data(), 1000, 500);
+            ASSERT_EQ(copyStarts, starts) << "round " << round << " n " << n;
+            ASSERT_EQ(copyChars, charStarts) << "round " << round << " n " << n;
+            ASSERT_TRUE(std::wstring(copy.data(), n + 4) == s + L"####") << n;
+        }
+    }
+}
+
+// Blocks of whole lines: empty lines in runs, lines of one unit, long lines,
+// lines that begin with tabs.
+std::wstring RandomLines(std::mt19937& rng, int units) {
+    std::wstring s;
+    while (static_cast<int>(s.size()) < units) {
+        int kind = std::uniform_int_distribution<int>(0, 5)(rng);
+        int len = kind == 0   ? 0
+                  : kind == 1 ? 1
+                              : std::uniform_int_distribution<int>(0, kind * 12)(rng);
+        std::wstring line;
+        if (len > 0 && std::uniform_int_distribution<int>(0, 2)(rng) == 0)
+            line.push_back(L'\t');
+        while (static_cast<int>(line.size()) < len)
+            line.push_back(
+                static_cast<wchar_t>(L'a' + std::uniform_int_distribution<int>(0, 25)(rng)));
+        s += line + L"\n";
+    }
+    return s;
+}
+
+TEST(BlockIndent, IndentAndUnindentMatchALineByLineEdit) {
+    std::mt19937 rng(8);
+    for (int round = 0; round < 60; ++round) {
+        for (int target : kLengths) {
+            std::wstring s = target == 0 ? std::wstring() : RandomLines(rng, target);
+            const int n = static_cast<int>(s.size());
+            std::wstring indented, unindented;
+            int nonEmpty = 0;
+            for (size_t i = 0; i < s.size();) {
+                size_t e = s.find(L'\n', i);
+                if (e > i) {
+                    ++nonEmpty;
+                    indented += L"\t" + s.substr(i, e - i + 1);
+                    unindented += s.substr(i + 1, e - i);
+                } else {
+                    indented += L"\n";
+                    unindented += L"\n";
+                }
+                i = e + 1;
+            }
+            ASSERT_EQ(BlockIndent::CountNonEmptyLines(s.data(), n), nonEmpty) << n;
+            // Exactly the units of the result, then sentinels.
+            std::vector<wchar_t> out(indented.size() + 20, L'#');
+            BlockIndent::Indent(s.data(), n, out.data());
+            ASSERT_TRUE(std::wstring(out.data(), indented.size()) == indented)
+                << "round " << round << " n " << n;
+            ASSERT_TRUE(std::wstring(out.data() + indented.size(), 20) == std::wstring(20, L'#'));
+            std::vector<wchar_t> back(unindented.size() + 20, L'#');
+            BlockIndent::Unindent(s.data(), n, back.data());
+            ASSERT_TRUE(std::wstring(back.data(), unindented.size()) == unindented)
+                << "round " << round << " n " << n;
+            ASSERT_TRUE(std::wstring(back.data() + unindented.size(), 20) ==
+                        std::wstring(20, L'#'));
         }
     }
 }

@@ -1,6 +1,7 @@
 // The search against a brute-force count and choice, its state checks, and
 // its behaviour under restarts and stray messages. Workers report through a
 // message-only window on the test thread.
+#include "editor-control/text/CSearchWorkerThread.h"
 #include "editor-control/text/CTextSearch.h"
 #include "editor-control/text/SearchIndex.h"
 #include "editor-control/text/tests/SearchTestSupport.h"
@@ -134,6 +135,77 @@ TEST_F(TextSearchTest, RandomTextsMatchTheBruteForceCountAndChoice) {
                          where + " step " + std::to_string(step));
         }
         search.SearchFinish();
+    }
+}
+
+// One quarter's case-sensitive scan over random ranges of texts where the
+// pattern's first units are common (many candidates, in every block of the
+// block-wise scan, across the stretches between stop checks), against the
+// brute force: the same matches, counted and chosen in the same order.
+TEST(SearchScan, CaseSensitiveQuarterMatchesTheBruteForce) {
+    std::mt19937 rng(77);
+    static const wchar_t* const pieces[] = {L"a", L"b", L"a", L"\n", L"\xD83D\xDE00", L"ab"};
+    static const wchar_t* const patterns[] = {L"a",
+                                              L"ab",
+                                              L"aa",
+                                              L"ba",
+                                              L"b",
+                                              L"aab",
+                                              L"\xD83D",
+                                              L"\xDE00",
+                                              L"a\n",
+                                              L"abab\na",
+                                              L"\xDE00\xD83D",
+                                              L"\xD83D\xDE00"
+                                              L"a"};
+    for (int round = 0; round < 400; ++round) {
+        const int pieceCount = round % 20 == 0 ? 6000 : static_cast<int>(rng() % 120);
+        std::wstring text;
+        for (int i = 0; i < pieceCount; ++i)
+            text += pieces[rng() % 6];
+        const std::wstring pattern = patterns[rng() % 12];
+        const int length = static_cast<int>(text.size());
+        const int start = length > 0 ? static_cast<int>(rng() % (length + 1)) : 0;
+        const int end = start + static_cast<int>(rng() % (length - start + 2));
+        const int cursor = static_cast<int>(rng() % (length + 2));
+        std::vector<int> all = BruteForceMatches(text, pattern, true);
+        SSearchQuarter expected;
+        expected.start = start;
+        expected.end = end;
+        bool after = false, before = false;
+        for (int m : all) {
+            if (m < start || m >= end)
+                continue;
+            if (expected.count == 0)
+                expected.first = m;
+            expected.last = m;
+            ++expected.count;
+            if (start <= cursor && cursor < end) {
+                if (!after && m >= cursor) {
+                    after = true;
+                    expected.matchAfter = m;
+                }
+                if (m <= cursor) {
+                    before = true;
+                    expected.matchBefore = m;
+                }
+            }
+        }
+        SSearchQuarter q = CSearchWorkerThread::ScanQuarter(text.data(), length, start, end, cursor,
+                                                            pattern.data(),
+                                                            static_cast<int>(pattern.size()), true);
+        std::string where = "round " + std::to_string(round);
+        ASSERT_EQ(expected.count, q.count) << where;
+        if (q.count > 0) {
+            EXPECT_EQ(expected.first, q.first) << where;
+            EXPECT_EQ(expected.last, q.last) << where;
+        }
+        if (after) {
+            EXPECT_EQ(expected.matchAfter, q.matchAfter) << where;
+        }
+        if (before) {
+            EXPECT_EQ(expected.matchBefore, q.matchBefore) << where;
+        }
     }
 }
 
