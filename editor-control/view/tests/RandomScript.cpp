@@ -40,14 +40,6 @@ std::string RandomStep(TestControl& c, std::mt19937& rng, const SScriptOptions& 
     Inkwell::CTextEditor& e = c.editor;
     int kind = pick(0, 27);
     std::string what;
-    // The engine keeps the search mark on its line index while edits move
-    // the text around it (it is neither moved nor redrawn), so the
-    // screen and a repaint part ways there; text edits wait until no
-    // mark is shown.
-    static const bool editsText[28] = {1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 1, 1,
-                                       1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-    if (e.IsMarkOn() && editsText[kind])
-        kind = 7;
     try {
         switch (kind) {
         case 0:
@@ -75,7 +67,11 @@ std::string RandomStep(TestControl& c, std::mt19937& rng, const SScriptOptions& 
         case 7:
         case 8:
             what = "move";
-            c.View([&] { e.CursorMove(pick(0, 3), pick(0, 2) == 0); });
+            c.View([&] {
+                int direction = pick(0, 3);
+                bool select = pick(0, 2) == 0;
+                e.CursorMove(direction, select);
+            });
             break;
         case 9:
             what = "page";
@@ -89,20 +85,29 @@ std::string RandomStep(TestControl& c, std::mt19937& rng, const SScriptOptions& 
         case 10:
             what = "scroll";
             c.View([&] {
-                e.SetViewPosition(pick(0, 3) == 0 ? pick(0, 12) : 0,
-                                  pick(0, e.GetText()->GetLineCount() + 2));
+                int column = pick(0, 3) == 0 ? pick(0, 12) : 0;
+                int line = pick(0, e.GetText()->GetLineCount() + 2);
+                e.SetViewPosition(column, line);
             });
             break;
         case 11:
             what = "scroll line";
-            c.View([&] { e.ScrollLine(pick(2, 3), pick(0, 1) == 1); });
+            c.View([&] {
+                int direction = pick(2, 3);
+                bool withCursor = pick(0, 1) == 1;
+                e.ScrollLine(direction, withCursor);
+            });
             break;
         case 12: {
             what = "api insert";
             int lines = e.GetText()->GetLineCount();
             c.Change([&] {
-                e.Insert(CTextLocation{pick(0, 20), pick(0, lines)},
-                         T(RandomLine(rng, options) + (pick(0, 1) ? L"\n" : L"")));
+                int x = pick(0, 20);
+                int y = pick(0, lines);
+                std::wstring text = RandomLine(rng, options);
+                if (pick(0, 1))
+                    text += L"\n";
+                e.Insert(CTextLocation{x, y}, T(text));
             });
             break;
         }
@@ -111,7 +116,8 @@ std::string RandomStep(TestControl& c, std::mt19937& rng, const SScriptOptions& 
             int lines = e.GetText()->GetLineCount();
             if (lines == 0)
                 break;
-            int a = pick(0, lines - 1), b = pick(a, lines);
+            int a = pick(0, lines - 1);
+            int b = pick(a, lines);
             c.Change([&] { e.Remove(CTextLocation{0, a}, CTextLocation{0, b}); });
             break;
         }
@@ -121,13 +127,15 @@ std::string RandomStep(TestControl& c, std::mt19937& rng, const SScriptOptions& 
             c.Change([&] {
                 for (int i = 0; i < edits; ++i) {
                     int lines = e.GetText()->GetLineCount();
-                    if (pick(0, 1) || lines == 0)
-                        e.Insert(CTextLocation{pick(0, 6), pick(0, lines)},
-                                 T(RandomLine(rng, options) + L"\n"));
-                    else {
+                    if (pick(0, 1) || lines == 0) {
+                        int x = pick(0, 6);
+                        int y = pick(0, lines);
+                        std::wstring line = RandomLine(rng, options) + L"\n";
+                        e.Insert(CTextLocation{x, y}, T(line));
+                    } else {
                         int a = pick(0, lines - 1);
-                        e.Remove(CTextLocation{0, a},
-                                 CTextLocation{0, std::min(lines, a + pick(0, 2))});
+                        int b = std::min(lines, a + pick(0, 2));
+                        e.Remove(CTextLocation{0, a}, CTextLocation{0, b});
                     }
                 }
             });
@@ -158,8 +166,11 @@ std::string RandomStep(TestControl& c, std::mt19937& rng, const SScriptOptions& 
             break;
         case 18:
             what = "resize";
-            if (options.resize)
-                c.Resize(pick(0, 420), pick(0, 320));
+            if (options.resize) {
+                int width = pick(0, 420);
+                int height = pick(0, 320);
+                c.Resize(width, height);
+            }
             break;
         case 19:
             what = "search";
