@@ -6,7 +6,10 @@
 // screen; and it places the caret.
 //
 // Pixel geometry: view column c at x = c * cw + 1, view row r at y = r * ch;
-// the area is whole cells plus 2 pixels wide.
+// the area is whole cells plus 2 pixels wide. The two border columns hold
+// only the control's colour: nothing scrolls or redraws them with the text,
+// so a tab glyph is clipped to its visible cells and glyphs reaching past
+// the last cell are painted over.
 //
 // The caret: created when the area is active and the control has the focus
 // and no caret exists (at the focus gain, or at the first placement after
