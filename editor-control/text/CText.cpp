@@ -1,0 +1,517 @@
+// CText: construction, growth, the line buffer and the read accessors. The
+// edits are in CTextEdits.cpp, the block reader in CTextSource.cpp.
+#include "CText.h"
+
+#include "CTextCommon.h"
+#include "TextScan.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <new>
+
+namespace Inkwell {
+
+using namespace TextCommon;
+
+CText::CText(ITextEventHandler* handler)
+    : handler(handler), fence(nullptr), capacity(kBufferStep), size(0), length(0), editedLine(-1),
+      lineBufferCapacity(kLineBufferStep), lineBufferSize(0), lineBufferLength(0),
+      lineBufferUsed(0), storedLineSize(0), storedLineLength(0), lineBufferDirty(false),
+      lineCount(0), lineCapacity(kLineStep), readOffset(0), readState(0) {
+    buffer.reset(new wchar_t[capacity]);
+    lineStarts.reset(new int[lineCapacity]);
+    lineCharStarts.reset(new int[lineCapacity]);
+    lineBuffer.reset(new wchar_t[lineBufferCapacity]);
+    FillSpaces(lineBuffer.get(), lineBufferCapacity);
+    lineStarts[0] = 0;
+    lineCharStarts[0] = 0;
+}
+
+CText::CText(ITextEventHandler* handler, const wchar_t* data, int units, bool* stripped)
+    : CText(handler) {
+    if (units < 0 || (units > 0 && (!data || data[units - 1] != L'\n')))
+        Fail("CText::CText() - Invalid text buffer");
+    if (units == 0) {
+        if (stripped)
+            *stripped = false;
+        return;
+    }
+    // Exactly the next multiple of 16384 above the text: a loaded document
+    // gets no more headroom than that.
+    int newCapacity = CheckedSize(StepAbove(units, kBufferStep));
+    int lines = TextScan::CountNewlines(data, units);
+    int newLineCapacity = CheckedSize(StepAbove(static_cast<int64_t>(lines) + 1, kLineStep));
+    std::unique_ptr<wchar_t[]> newBuffer(new wchar_t[newCapacity]);
+    std::unique_ptr<int[]> newStarts(new int[newLineCapacity]);
+    std::unique_ptr<int[]> newCharStarts(new int[newLineCapacity]);
+    newStarts[0] = 0;
+    newCharStarts[0] = 0;
+    TextScan::SCopyResult result;
+    if (!TextScan::CopyAndIndex(data, units, newBuffer.get(), newStarts.get(), newCharStarts.get(),
+                                &result))
+        Fail("CText::CText() - Invalid text data");
+    buffer = std::move(newBuffer);
+    lineStarts = std::move(newStarts);
+    lineCharStarts = std::move(newCharStarts);
+    capacity = newCapacity;
+    lineCapacity = newLineCapacity;
+    size = result.size;
+    length = result.size - result.pairs;
+    lineCount = lines;
+    if (stripped)
+        *stripped = result.stripped;
+}
+
+CText::~CText() {
+    if (fence) {
+        try {
+            fence->BeforeStoredTextChange();
+        } catch (...) {
+        }
+    }
+}
+
+// --- Notifications ---------------------------------------------------------
+
+void CText::BeforeStoredTextChange() {
+    if (fence)
+        fence->BeforeStoredTextChange();
+}
+
+void CText::NotifyStart(CTextLocation start, CTextLocation end) {
+    if (handler)
+        handler->TextChangeStart(start, end);
+}
+
+void CText::NotifyChanged(CTextLocation start, CTextLocation oldEnd, CTextLocation newEnd) {
+    if (handler)
+        handler->TextChanged(start, oldEnd, newEnd);
+}
+
+// --- Growth ------------------------------------------------------------------
+
+void CText::GrowBuffer(int64_t units) {
+    if (capacity > units)
+        return;
+    // Geometric headroom keeps a run of edits from copying the whole text
+    // every 16384 units; the capacity stays a multiple of 16384.
+    int newCapacity = CheckedSize(
+        StepAbove(std::max(units, static_cast<int64_t>(capacity) + capacity / 8), kBufferStep));
+    std::unique_ptr<wchar_t[]> newBuffer(new wchar_t[newCapacity]);
+    BeforeStoredTextChange();
+    std::memcpy(newBuffer.get(), buffer.get(), static_cast<size_t>(size) * sizeof(wchar_t));
+    buffer = std::move(newBuffer);
+    capacity = newCapacity;
+}
+
+void CText::GrowLineArrays(int64_t lines) {
+    if (lineCapacity > lines + 1)
+        return;
+    int newCapacity = CheckedSize(StepAbove(
+        std::max(lines + 1, static_cast<int64_t>(lineCapacity) + lineCapacity / 8), kLineStep));
+    std::unique_ptr<int[]> newStarts(new int[newCapacity]);
+    std::unique_ptr<int[]> newCharStarts(new int[newCapacity]);
+    size_t used = static_cast<size_t>(lineCount) + 1;
+    std::memcpy(newStarts.get(), lineStarts.get(), used * sizeof(int));
+    std::memcpy(newCharStarts.get(), lineCharStarts.get(), used * sizeof(int));
+    lineStarts = std::move(newStarts);
+    lineCharStarts = std::move(newCharStarts);
+    lineCapacity = newCapacity;
+}
+
+void CText::GrowLineBuffer(int64_t units, bool keep) {
+    if (lineBufferCapacity < units) {
+        int newCapacity = CheckedSize(StepAbove(
+            std::max(units, static_cast<int64_t>(lineBufferCapacity) + lineBufferCapacity / 8),
+            kLineBufferStep));
+        std::unique_ptr<wchar_t[]> newLine(new wchar_t[newCapacity]);
+        int kept = keep ? lineBufferUsed : 0;
+        std::memcpy(newLine.get(), lineBuffer.get(), static_cast<size_t>(kept) * sizeof(wchar_t));
+        FillSpaces(newLine.get() + kept, newCapacity - kept);
+        lineBuffer = std::move(newLine);
+        lineBufferCapacity = newCapacity;
+        lineBufferUsed = kept;
+    } else if (!keep) {
+        ClearLineBufferFrom(0);
+    }
+}
+
+// --- The line buffer -----------------------------------------------------------
+
+void CText::ClearLineBufferFrom(int pos) {
+    if (pos < lineBufferUsed) {
+        FillSpaces(lineBuffer.get() + pos, lineBufferUsed - pos);
+        lineBufferUsed = pos;
+    }
+}
+
+void CText::LoadLineBuffer(int line) {
+    FlushLineBuffer();
+    ReleaseLineBuffer();
+    const wchar_t* text = GetBufferLine(line);
+    int units = GetBufferLineSize(line);
+    int chars = GetBufferLineLength(line);
+    // Clears what the previous line left behind before the new one is copied.
+    GrowLineBuffer(units, false);
+    std::memcpy(lineBuffer.get(), text, static_cast<size_t>(units) * sizeof(wchar_t));
+    lineBufferUsed = units;
+    editedLine = line;
+    lineBufferSize = storedLineSize = units;
+    lineBufferLength = storedLineLength = chars;
+    lineBufferDirty = false;
+}
+
+void CText::UseLineBuffer(int line) {
+    if (editedLine != line)
+        LoadLineBuffer(line);
+}
+
+void CText::ReleaseLineBuffer() {
+    editedLine = -1;
+    lineBufferDirty = false;
+}
+
+void CText::FlushLineBuffer() {
+    if (editedLine < 0 || !lineBufferDirty)
+        return;
+    int newSize = GetLineBufferSize();
+    int newLength = GetLineBufferLength();
+    int diff = newSize - storedLineSize;
+    int charDiff = newLength - storedLineLength;
+    GrowBuffer(static_cast<int64_t>(size) + diff);
+    BeforeStoredTextChange();
+    wchar_t* buf = buffer.get();
+    int start = lineStarts[editedLine];
+    int newline = start + storedLineSize;
+    if (diff != 0)
+        std::memmove(buf + newline + diff, buf + newline,
+                     static_cast<size_t>(size - newline) * sizeof(wchar_t));
+    std::memcpy(buf + start, lineBuffer.get(), static_cast<size_t>(newSize) * sizeof(wchar_t));
+    if (diff != 0)
+        AddToEntries(lineStarts.get() + editedLine + 1, lineCount - editedLine, diff);
+    if (charDiff != 0)
+        AddToEntries(lineCharStarts.get() + editedLine + 1, lineCount - editedLine, charDiff);
+    size += diff;
+    length += charDiff;
+    storedLineSize = newSize;
+    storedLineLength = newLength;
+    lineBufferDirty = false;
+}
+
+void CText::GetLineBufferInfo() const {
+    const wchar_t* p = lineBuffer.get();
+    int end = lineBufferUsed;
+    int lastEnd = 0;   // units up to the last non-space
+    int lastChars = 0; // characters up to there
+    int chars = 0;
+    for (int i = 0; i < end; ++i) {
+        unsigned u = p[i];
+        if (TextScan::IsSurrogate(u)) {
+            if (!TextScan::IsHigh(u) || i + 1 >= end || !TextScan::IsLow(p[i + 1]))
+                Fail("CText::GetLineBufferInfo() - Invalid text data");
+            ++i;
+        }
+        ++chars;
+        if (u != L' ') {
+            lastEnd = i + 1;
+            lastChars = chars;
+        }
+    }
+    lineBufferSize = lastEnd;
+    lineBufferLength = lastChars;
+    lineBufferUsed = lastEnd;
+}
+
+int CText::GetLineBufferSize() const {
+    if (editedLine < 0)
+        Fail("CText::GetLineBufferSize() - Line Buffer not available");
+    if (lineBufferSize < 0)
+        GetLineBufferInfo();
+    return lineBufferSize;
+}
+
+int CText::GetLineBufferLength() const {
+    if (editedLine < 0)
+        Fail("CText::GetLineBufferLength() - Line Buffer not available");
+    if (lineBufferLength < 0)
+        GetLineBufferInfo();
+    return lineBufferLength;
+}
+
+// --- The stored text -----------------------------------------------------------
+
+const wchar_t* CText::GetBufferLine(int line) const {
+    if (line < 0 || line > lineCount)
+        Fail("CText::GetBufferLine() - Index out of range");
+    return buffer.get() + lineStarts[line];
+}
+
+int CText::GetBufferLineSize(int line) const {
+    if (line < 0 || line > lineCount)
+        Fail("CText::GetBufferLineSize() - Invalid line index");
+    return line == lineCount ? 0 : lineStarts[line + 1] - lineStarts[line] - 1;
+}
+
+int CText::GetBufferLineLength(int line) const {
+    if (line < 0 || line > lineCount)
+        Fail("CText::GetBufferLineLength() - Invalid line index");
+    return line == lineCount ? 0 : lineCharStarts[line + 1] - lineCharStarts[line] - 1;
+}
+
+CText::SLine CText::GetLine(int line) const {
+    if (line == editedLine)
+        return SLine{lineBuffer.get(), GetLineBufferSize(), GetLineBufferLength()};
+    if (line == lineCount)
+        return SLine{nullptr, 0, 0};
+    return SLine{buffer.get() + lineStarts[line], lineStarts[line + 1] - lineStarts[line] - 1,
+                 lineCharStarts[line + 1] - lineCharStarts[line] - 1};
+}
+
+int CText::LineCharDelta() const {
+    return editedLine < 0 ? 0 : GetLineBufferLength() - storedLineLength;
+}
+
+int CText::LineUnitDelta() const {
+    return editedLine < 0 ? 0 : GetLineBufferSize() - storedLineSize;
+}
+
+int CText::LineCharStart(int line) const {
+    return lineCharStarts[line] + (editedLine >= 0 && line > editedLine ? LineCharDelta() : 0);
+}
+
+int CText::LineUnitStart(int line) const {
+    return lineStarts[line] + (editedLine >= 0 && line > editedLine ? LineUnitDelta() : 0);
+}
+
+// --- Reading -------------------------------------------------------------------
+
+const wchar_t* CText::GetBuffer() {
+    FlushLineBuffer();
+    return buffer.get();
+}
+
+int CText::GetTextSize() const {
+    return size + LineUnitDelta();
+}
+
+int CText::GetTextLength() const {
+    return length + LineCharDelta();
+}
+
+const wchar_t* CText::GetLineText(int line) const {
+    if (line < 0 || line > lineCount)
+        Fail("CText::GetLineText() - Invalid line index");
+    return GetLine(line).text;
+}
+
+int CText::GetLineTextSize(int line) const {
+    if (line < 0 || line > lineCount)
+        Fail("CText::GetLineTextSize() - Invalid line index");
+    return GetLine(line).size;
+}
+
+int CText::GetLineTextLength(int line) const {
+    if (line < 0 || line > lineCount)
+        Fail("CText::GetLineTextLength() - Invalid line index");
+    return GetLine(line).length;
+}
+
+int CText::GetChar(int ip, int line) const {
+    if (line < 0 || line > lineCount || ip < 0)
+        Fail("CText::GetChar() - Invalid location");
+    SLine l = GetLine(line);
+    if (ip >= l.length)
+        Fail("CText::GetChar() - Invalid location");
+    int pos = l.size == l.length ? ip : TextScan::UnitsOfChars(l.text, ip);
+    unsigned u = l.text[pos];
+    if (!TextScan::IsSurrogate(u))
+        return static_cast<int>(u);
+    if (!TextScan::IsHigh(u) || pos + 1 >= l.size || !TextScan::IsLow(l.text[pos + 1]))
+        Fail("CText::GetChar() - Invalid text data");
+    return static_cast<int>((((u & 0x3FF) << 10) | (l.text[pos + 1] & 0x3FFu)) + 0x10000);
+}
+
+int CText::GetCharOrSpace(int ip, int line) const {
+    if (ip >= GetLineTextLength(line))
+        return L' ';
+    return GetChar(ip, line);
+}
+
+int CText::PosFromIndex(const wchar_t* line, int index) {
+    if (index < 0)
+        Fail("CText::PosFromIndex() - Index out of range");
+    if (!line)
+        return index; // the end line: virtual space only
+    int pos = 0;
+    for (int c = 0; c < index; ++c) {
+        unsigned u = line[pos];
+        if (TextScan::IsSurrogate(u)) {
+            if (!TextScan::IsHigh(u) || !TextScan::IsLow(line[pos + 1]))
+                Fail("CText::PosFromIndex() - Invalid string data");
+            pos += 2;
+        } else {
+            pos += 1;
+        }
+    }
+    return pos;
+}
+
+int CText::GetLinePos(int ip, int line) const {
+    if (line < 0 || line > lineCount || ip < 0)
+        Fail("CText::GetLinePos() - Invalid location");
+    SLine l = GetLine(line);
+    if (ip >= l.length)
+        return l.size + (ip - l.length);
+    return l.size == l.length ? ip : TextScan::UnitsOfChars(l.text, ip);
+}
+
+int CText::GetIndex(int ip, int line) const {
+    if (line < 0 || line > lineCount)
+        Fail("CText::GetIndex() - Invalid line index");
+    if (ip < 0 || ip > GetLine(line).length)
+        Fail("CText::GetIndex() - Invalid insert point");
+    return LineCharStart(line) + ip;
+}
+
+int CText::SearchLine(const int* starts, int value, int lo, int hi) {
+    while (lo <= hi) {
+        int mid = lo / 2 + hi / 2 + ((lo & 1) && (hi & 1) ? 1 : 0);
+        if (value < starts[mid])
+            hi = mid - 1;
+        else if (value >= starts[mid + 1])
+            lo = mid + 1;
+        else
+            return mid;
+    }
+    return -1;
+}
+
+int CText::FindLine(int value, bool inUnits) const {
+    const int* starts = inUnits ? lineStarts.get() : lineCharStarts.get();
+    int lo = 0;
+    int hi = lineCount - 1;
+    if (editedLine >= 0) {
+        int begin = starts[editedLine];
+        int extent = inUnits ? GetLineBufferSize() : GetLineBufferLength();
+        if (value >= begin && value <= begin + extent)
+            return editedLine;
+        if (value > begin + extent) {
+            value -= inUnits ? LineUnitDelta() : LineCharDelta();
+            lo = editedLine + 1;
+        } else {
+            hi = editedLine - 1;
+        }
+    }
+    return SearchLine(starts, value, lo, hi);
+}
+
+int CText::LineFromIndex(int index) const {
+    int total = GetTextLength();
+    if (index < 0 || index > total)
+        Fail("CText::LineFromIndex() - Invalid index");
+    if (index == total)
+        return lineCount;
+    int line = FindLine(index, false);
+    if (line < 0)
+        Fail("CText::LineFromIndex() - wtf?");
+    return line;
+}
+
+CTextLocation CText::LocationFromIndex(int index) const {
+    int y = LineFromIndex(index);
+    if (y == lineCount)
+        return CTextLocation(0, y);
+    return CTextLocation(index - LineCharStart(y), y);
+}
+
+void CText::LocationFromIndex(int index, int* x, int* y) const {
+    CTextLocation loc = LocationFromIndex(index);
+    *x = loc.x;
+    *y = loc.y;
+}
+
+CTextLocation CText::LocationAdd(CTextLocation loc, int n) const {
+    if (loc.y < 0 || loc.y > lineCount || loc.x < 0)
+        Fail("CText::LocationAdd() - Invalid location");
+    if (n < 0)
+        Fail("CText::LocationAdd() - Invalid length");
+    if (n == 0)
+        return loc;
+    int x0 = std::min(loc.x, GetLine(loc.y).length);
+    int64_t target = static_cast<int64_t>(LineCharStart(loc.y)) + x0 + n;
+    if (target > GetTextLength())
+        Fail("CText::LocationAdd() - Invalid length");
+    return LocationFromIndex(static_cast<int>(target));
+}
+
+int CText::UnitFromIndex(int index) const {
+    if (index < 0 || index > GetTextLength())
+        Fail("CText::UnitFromIndex() - Invalid index");
+    CTextLocation loc = LocationFromIndex(index);
+    return LineUnitStart(loc.y) + GetLinePos(loc.x, loc.y);
+}
+
+int CText::IndexFromUnit(int unit) const {
+    int total = GetTextSize();
+    if (unit < 0 || unit > total)
+        Fail("CText::IndexFromUnit() - Invalid unit offset");
+    if (unit == total)
+        return GetTextLength();
+    int line = FindLine(unit, true);
+    if (line < 0)
+        Fail("CText::IndexFromUnit() - Invalid unit offset");
+    SLine l = GetLine(line);
+    int offset = unit - LineUnitStart(line);
+    int chars = offset;
+    if (l.size != l.length) {
+        int within = std::min(offset, l.size);
+        chars = TextScan::CountChars(l.text, within) + (offset - within);
+        if (within > 0 && within == offset && TextScan::IsHigh(l.text[within - 1]))
+            --chars; // inside a pair: the pair's own index
+    }
+    return LineCharStart(line) + chars;
+}
+
+tlib::TString CText::CopyRange(CTextLocation start, CTextLocation end, int* outLength) {
+    if (end < start || start.y < 0 || start.y > lineCount || end.y < 0 || end.y > lineCount ||
+        start.x < 0 || end.x < 0)
+        Fail("Invalid arguments");
+    int chars = 0;
+    tlib::TString result;
+    if (start == end) {
+        // nothing
+    } else if (start.y == end.y) {
+        SLine l = GetLine(start.y);
+        chars = end.x - start.x;
+        if (start.x >= l.length) {
+            result = tlib::TString(static_cast<int32_t>(L' '), chars);
+        } else {
+            int from = GetLinePos(start.x, start.y);
+            int to = GetLinePos(std::min(end.x, l.length), start.y);
+            result = tlib::TString(static_cast<uint32_t>(to - from), l.text + from);
+            if (end.x > l.length)
+                result += tlib::TString(static_cast<int32_t>(L' '), end.x - l.length);
+        }
+    } else {
+        if (editedLine >= start.y && editedLine <= end.y)
+            FlushLineBuffer();
+        int startLength = GetLine(start.y).length;
+        int endLength = GetLine(end.y).length;
+        int sx = std::min(start.x, startLength);
+        int ex = std::min(end.x, endLength);
+        chars = (LineCharStart(end.y) + end.x) - (LineCharStart(start.y) + sx);
+        // The lines start.y..end.y are not the edited line, or it is clean:
+        // the stored text holds them.
+        int from = lineStarts[start.y] + GetLinePos(sx, start.y);
+        int to = lineStarts[end.y] + GetLinePos(ex, end.y);
+        result = tlib::TString(static_cast<uint32_t>(to - from), buffer.get() + from);
+        if (end.x > endLength)
+            result += tlib::TString(static_cast<int32_t>(L' '), end.x - endLength);
+    }
+    if (outLength)
+        *outLength = chars;
+    return result;
+}
+
+} // namespace Inkwell

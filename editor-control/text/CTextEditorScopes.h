@@ -1,0 +1,50 @@
+// Brackets of CTextEditor that must close on every path, exceptions
+// included: an operation opened by a command, and the replay of an undo
+// record. Private to the engine's sources.
+#pragma once
+
+#include "editor-control/text/CTextEditor.h"
+
+#include <exception>
+
+namespace Inkwell {
+
+// Opens an operation of a kind (unless asked not to) and ends it when the
+// scope ends.
+class CTextEditor::COperationScope {
+public:
+    COperationScope(CTextEditor* editor, char kind, bool open = true) : editor(editor) {
+        if (open) {
+            editor->BeginOperation(kind);
+            opened = true;
+        }
+    }
+    ~COperationScope() {
+        if (opened && editor->operationOpen) {
+            // After a failure the next operation starts a record of its own.
+            if (std::uncaught_exceptions() > 0)
+                editor->mergeKind = 0;
+            editor->EndOperation();
+        }
+    }
+    COperationScope(const COperationScope&) = delete;
+    COperationScope& operator=(const COperationScope&) = delete;
+
+private:
+    CTextEditor* editor;
+    bool opened = false;
+};
+
+// Sets the replay flag for the scope.
+class CTextEditor::CReplayScope {
+public:
+    explicit CReplayScope(CTextEditor* editor) : editor(editor) { editor->replaying = true; }
+    ~CReplayScope() { editor->replaying = false; }
+    CReplayScope(const CReplayScope&) = delete;
+    CReplayScope& operator=(const CReplayScope&) = delete;
+
+private:
+    CTextEditor* editor;
+};
+
+} // namespace Inkwell

@@ -1,0 +1,127 @@
+// The editing engine's figures: Tab and Shift+Tab on a selection of 100,000
+// lines, and their Undo, each against one copy of the whole text.
+//
+// The engine runs as in the control: with the frame renderer, whose frames
+// the painter would flush after each command (the flush is timed apart), and
+// a fixed character cell.
+#include "BenchSupport.h"
+
+#include "editor-control/text/CCellMetrics.h"
+#include "editor-control/text/CText.h"
+#include "editor-control/text/CTextEditor.h"
+#include "editor-control/view/CTextRenderer.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Inkwell {
+namespace Bench {
+
+namespace {
+
+// A document of exactly lines lines of generated text.
+std::wstring MakeLines(int lines, unsigned seed) {
+    std::wstring doc = MakeDocument(static_cast<size_t>(lines) * 40, seed);
+    std::wstring out;
+    out.reserve(doc.size());
+    int n = 0;
+    size_t start = 0;
+    while (n < lines) {
+        size_t end = doc.find(L'\n', start);
+        if (end == std::wstring::npos) {
+            start = 0;
+            continue;
+        }
+        out.append(doc, start, end - start + 1);
+        start = end + 1;
+        ++n;
+    }
+    return out;
+}
+
+struct SEngine {
+    CTextRenderer renderer;
+    CTextEditor editor;
+    std::unique_ptr<CText> text;
+
+    explicit SEngine(const std::wstring& doc) {
+        text.reset(new CText(&editor, doc.data(), static_cast<int>(doc.size()), nullptr));
+        editor.SetText(text.get(), false);
+        // The controller hands the renderer over in Initialise; here the
+        // engine runs without a control.
+        editor.Initialise(nullptr, &renderer, false);
+        editor.SetText(text.get(), false);
+        editor.SetWindowSize(100 * 8, 40 * 16);
+    }
+    ~SEngine() { text.reset(); }
+};
+
+} // namespace
+
+void RunEngineBench(bool quick) {
+    Section("editing engine (CTextEditor)");
+    CCellMetrics::SetForTesting(8, 16);
+    int lines = quick ? 10000 : 100000;
+    int runs = quick ? 3 : 5;
+    std::wstring doc = MakeLines(lines, 7);
+    Note(std::to_string(lines) + " lines, " + std::to_string(doc.size()) +
+         " units; the whole text is selected");
+
+    // Baseline: one copy of the whole text (a memcpy into a fresh buffer).
+    double copy = MedianTime(runs, [&] {
+        std::unique_ptr<wchar_t[]> to(new wchar_t[doc.size()]);
+        std::memcpy(to.get(), doc.data(), doc.size() * sizeof(wchar_t));
+        volatile wchar_t sink = to[doc.size() / 2];
+        (void)sink;
+    });
+
+    std::vector<double> tab, tabUndo, shiftTab, shiftTabUndo, flush;
+    for (int r = 0; r < runs; ++r) {
+        SEngine e(doc);
+        CTextEditor& ed = e.editor;
+        ed.MoveCursor(0, 0, false);
+        ed.MoveCursor(0, lines, true);
+        e.renderer.FlushFrames();
+
+        double t0 = Now();
+        ed.IndentSelection();
+        tab.push_back(Now() - t0);
+        t0 = Now();
+        e.renderer.FlushFrames();
+        flush.push_back(Now() - t0);
+
+        t0 = Now();
+        ed.Undo();
+        tabUndo.push_back(Now() - t0);
+        e.renderer.FlushFrames();
+        ed.Redo();
+        e.renderer.FlushFrames();
+
+        t0 = Now();
+        ed.UnindentSelection();
+        shiftTab.push_back(Now() - t0);
+        e.renderer.FlushFrames();
+
+        t0 = Now();
+        ed.Undo();
+        shiftTabUndo.push_back(Now() - t0);
+        e.renderer.FlushFrames();
+        if (e.text->GetLineCount() != lines)
+            Note("unexpected line count after the run");
+    }
+    std::string n = std::to_string(lines);
+    Report("Tab on " + n + " selected lines", Median(tab) * 1e3, "ms", "memcpy of the whole text",
+           copy * 1e3, 3);
+    Report("  its Undo", Median(tabUndo) * 1e3, "ms", "memcpy of the whole text", copy * 1e3, 3);
+    Report("Shift+Tab on " + n + " selected lines", Median(shiftTab) * 1e3, "ms",
+           "memcpy of the whole text", copy * 1e3, 3);
+    Report("  its Undo", Median(shiftTabUndo) * 1e3, "ms", "memcpy of the whole text", copy * 1e3,
+           3);
+    Report("  frame flush after Tab (painter's share)", Median(flush) * 1e3, "ms",
+           "memcpy of the whole text", copy * 1e3, 0);
+}
+
+} // namespace Bench
+} // namespace Inkwell

@@ -1,0 +1,34 @@
+// textbench: the text engine's benchmark. Each figure is the median of
+// several runs, printed beside a baseline measured in the same run and the
+// ratio the project sets as its target.
+//
+//   textbench           full sizes (needs about 1 GB of address space)
+//   textbench --quick   small sizes, for a quick look
+#include "BenchSupport.h"
+
+#include "framework/Exception.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+namespace Inkwell {
+namespace Bench {
+void RunTextBufferBench(bool quick);
+} // namespace Bench
+} // namespace Inkwell
+
+int main(int argc, char** argv) {
+    bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    std::printf("textbench%s: medians of several runs\n", quick ? " (quick)" : "");
+    try {
+        Inkwell::Bench::RunTextBufferBench(quick);
+    } catch (const fw::Exception& e) {
+        std::printf("failed: %s\n", e.Message().c_str());
+        return 1;
+    } catch (const std::exception& e) {
+        std::printf("failed: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
