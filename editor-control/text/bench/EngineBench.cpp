@@ -41,6 +41,27 @@ std::wstring MakeLines(int lines, unsigned seed) {
     return out;
 }
 
+// A handler that ignores the text's notifications: CText alone.
+class CQuietHandler : public ITextEventHandler {
+public:
+    void TextChangeStart(CTextLocation, CTextLocation) override {}
+    void TextChanged(CTextLocation, CTextLocation, CTextLocation) override {}
+};
+
+// The indented block of a whole document, as Tab builds it.
+tlib::TString IndentedBlock(const std::wstring& doc) {
+    std::wstring out;
+    out.reserve(doc.size() + doc.size() / 16);
+    bool lineStart = true;
+    for (wchar_t c : doc) {
+        if (lineStart && c != L'\n')
+            out.push_back(L'\t');
+        out.push_back(c);
+        lineStart = c == L'\n';
+    }
+    return tlib::TString(static_cast<uint32_t>(out.size()), out.data());
+}
+
 struct SEngine {
     CTextRenderer renderer;
     CTextEditor editor;
@@ -48,9 +69,7 @@ struct SEngine {
 
     explicit SEngine(const std::wstring& doc) {
         text.reset(new CText(&editor, doc.data(), static_cast<int>(doc.size()), nullptr));
-        editor.SetText(text.get(), false);
-        // The controller hands the renderer over in Initialise; here the
-        // engine runs without a control.
+        // Without a control: the renderer is handed over, the text set.
         editor.Initialise(nullptr, &renderer, false);
         editor.SetText(text.get(), false);
         editor.SetWindowSize(100 * 8, 40 * 16);
@@ -111,6 +130,25 @@ void RunEngineBench(bool quick) {
         if (e.text->GetLineCount() != lines)
             Note("unexpected line count after the run");
     }
+    // What the text buffer alone costs for the same replacement, and the
+    // copy of the range that the undo record keeps.
+    std::vector<double> replaceAlone, copyRange;
+    {
+        CQuietHandler quiet;
+        tlib::TString block = IndentedBlock(doc);
+        for (int r = 0; r < runs; ++r) {
+            CText t(&quiet, doc.data(), static_cast<int>(doc.size()), nullptr);
+            double t0 = Now();
+            t.Replace(CTextLocation(0, 0), CTextLocation(0, lines), block);
+            replaceAlone.push_back(Now() - t0);
+            t0 = Now();
+            int length = 0;
+            tlib::TString copied =
+                t.CopyRange(CTextLocation(0, 0), CTextLocation(0, lines), &length);
+            copyRange.push_back(Now() - t0);
+        }
+    }
+
     std::string n = std::to_string(lines);
     Report("Tab on " + n + " selected lines", Median(tab) * 1e3, "ms", "memcpy of the whole text",
            copy * 1e3, 3);
@@ -119,6 +157,10 @@ void RunEngineBench(bool quick) {
            "memcpy of the whole text", copy * 1e3, 3);
     Report("  its Undo", Median(shiftTabUndo) * 1e3, "ms", "memcpy of the whole text", copy * 1e3,
            3);
+    Report("  of which CText::Replace of the block alone", Median(replaceAlone) * 1e3, "ms",
+           "memcpy of the whole text", copy * 1e3, 0);
+    Report("  and each copy of the block for the undo record", Median(copyRange) * 1e3, "ms",
+           "memcpy of the whole text", copy * 1e3, 0);
     Report("  frame flush after Tab (painter's share)", Median(flush) * 1e3, "ms",
            "memcpy of the whole text", copy * 1e3, 0);
 }

@@ -4,6 +4,7 @@
 //
 //   textbench           full sizes (needs about 1 GB of address space)
 //   textbench --quick   small sizes, for a quick look
+//   textbench --engine  only the editing engine's figures (with --quick too)
 #include "BenchSupport.h"
 
 #include "framework/Exception.h"
@@ -15,14 +16,21 @@
 namespace Inkwell {
 namespace Bench {
 void RunTextBufferBench(bool quick);
+void RunEngineBench(bool quick);
 } // namespace Bench
 } // namespace Inkwell
 
 int main(int argc, char** argv) {
-    bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    bool quick = false, engineOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        quick = quick || std::strcmp(argv[i], "--quick") == 0;
+        engineOnly = engineOnly || std::strcmp(argv[i], "--engine") == 0;
+    }
     std::printf("textbench%s: medians of several runs\n", quick ? " (quick)" : "");
     try {
-        Inkwell::Bench::RunTextBufferBench(quick);
+        if (!engineOnly)
+            Inkwell::Bench::RunTextBufferBench(quick);
+        Inkwell::Bench::RunEngineBench(quick);
     } catch (const fw::Exception& e) {
         std::printf("failed: %s\n", e.Message().c_str());
         return 1;

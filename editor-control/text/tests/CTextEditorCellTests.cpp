@@ -170,3 +170,37 @@ TEST_F(EngineTest, ViewSizeAndScaling) {
 
 } // namespace
 } // namespace InkwellTest
+
+namespace InkwellTest {
+namespace {
+
+TEST_F(EngineTest, CellIsMeasuredOnceOnACanvas) {
+    // Whatever font the system substitutes, the cell has a size, and the
+    // measurement is kept for the process.
+    Inkwell::CCellMetrics::ResetForTesting();
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    int w = 0, h = 0;
+    EXPECT_TRUE(Inkwell::CCellMetrics::MeasureOn(dc, &w, &h));
+    EXPECT_GT(w, 0);
+    EXPECT_GT(h, 1);
+    static HDC canvas = nullptr;
+    static int asked = 0;
+    canvas = dc;
+    Inkwell::CCellMetrics::SetCanvasProvider([](Inkwell::IInkEdit*) {
+        ++asked;
+        return canvas;
+    });
+    EXPECT_EQ(w, Inkwell::CCellMetrics::GetCellWidth(nullptr));
+    EXPECT_EQ(h, Inkwell::CCellMetrics::GetCellHeight(nullptr));
+    EXPECT_EQ(1, asked);
+    Inkwell::CCellMetrics::SetCanvasProvider(nullptr);
+    EXPECT_FALSE(Inkwell::CCellMetrics::MeasureOn(nullptr, &w, &h));
+    EXPECT_GT(Inkwell::CCellMetrics::ScaleX(96), 0);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    Inkwell::CCellMetrics::SetForTesting(8, 16);
+}
+
+} // namespace
+} // namespace InkwellTest

@@ -255,11 +255,14 @@ TEST_F(EngineTest, RandomCommandsUndoAllThenRedoAll) {
         SState before = StateOf(e);
         int steps = 60 + r.R(200);
         int savedAt = r.R(steps);
+        int savedPosition = -1;
         for (int i = 0; i < steps; ++i) {
             if (!e.GetCanUndo())
                 before = StateOf(e);
-            if (i == savedAt)
+            if (i == savedAt) {
                 e.ResetChanged();
+                savedPosition = e.GetUndoManager()->GetPosition();
+            }
             ASSERT_NO_FATAL_FAILURE(r.Step()) << "step " << i;
             r.eng.renderer.FlushFrames();
             ASSERT_NO_FATAL_FAILURE(r.CheckInvariants()) << "step " << i;
@@ -278,6 +281,10 @@ TEST_F(EngineTest, RandomCommandsUndoAllThenRedoAll) {
         }
         EXPECT_EQ(original, r.eng.Text());
         EXPECT_EQ(before, StateOf(e));
+        // Back at the saved position the document is clean; elsewhere not.
+        if (savedPosition == 0) {
+            EXPECT_FALSE(e.GetTextChanged());
+        }
         while (e.GetCanRedo()) {
             r.last = 101;
             ASSERT_NO_FATAL_FAILURE(r.Step(1));
