@@ -3,6 +3,7 @@
 #include "CText.h"
 
 #include "CTextCommon.h"
+#include "CTextIndexer.h"
 #include "TextScan.h"
 
 #include <algorithm>
@@ -40,27 +41,43 @@ CText::CText(ITextEventHandler* handler, const wchar_t* data, int units, bool* s
     // Exactly the next multiple of 16384 above the text: a loaded document
     // gets no more headroom than that.
     int newCapacity = CheckedSize(StepAbove(units, kBufferStep));
-    int lines = TextScan::CountNewlines(data, units);
-    int newLineCapacity = CheckedSize(StepAbove(static_cast<int64_t>(lines) + 1, kLineStep));
+    int lineEntries = CheckedSize(
+        StepAbove(static_cast<int64_t>(TextScan::EstimateNewlines(data, units)) + 1, kLineStep));
     std::unique_ptr<wchar_t[]> newBuffer(new wchar_t[newCapacity]);
-    std::unique_ptr<int[]> newStarts(new int[newLineCapacity]);
-    std::unique_ptr<int[]> newCharStarts(new int[newLineCapacity]);
+    std::unique_ptr<int[]> newStarts(new int[lineEntries]);
+    std::unique_ptr<int[]> newCharStarts(new int[lineEntries]);
     newStarts[0] = 0;
     newCharStarts[0] = 0;
-    TextScan::SCopyResult result;
-    if (!TextScan::CopyAndIndex(data, units, newBuffer.get(), newStarts.get(), newCharStarts.get(),
-                                &result))
-        Fail("CText::CText() - Invalid text data");
+    CTextIndexer indexer(data, units, newBuffer.get());
+    for (;;) {
+        CTextIndexer::EResult result =
+            indexer.Run(newStarts.get(), newCharStarts.get(), lineEntries);
+        if (result == CTextIndexer::kDone)
+            break;
+        if (result == CTextIndexer::kInvalid)
+            Fail("CText::CText() - Invalid text data");
+        // The estimate was short: larger arrays, keeping the entries so far.
+        int more = CheckedSize(
+            StepAbove(static_cast<int64_t>(lineEntries) + lineEntries / 4 + 1, kLineStep));
+        std::unique_ptr<int[]> starts(new int[more]);
+        std::unique_ptr<int[]> charStarts(new int[more]);
+        size_t used = static_cast<size_t>(indexer.Lines()) + 1;
+        std::memcpy(starts.get(), newStarts.get(), used * sizeof(int));
+        std::memcpy(charStarts.get(), newCharStarts.get(), used * sizeof(int));
+        newStarts = std::move(starts);
+        newCharStarts = std::move(charStarts);
+        lineEntries = more;
+    }
     buffer = std::move(newBuffer);
     lineStarts = std::move(newStarts);
     lineCharStarts = std::move(newCharStarts);
     capacity = newCapacity;
-    lineCapacity = newLineCapacity;
-    size = result.size;
-    length = result.size - result.pairs;
-    lineCount = lines;
+    lineCapacity = lineEntries;
+    size = indexer.Size();
+    length = indexer.Size() - indexer.Pairs();
+    lineCount = indexer.Lines();
     if (stripped)
-        *stripped = result.stripped;
+        *stripped = indexer.Stripped();
 }
 
 CText::~CText() {
@@ -188,10 +205,10 @@ void CText::FlushLineBuffer() {
         std::memmove(buf + newline + diff, buf + newline,
                      static_cast<size_t>(size - newline) * sizeof(wchar_t));
     std::memcpy(buf + start, lineBuffer.get(), static_cast<size_t>(newSize) * sizeof(wchar_t));
-    if (diff != 0)
-        AddToEntries(lineStarts.get() + editedLine + 1, lineCount - editedLine, diff);
-    if (charDiff != 0)
-        AddToEntries(lineCharStarts.get() + editedLine + 1, lineCount - editedLine, charDiff);
+    int* starts = lineStarts.get() + editedLine + 1;
+    int* charStarts = lineCharStarts.get() + editedLine + 1;
+    TextScan::MoveAndAdd(starts, starts, lineCount - editedLine, diff);
+    TextScan::MoveAndAdd(charStarts, charStarts, lineCount - editedLine, charDiff);
     size += diff;
     length += charDiff;
     storedLineSize = newSize;

@@ -30,9 +30,11 @@
 // CText is used from one thread; the fence is how readers on other threads
 // are kept out of the way.
 //
-// Failures are fw::Exception with 8-bit texts, thrown before anything has
+// Failures are fw::Exception with 8-bit texts, thrown before the text has
 // changed; a failed allocation leaves the text as it was (std::bad_alloc,
-// also for a text that would exceed 2^31 - 1 units).
+// also for a text that would exceed 2^31 - 1 units). An exception from
+// TextChangeStart leaves the text unchanged; one from TextChanged passes on
+// after the change.
 #pragma once
 
 #include "CTextLocation.h"
@@ -128,12 +130,19 @@ public:
     void RemoveLines(int line, int n) { ReplaceLines(line, n, nullptr, 0); }
     void ReplaceLine(int line, const tlib::TString& text) { ReplaceLines(line, 1, &text, 1); }
 
-    // Character operations of typing, in the line buffer.
+    // Character operations of typing, in the line buffer. A code point is
+    // 0..10FFFF, not a surrogate and not a newline. A space at or beyond the
+    // line's end changes nothing and announces nothing; beyond the end the
+    // gap is filled with spaces; on the end line a line is appended first
+    // (announced on its own, newEnd (0, new line count)).
     void InsertChar(int codePoint, int ip, int line);
+    // Overwrites the character at ip (or writes beyond the end, as InsertChar).
     void ReplaceChar(int codePoint, int ip, int line);
+    // Removes the character at ip; at or beyond the end of a line it joins the
+    // next line (keeping the column), except on the last line and the end line.
     void RemoveChar(int ip, int line);
-    void SplitLine(int ip, int line);
-    void JoinLine(int ip, int line);
+    void SplitLine(int ip, int line); // Replace((ip, line), (ip, line), "\n")
+    void JoinLine(int ip, int line);  // Replace((ip, line), (0, line + 1), "")
 
     // --- Flow::ISource: the current text in at most three blocks (before the
     // edited line, the edited line, after it), without writing back. -------

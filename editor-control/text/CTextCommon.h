@@ -36,10 +36,5 @@ inline void FillSpaces(wchar_t* p, int n) {
         p[i] = L' ';
 }
 
-inline void AddToEntries(int* p, int n, int delta) {
-    for (int i = 0; i < n; ++i)
-        p[i] += delta;
-}
-
 } // namespace TextCommon
 } // namespace Inkwell

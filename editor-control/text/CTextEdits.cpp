@@ -211,22 +211,11 @@ void CText::ReplaceMultiLine(CTextLocation start, CTextLocation end, const SPrep
 }
 
 void CText::ShiftLineEntries(int from, int lineShift, int unitDelta, int charDelta) {
-    int* starts = lineStarts.get();
-    int* charStarts = lineCharStarts.get();
-    if (lineShift > 0) {
-        for (int i = lineCount; i >= from; --i) {
-            starts[i + lineShift] = starts[i] + unitDelta;
-            charStarts[i + lineShift] = charStarts[i] + charDelta;
-        }
-    } else if (lineShift < 0) {
-        for (int i = from; i <= lineCount; ++i) {
-            starts[i + lineShift] = starts[i] + unitDelta;
-            charStarts[i + lineShift] = charStarts[i] + charDelta;
-        }
-    } else {
-        AddToEntries(starts + from, lineCount + 1 - from, unitDelta);
-        AddToEntries(charStarts + from, lineCount + 1 - from, charDelta);
-    }
+    const int n = lineCount + 1 - from;
+    TextScan::MoveAndAdd(lineStarts.get() + from + lineShift, lineStarts.get() + from, n,
+                         unitDelta);
+    TextScan::MoveAndAdd(lineCharStarts.get() + from + lineShift, lineCharStarts.get() + from, n,
+                         charDelta);
 }
 
 // --- Whole lines -----------------------------------------------------------------

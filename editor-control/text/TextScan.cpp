@@ -8,14 +8,21 @@
 namespace Inkwell {
 namespace TextScan {
 
+bool HasSse2() {
+#ifdef INK_HAVE_SSE2_PATH
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("sse2") != 0;
+    }();
+    return has;
+#else
+    return false;
+#endif
+}
+
 namespace {
 
 #ifdef INK_HAVE_SSE2_PATH
-
-bool HasSse2() {
-    static const bool has = __builtin_cpu_supports("sse2");
-    return has;
-}
 
 __attribute__((target("sse2"))) int CountNewlinesSse2(const wchar_t* p, int units) {
     const __m128i newline = _mm_set1_epi16(0x000A);
@@ -65,136 +72,27 @@ __attribute__((target("sse2"))) int CountLowSurrogatesSse2(const wchar_t* p, int
     return total;
 }
 
-#endif
-
-// State of the copying pass, shared by its two loops.
-struct SCopier {
-    const wchar_t* src;
-    const wchar_t* end;
-    wchar_t* dst;
-    wchar_t* d;
-    wchar_t* lineStart; // first unit of the current line in dst
-    int* lineStarts;
-    int* lineCharStarts;
-    int line;
-    int pairs;
-    bool stripped;
-
-    // The newline at *s has been read; writes it after dropping the spaces
-    // that end the line.
-    void EndLine() {
-        wchar_t* q = d;
-        while (q > lineStart && q[-1] == L' ')
-            --q;
-        if (q != d)
-            stripped = true;
-        *q = L'\n';
-        d = q + 1;
-        ++line;
-        int offset = static_cast<int>(d - dst);
-        lineStarts[line] = offset;
-        lineCharStarts[line] = offset - pairs;
-        lineStart = d;
-    }
-
-    // A surrogate at *s: copies the pair and advances s, or returns false.
-    bool Pair(const wchar_t*& s) {
-        if (!IsHigh(*s) || s + 1 == end || !IsLow(s[1]))
-            return false;
-        d[0] = s[0];
-        d[1] = s[1];
-        d += 2;
-        s += 2;
-        ++pairs;
-        return true;
-    }
-
-    // Copies from s until at least stop (a pair may end one unit later);
-    // next receives where it stopped.
-    bool Plain(const wchar_t* s, const wchar_t* stop, const wchar_t*& next) {
-        while (s < stop) {
-            wchar_t u = *s;
-            if (u == L'\n') {
-                EndLine();
-                ++s;
-            } else if (IsSurrogate(u)) {
-                if (!Pair(s))
-                    return false;
-            } else {
-                *d++ = u;
-                ++s;
-            }
+__attribute__((target("sse2"))) void MoveAndAddSse2(int* dst, const int* src, int n, int delta) {
+    const __m128i add = _mm_set1_epi32(delta);
+    int i;
+    if (dst <= src) {
+        for (i = 0; i + 4 <= n; i += 4) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_add_epi32(v, add));
         }
-        next = s;
-        return true;
-    }
-
-#ifdef INK_HAVE_SSE2_PATH
-    // Copies sixteen units at a time. A block without surrogates and without
-    // spaces before a newline (nearly all of them) records up to two newlines
-    // without a branch that depends on the data; any other block goes
-    // through the plain loop.
-    __attribute__((target("sse2"))) bool Sse2(const wchar_t* s) {
-        const __m128i newline = _mm_set1_epi16(0x000A);
-        const __m128i space = _mm_set1_epi16(0x0020);
-        const __m128i surMask = _mm_set1_epi16(static_cast<short>(0xF800));
-        const __m128i sur = _mm_set1_epi16(static_cast<short>(0xD800));
-        // The loop keeps its state in a few locals (x86 has few registers);
-        // the members are brought up to date around the plain loop.
-        int out = static_cast<int>(d - dst);
-        int* starts = lineStarts;
-        int* charStarts = lineCharStarts;
-        int n = line;
-        int pairCount = pairs;
-        unsigned lastSpace = 0; // the unit before the block is a space of the current line
-        while (end - s >= 16) {
-            __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8));
-            unsigned nl = static_cast<unsigned>(_mm_movemask_epi8(
-                _mm_packs_epi16(_mm_cmpeq_epi16(a, newline), _mm_cmpeq_epi16(b, newline))));
-            unsigned sp = static_cast<unsigned>(_mm_movemask_epi8(
-                _mm_packs_epi16(_mm_cmpeq_epi16(a, space), _mm_cmpeq_epi16(b, space))));
-            unsigned su = static_cast<unsigned>(_mm_movemask_epi8(
-                _mm_packs_epi16(_mm_cmpeq_epi16(_mm_and_si128(a, surMask), sur),
-                                _mm_cmpeq_epi16(_mm_and_si128(b, surMask), sur))));
-            unsigned second = nl & (nl - 1);
-            if ((su | (nl & ((sp << 1) | lastSpace)) | (second & (second - 1))) != 0) {
-                // Slow block: one unit at a time (a pair may take one more).
-                d = dst + out;
-                line = n;
-                lineStart = dst + starts[n];
-                if (!Plain(s, s + 16, s))
-                    return false;
-                out = static_cast<int>(d - dst);
-                n = line;
-                pairCount = pairs;
-                lastSpace = d > lineStart && d[-1] == L' ' ? 1u : 0u;
-                continue;
-            }
-            // The destination never runs ahead of the source: sixteen units
-            // always fit.
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + out), a);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + out + 8), b);
-            // Entries past the newlines found are written too, and
-            // overwritten later (the arrays have room for them).
-            const int p1 = out + 1 + __builtin_ctz(nl | 0x10000u);
-            const int p2 = out + 1 + __builtin_ctz(second | 0x10000u);
-            starts[n + 1] = p1;
-            charStarts[n + 1] = p1 - pairCount;
-            starts[n + 2] = p2;
-            charStarts[n + 2] = p2 - pairCount;
-            n += (nl != 0) + (second != 0);
-            lastSpace = (sp >> 15) & 1u;
-            out += 16;
-            s += 16;
+        for (; i < n; ++i)
+            dst[i] = src[i] + delta;
+    } else {
+        for (i = n; i >= 4; i -= 4) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i - 4));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i - 4), _mm_add_epi32(v, add));
         }
-        d = dst + out;
-        line = n;
-        lineStart = dst + starts[n];
-        return Plain(s, end, s);
+        for (; i > 0; --i)
+            dst[i - 1] = src[i - 1] + delta;
     }
+}
+
 #endif
-};
 
 } // namespace
 
@@ -242,20 +140,37 @@ int CountNewlines(const wchar_t* p, int units) {
     return n;
 }
 
-bool CopyAndIndex(const wchar_t* src, int units, wchar_t* dst, int* lineStarts, int* lineCharStarts,
-                  SCopyResult* result) {
-    SCopier c{src, src + units, dst, dst, dst, lineStarts, lineCharStarts, 0, 0, false};
-    bool ok;
+int EstimateNewlines(const wchar_t* p, int units) {
+    const int window = 32768;
+    const int windows = 32;
+    if (units <= 2 * window * windows)
+        return CountNewlines(p, units);
+    // Windows spread evenly over the text, scaled up, with a little to spare.
+    int64_t found = 0;
+    for (int k = 0; k < windows; ++k) {
+        int64_t start = static_cast<int64_t>(units - window) * k / (windows - 1);
+        found += CountNewlines(p + start, window);
+    }
+    int64_t estimate = found * units / (static_cast<int64_t>(window) * windows);
+    return static_cast<int>(estimate + estimate / 50 + 256);
+}
+
+void MoveAndAdd(int* dst, const int* src, int n, int delta) {
+    if (n <= 0 || (dst == src && delta == 0))
+        return;
 #ifdef INK_HAVE_SSE2_PATH
-    if (HasSse2())
-        ok = c.Sse2(src);
-    else
+    if (n >= 16 && HasSse2()) {
+        MoveAndAddSse2(dst, src, n, delta);
+        return;
+    }
 #endif
-        ok = c.Plain(src, src + units, src);
-    result->size = static_cast<int>(c.d - dst);
-    result->pairs = c.pairs;
-    result->stripped = c.stripped;
-    return ok;
+    if (dst <= src) {
+        for (int i = 0; i < n; ++i)
+            dst[i] = src[i] + delta;
+    } else {
+        for (int i = n; i > 0; --i)
+            dst[i - 1] = src[i - 1] + delta;
+    }
 }
 
 } // namespace TextScan

@@ -1,6 +1,5 @@
 // Scans over UTF-16 units used by CText: counting characters and newlines,
-// validating surrogate pairs, and the one pass that copies a text into the
-// stored buffer while it builds the line index.
+// validating surrogate pairs, and moving the entries of the line index.
 //
 // The long scans have an SSE2 path (chosen at run time) and a plain one that
 // gives the same results.
@@ -31,22 +30,15 @@ bool CountCharsChecked(const wchar_t* p, int units, int* chars);
 int UnitsOfChars(const wchar_t* p, int chars);
 // Number of U+000A units.
 int CountNewlines(const wchar_t* p, int units);
+// About the number of U+000A units, from samples spread over a long text
+// (exact for a short one).
+int EstimateNewlines(const wchar_t* p, int units);
+// Whether the processor has SSE2 (the block-wise paths need it).
+bool HasSse2();
 
-struct SCopyResult {
-    int size;      // units written
-    int pairs;     // surrogate pairs written
-    bool stripped; // spaces before a newline were dropped
-};
-
-// Copies units units of src (which ends with a newline, or is empty) to dst,
-// dropping every run of spaces directly before a newline. For the k-th
-// newline (k from 1) it stores the unit offset and the character index of the
-// line after it in lineStarts[k] and lineCharStarts[k]. Entry 0 is left alone;
-// both arrays must hold at least (newlines + 2) entries, as the last one may
-// be written with a value of no meaning. Returns false on invalid UTF-16 (dst
-// is then partly written).
-bool CopyAndIndex(const wchar_t* src, int units, wchar_t* dst, int* lineStarts, int* lineCharStarts,
-                  SCopyResult* result);
+// dst[i] = src[i] + delta for i in 0..n-1; the ranges may overlap (as with
+// memmove). Used to shift the entries of the line index.
+void MoveAndAdd(int* dst, const int* src, int n, int delta);
 
 } // namespace TextScan
 } // namespace Inkwell

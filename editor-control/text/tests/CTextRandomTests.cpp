@@ -202,6 +202,21 @@ private:
                 what = "RemoveChar(" + std::to_string(l.x) + "," + std::to_string(l.y) + ")";
                 expected = model.RemoveChar(l.x, l.y);
                 text->RemoveChar(l.x, l.y);
+            } else if (op < 58) {
+                CTextLocation l = PickLocation();
+                bool split = Chance(50);
+                what = std::string(split ? "SplitLine(" : "JoinLine(") + std::to_string(l.x) + "," +
+                       std::to_string(l.y) + ")";
+                if (split) {
+                    expected = model.Replace(l, l, L"\n");
+                    text->SplitLine(l.x, l.y);
+                } else {
+                    if (l.y < 0 || l.y >= model.LineCount())
+                        expected.error = "Invalid arguments";
+                    else
+                        expected = model.Replace(l, CTextLocation(0, l.y + 1), L"");
+                    text->JoinLine(l.x, l.y);
+                }
             } else if (op < 78) {
                 CTextLocation s = PickLocation();
                 CTextLocation e = PickLocation();
@@ -237,8 +252,23 @@ private:
                     newCount = -1;
                 what = "ReplaceLines(" + std::to_string(line) + "," + std::to_string(count) + "," +
                        std::to_string(newCount) + ")";
+                const tlib::TString* tp = nullLines ? nullptr : ts.data();
                 expected = model.ReplaceLines(line, count, nullLines ? nullptr : &lines, newCount);
-                text->ReplaceLines(line, count, nullLines ? nullptr : ts.data(), newCount);
+                // The shorter forms, where the arguments fit one.
+                int form = Rand(0, 5);
+                if (form == 1 && count == 0 && newCount == 1) {
+                    text->InsertLine(line, ts[0]);
+                } else if (form == 2 && count == 0 && newCount >= 0) {
+                    text->InsertLines(line, tp, newCount);
+                } else if (form == 3 && count == 1 && newCount == 0) {
+                    text->RemoveLine(line);
+                } else if (form == 4 && newCount == 0) {
+                    text->RemoveLines(line, count);
+                } else if (form == 5 && count == 1 && newCount == 1) {
+                    text->ReplaceLine(line, ts[0]);
+                } else {
+                    text->ReplaceLines(line, count, tp, newCount);
+                }
             } else if (op < 95) {
                 what = "GetBuffer";
                 const wchar_t* b = text->GetBuffer();
@@ -388,7 +418,7 @@ TEST(CTextRandom, MatchesTheModelStepByStep) {
     for (unsigned seed = 1; seed <= 24 && !HasFailure(); ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         CRandomRun run(seed, SmallText(seed), true);
-        run.Run(1500);
+        run.Run(2500);
         const SCoverage& c = run.coverage;
         total.noLine += c.noLine;
         total.clean += c.clean;

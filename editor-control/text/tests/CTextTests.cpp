@@ -114,6 +114,30 @@ TEST(CTextBuild, LongTextsMatchTheModel) {
     }
 }
 
+// A long text whose sampled parts have few lines: the line arrays estimated
+// from them fill up and grow while the text is copied.
+TEST(CTextBuild, LineArraysOutgrowTheirEstimate) {
+    std::wstring s;
+    while (s.size() < 40000)
+        s += std::wstring(999, L'x') + L"\n";
+    s += std::wstring(50000, L'\n'); // between the first two samples
+    while (s.size() < 3000000)
+        s += std::wstring(999, L'y') + L"  \n";
+    CTextModel m;
+    bool mStripped = false, stripped = false;
+    std::string error;
+    ASSERT_TRUE(m.Load(s, &mStripped, &error));
+    CText t(nullptr, s.data(), static_cast<int>(s.size()), &stripped);
+    EXPECT_TRUE(stripped);
+    ASSERT_EQ(t.GetLineCount(), m.LineCount());
+    EXPECT_TRUE(Buffer(t) == m.Text());
+    for (int y = 0; y <= m.LineCount(); y += 97)
+        ASSERT_EQ(t.GetIndex(0, y), m.Index(0, y)) << y;
+    CTextTestAccess a(t);
+    EXPECT_GT(a.LineCapacity(), t.GetLineCount() + 1);
+    EXPECT_EQ(a.LineCapacity() % 256, 0);
+}
+
 TEST(CTextBuild, CapacityIsTheNextStepAboveTheText) {
     struct {
         int units, lines, capacity, lineCapacity;
