@@ -1,0 +1,165 @@
+// The application object: one per process (it lives in Framework.dll), so
+// every module shares its title, its exception display, its forms and its
+// message loop.
+//
+// Message loop. Run pumps until Terminate (the main form's close calls it);
+// ShowModal runs nested loops through HandleMessage. Before a key message is
+// dispatched, the form that holds its window gets it first: menu short-cuts,
+// then key preview, then the dialog keys (Tab, Enter for the default button,
+// Esc for the cancel button, Alt+mnemonic).
+//
+// Deferred free. A form closed with caFree is released: hidden at once and
+// freed when a message loop next runs with no framework window procedure on
+// the stack (TDispatchScope counts them), so never under a handler that is
+// still running.
+//
+// Exceptions. No exception may cross a Win32 frame. Every framework window
+// procedure, the loop's own key handling and the timers catch everything and
+// call HandleException, which shows the text in a message box captioned with
+// the title: a fw::Exception's 8-bit message, a tlib::TException's wide
+// message, an empty text for anything else. Code with window procedures of
+// its own wraps them in Guarded.
+//
+// Message boxes go through MessageBox: the owner is the active window and the
+// program's other top-level windows are disabled while the box is up. Tests
+// install a handler (SetMessageBoxHandler) that answers instead of a box.
+#pragma once
+
+#include "Component.h"
+#include "Event.h"
+#include "base/WinApi.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fw {
+
+class TForm;
+
+using TMessageBoxHandler =
+    std::function<int(const std::wstring& text, const std::wstring& caption, UINT flags)>;
+
+// Counts framework dispatch on the stack (window procedures, key handling).
+class FW_API TDispatchScope {
+public:
+    TDispatchScope();
+    ~TDispatchScope();
+    TDispatchScope(const TDispatchScope&) = delete;
+    TDispatchScope& operator=(const TDispatchScope&) = delete;
+};
+
+// Disables every enabled, visible top-level window of this thread except one
+// and enables them again on Restore or destruction (app-modal boxes and
+// dialogs).
+class FW_API TDisabledTaskWindows {
+public:
+    explicit TDisabledTaskWindows(HWND except);
+    ~TDisabledTaskWindows();
+    void Restore();
+    TDisabledTaskWindows(const TDisabledTaskWindows&) = delete;
+    TDisabledTaskWindows& operator=(const TDisabledTaskWindows&) = delete;
+
+private:
+    static BOOL CALLBACK Visit(HWND window, LPARAM self);
+    HWND except;
+    std::vector<HWND> windows;
+};
+
+// Shows the exception being handled; call it inside a catch block.
+FW_API void HandleException() noexcept;
+
+// Runs f under a dispatch scope and shows any exception; the result of f, or
+// resultOnError after an exception. For window procedures of one's own:
+//     return fw::Guarded([&] { return Handle(hwnd, msg, wp, lp); });
+template <class F> LRESULT Guarded(F&& f, LRESULT resultOnError = 0) noexcept {
+    try {
+        TDispatchScope scope;
+        return f();
+    } catch (...) {
+        HandleException();
+        return resultOnError;
+    }
+}
+
+class FW_API TApplication : public TComponent {
+public:
+    TApplication();
+    ~TApplication() override;
+
+    // Creates the application window (also done by Handle and Run).
+    void Initialize();
+
+    const std::string& Title() const { return title; }
+    void SetTitle(const std::string& value);
+
+    // The hidden top-level application window, class "TApplication", titled
+    // with Title; owner of the forms that have no owner form.
+    HWND Handle();
+
+    // Creates a form owned by the application; the first becomes the main
+    // form.
+    template <class T, class... A> void CreateForm(T*& reference, A&&... args) {
+        reference = new T(this, std::forward<A>(args)...);
+        FormCreated(reference);
+    }
+    TForm* MainForm() const { return mainForm; }
+    bool ShowMainForm() const { return showMainForm; }
+    void SetShowMainForm(bool value) { showMainForm = value; }
+
+    void Run();
+    void Terminate();
+    bool Terminated() const { return terminated; }
+    // Waits for one message and dispatches it.
+    void HandleMessage();
+    // Dispatches every waiting message.
+    void ProcessMessages();
+
+    void HandleException() noexcept;
+    void ShowException(const std::wstring& text);
+
+    int MessageBox(const std::string& text, const std::string& caption, UINT flags);
+    int MessageBox(const std::wstring& text, const std::wstring& caption, UINT flags);
+    void SetMessageBoxHandler(TMessageBoxHandler handler) {
+        messageBoxHandler = std::move(handler);
+    }
+
+    // The program's full path.
+    std::wstring ExeName() const;
+
+    bool Active() const { return active; }
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnDeactivate;
+
+    // Frees every form the application owns and forgets the main form; a
+    // later Run starts afresh.
+    void DestroyForms();
+
+    // For the framework's classes.
+    void ReleaseForm(TForm* form);
+    void FormDestroyed(TForm* form);
+    void SetAppActive(bool value);
+    static int DispatchDepth();
+
+private:
+    void FormCreated(TForm* form);
+    void DispatchOne(MSG& msg);
+    bool IsPreProcessed(MSG& msg);
+    void ProcessDeferred();
+    void Wake();
+    static LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+
+    std::string title;
+    HWND handle = nullptr;
+    TForm* mainForm = nullptr;
+    bool showMainForm = true;
+    bool terminated = false;
+    bool active = false;
+    std::vector<TForm*> pendingFree;
+    TMessageBoxHandler messageBoxHandler;
+};
+
+// The process's application object.
+FW_API TApplication& Application();
+
+} // namespace fw

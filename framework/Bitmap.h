@@ -1,0 +1,36 @@
+// An off-screen picture in the screen's format with a canvas over it. Its
+// size can change at any time: the overlapping part of the picture and the
+// canvas's font, brush and pen are kept.
+#pragma once
+
+#include "Canvas.h"
+
+#include <memory>
+
+namespace fw {
+
+class FW_API TBitmap : public TObject {
+public:
+    TBitmap();
+    ~TBitmap() override;
+
+    int Width() const { return width; }
+    int Height() const { return height; }
+    void SetWidth(int value) { SetSize(value, height); }
+    void SetHeight(int value) { SetSize(width, value); }
+    void SetSize(int newWidth, int newHeight);
+
+    TCanvas* Canvas();
+    HBITMAP Handle() const { return bitmap; }
+
+private:
+    class TBitmapCanvas;
+    std::unique_ptr<TBitmapCanvas> canvas;
+    HDC memoryDC = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ originalBitmap = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
+} // namespace fw

@@ -1,0 +1,42 @@
+// A push button. Default: Enter on the form clicks it; Cancel: Esc does.
+// ModalResult: after OnClick has run without an exception, the form's
+// ModalResult takes this value (which ends ShowModal). A glyph shows a
+// picture instead of the caption (picture buttons).
+#pragma once
+
+#include "Control.h"
+
+namespace fw {
+
+class TBitmap;
+
+class FW_API TButton : public TControl {
+public:
+    explicit TButton(TComponent* owner);
+
+    bool Default() const { return isDefault; }
+    void SetDefault(bool value);
+    bool Cancel() const { return isCancel; }
+    void SetCancel(bool value) { isCancel = value; }
+    int ModalResult() const { return modalResult; }
+    void SetModalResult(int value) { modalResult = value; }
+    // The bitmap must outlive the button.
+    void SetGlyph(TBitmap* bitmap);
+
+    void Click() override;
+    bool WantsMnemonic() const override { return true; }
+    void MnemonicActivated() override { Click(); }
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void InitializeWnd() override;
+    void CommandNotify(WORD code) override;
+
+private:
+    bool isDefault = false;
+    bool isCancel = false;
+    int modalResult = 0;
+    TBitmap* glyph = nullptr;
+};
+
+} // namespace fw

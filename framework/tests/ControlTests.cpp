@@ -1,0 +1,294 @@
+#include "TestSupport.h"
+
+#include "framework/CheckBox.h"
+#include "framework/ComboBox.h"
+#include "framework/Form.h"
+#include "framework/GroupBox.h"
+#include "framework/Label.h"
+#include "framework/ListBox.h"
+#include "framework/Panel.h"
+#include "framework/RadioButton.h"
+#include "framework/ScrollBox.h"
+#include "framework/SpinEdit.h"
+#include "framework/StatusBar.h"
+
+#include <commctrl.h>
+
+using namespace fw;
+
+namespace {
+
+class ControlTest : public FrameworkTest {
+protected:
+    void SetUp() override {
+        FrameworkTest::SetUp();
+        form = new TForm(nullptr);
+        form->SetClientSize(400, 300);
+    }
+    void TearDown() override {
+        form->Free();
+        FrameworkTest::TearDown();
+    }
+    template <class T> T* Make(TControl* parent) {
+        T* control = new T(form);
+        control->SetParent(parent);
+        return control;
+    }
+    TForm* form = nullptr;
+};
+
+bool ShownChecked(TControl* c) {
+    return SendMessageW(c->Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+} // namespace
+
+TEST_F(ControlTest, RadioButtonsAreExclusiveWithinTheirParentAndClickOnChange) {
+    auto* a = Make<TRadioButton>(form);
+    auto* b = Make<TRadioButton>(form);
+    auto* panel = Make<TPanel>(form);
+    auto* c = Make<TRadioButton>(panel);
+    auto* d = Make<TRadioButton>(panel);
+    int clicksA = 0, clicksB = 0, clicksC = 0;
+    a->OnClick = [&](TObject*) { ++clicksA; };
+    b->OnClick = [&](TObject*) { ++clicksB; };
+    c->OnClick = [&](TObject*) { ++clicksC; };
+
+    a->SetChecked(true);
+    c->SetChecked(true);
+    EXPECT_EQ(clicksA, 1);
+    b->SetChecked(true);
+    EXPECT_FALSE(a->Checked());
+    EXPECT_TRUE(c->Checked()) << "another parent";
+    EXPECT_EQ(clicksA, 1) << "unchecking runs nothing";
+    EXPECT_EQ(clicksB, 1);
+    b->SetChecked(true);
+    EXPECT_EQ(clicksB, 1) << "no change, no click";
+    EXPECT_TRUE(ShownChecked(b));
+    EXPECT_FALSE(ShownChecked(a));
+
+    // A click by the user goes the same way.
+    PostClick(d->Handle());
+    Pump();
+    EXPECT_TRUE(d->Checked());
+    EXPECT_FALSE(c->Checked());
+    EXPECT_FALSE(ShownChecked(c));
+    EXPECT_TRUE(b->Checked());
+    EXPECT_EQ(clicksC, 1);
+}
+
+TEST_F(ControlTest, CheckBoxTogglesOnClickAndRunsOnClickForEveryChange) {
+    auto* box = Make<TCheckBox>(form);
+    int clicks = 0;
+    box->OnClick = [&](TObject*) { ++clicks; };
+    box->SetChecked(true);
+    box->SetChecked(true);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(ShownChecked(box));
+    PostClick(box->Handle());
+    Pump();
+    EXPECT_FALSE(box->Checked());
+    EXPECT_FALSE(ShownChecked(box));
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(ControlTest, SpinEditClampsWhatIsTyped) {
+    auto* spin = Make<TSpinEdit>(form);
+    spin->SetMinValue(1);
+    spin->SetMaxValue(64);
+    struct Case {
+        const char* text;
+        int value;
+    };
+    const Case cases[] = {
+        {"10", 10}, {"64", 64},
+        {"65", 64}, {"100", 64},
+        {"1", 1},   {"0", 1},
+        {"-3", 1},  {"abc", 1},
+        {"", 1},    {" 7 ", 7},
+        {"7x", 1},  {"+12", 12},
+        {"3.5", 1}, {"99999999999999", 1},
+    };
+    for (const Case& c : cases) {
+        spin->SetText(c.text);
+        EXPECT_EQ(spin->Value(), c.value) << "\"" << c.text << "\"";
+    }
+    spin->SetValue(100);
+    EXPECT_EQ(spin->Text(), "64");
+    spin->SetValue(-5);
+    EXPECT_EQ(spin->Text(), "1");
+    // The arrows keep to the same range.
+    HWND arrows = GetWindow(spin->Handle(), GW_CHILD);
+    ASSERT_NE(arrows, nullptr);
+    int low = 0, high = 0;
+    SendMessageW(arrows, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low),
+                 reinterpret_cast<LPARAM>(&high));
+    EXPECT_EQ(low, 1);
+    EXPECT_EQ(high, 64);
+}
+
+TEST_F(ControlTest, ListBoxItemsAndSelectionBeforeAndAfterItsWindow) {
+    TListBox list(nullptr);
+    list.Add("b");
+    list.Insert(0, "a");
+    list.Add("c");
+    list.SetItemIndex(2);
+    list.Delete(0);
+    EXPECT_EQ(list.ItemIndex(), 1);
+    list.SetParent(form);
+    ASSERT_TRUE(list.HandleAllocated());
+    EXPECT_EQ(SendMessageW(list.Handle(), LB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(list.ItemIndex(), 1);
+    EXPECT_EQ(list.Item(1), "c");
+    list.SetItemIndex(5);
+    EXPECT_EQ(list.ItemIndex(), -1);
+    int doubleClicks = 0, clicks = 0;
+    list.OnDblClick = [&](TObject*) { ++doubleClicks; };
+    list.OnClick = [&](TObject*) { ++clicks; };
+    SendMessageW(form->Handle(), WM_COMMAND, MAKEWPARAM(0, LBN_DBLCLK),
+                 reinterpret_cast<LPARAM>(list.Handle()));
+    SendMessageW(form->Handle(), WM_COMMAND, MAKEWPARAM(0, LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list.Handle()));
+    EXPECT_EQ(doubleClicks, 1);
+    EXPECT_EQ(clicks, 1);
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(SendMessageW(list.Handle(), LB_GETCOUNT, 0, 0), 0);
+    list.SetParent(nullptr);
+}
+
+TEST_F(ControlTest, DropDownListAllowsNoSelectionAndReportsChanges) {
+    auto* combo = Make<TComboBox>(form);
+    for (const char* s : {"(Unassigned)", "Reload file", "Time/Date"})
+        combo->Add(s);
+    combo->SetItemIndex(2);
+    EXPECT_EQ(combo->ItemIndex(), 2);
+    combo->SetItemIndex(7);
+    EXPECT_EQ(combo->ItemIndex(), -1);
+    int changes = 0;
+    combo->OnChange = [&](TObject*) { ++changes; };
+    combo->SetItemIndex(1);
+    EXPECT_EQ(changes, 0) << "only the user's choice is a change";
+    SendMessageW(form->Handle(), WM_COMMAND, MAKEWPARAM(0, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(combo->Handle()));
+    EXPECT_EQ(changes, 1);
+    // The closed box keeps the height the system gives it; the list drops
+    // below it.
+    EXPECT_LT(combo->Height(), 40);
+}
+
+TEST_F(ControlTest, AlignAndAnchorsFollowTheParentsSize) {
+    auto* status = Make<TStatusBar>(form);
+    auto* client = Make<TPanel>(form);
+    client->SetAlign(alClient);
+    auto* busy = Make<TPanel>(form);
+    busy->SetBounds(400 - 32 - 185, 16, 185, 41);
+    busy->SetAnchors(akTop | akRight);
+    auto* stretch = Make<TPanel>(form);
+    stretch->SetBounds(8, 100, 400 - 16, 24);
+    stretch->SetAnchors(akLeft | akTop | akRight);
+    auto* corner = Make<TPanel>(form);
+    corner->SetBounds(300, 250, 50, 20);
+    corner->SetAnchors(akRight | akBottom);
+
+    int h = status->Height();
+    EXPECT_EQ(status->BoundsRect(), TRect(0, 300 - h, 400, 300));
+    EXPECT_EQ(client->BoundsRect(), TRect(0, 0, 400, 300 - h));
+    form->SetClientSize(600, 450);
+    EXPECT_EQ(status->BoundsRect(), TRect(0, 450 - h, 600, 450));
+    EXPECT_EQ(client->BoundsRect(), TRect(0, 0, 600, 450 - h));
+    EXPECT_EQ(busy->Left(), 600 - 32 - 185);
+    EXPECT_EQ(busy->Top(), 16);
+    EXPECT_EQ(stretch->Width(), 600 - 16);
+    EXPECT_EQ(corner->BoundsRect(), TRect(500, 400, 550, 420));
+    // A hidden aligned control gives its room back.
+    status->Hide();
+    EXPECT_EQ(client->Height(), 450);
+}
+
+TEST_F(ControlTest, StatusBarShowsItsPanels) {
+    auto* status = Make<TStatusBar>(form);
+    status->AddPanel(240, "Line: 1      Char: 0      Col: 0");
+    status->AddPanel(200);
+    status->SetPanelText(1, "UTF-8 \x80");
+    wchar_t text[64] = {};
+    SendMessageW(status->Handle(), SB_GETTEXTW, 1, reinterpret_cast<LPARAM>(text));
+    EXPECT_EQ(std::wstring(text), L"UTF-8 \u20AC");
+    int edges[4] = {};
+    EXPECT_EQ(SendMessageW(status->Handle(), SB_GETPARTS, 4, reinterpret_cast<LPARAM>(edges)), 2);
+    EXPECT_EQ(edges[0], 240);
+    EXPECT_EQ(edges[1], -1);
+    EXPECT_EQ(status->PanelText(0), "Line: 1      Char: 0      Col: 0");
+}
+
+TEST_F(ControlTest, LabelsFitTheirText) {
+    auto* label = Make<TLabel>(form);
+    label->SetText("Recent");
+    int shortWidth = label->Width();
+    EXPECT_GT(shortWidth, 0);
+    EXPECT_GT(label->Height(), 0);
+    label->SetText("Recent Documents:");
+    EXPECT_GT(label->Width(), shortWidth);
+    auto* wrapped = Make<TLabel>(form);
+    wrapped->SetWordWrap(true);
+    wrapped->SetBounds(0, 0, 120, 10);
+    wrapped->SetText("x");
+    int oneLine = wrapped->Height();
+    wrapped->SetText("The following files have been modified outside of Quillbox. Please select "
+                     "what you would like do to with the corresponding documents:");
+    EXPECT_GT(wrapped->Height(), 2 * oneLine);
+    EXPECT_EQ(wrapped->Width(), 120);
+}
+
+TEST_F(ControlTest, ScrollBoxScrollsItsChildren) {
+    auto* box = Make<TScrollBox>(form);
+    box->SetBounds(0, 0, 200, 100);
+    std::vector<TPanel*> rows;
+    for (int i = 0; i < 10; ++i) {
+        auto* row = Make<TPanel>(box);
+        row->SetBounds(0, 24 * i, 150, 24);
+        rows.push_back(row);
+    }
+    SCROLLINFO si{sizeof(si), SIF_ALL};
+    GetScrollInfo(box->Handle(), SB_VERT, &si);
+    EXPECT_EQ(si.nMax, 239);
+    EXPECT_EQ(si.nPage, static_cast<UINT>(box->ClientHeight()));
+    SendMessageW(box->Handle(), WM_VSCROLL, SB_LINEDOWN, 0);
+    int moved = box->VertScrollPosition();
+    EXPECT_GT(moved, 0);
+    EXPECT_EQ(rows[0]->Top(), -moved);
+    box->ScrollTo(10000);
+    EXPECT_EQ(box->VertScrollPosition(), 240 - box->ClientHeight());
+    EXPECT_EQ(rows[9]->Top() + 24, box->ClientHeight());
+    // Fewer rows: the position comes back into range.
+    for (int i = 9; i >= 2; --i)
+        rows[static_cast<size_t>(i)]->Free();
+    EXPECT_EQ(box->VertScrollPosition(), 0);
+    EXPECT_EQ(rows[0]->Top(), 0);
+}
+
+TEST_F(ControlTest, GroupBoxHoldsControlsThatStillReportToTheirOwners) {
+    auto* group = Make<TGroupBox>(form);
+    group->SetText("Default format:");
+    auto* box = Make<TCheckBox>(group);
+    EXPECT_EQ(GetParent(box->Handle()), group->Handle());
+    PostClick(box->Handle());
+    Pump();
+    EXPECT_TRUE(box->Checked());
+}
+
+TEST_F(ControlTest, ParentFontReachesTheChildrenUntilTheyChangeTheirOwn) {
+    form->Font().SetName("Arial");
+    form->Font().SetHeight(-13);
+    auto* label = Make<TLabel>(form);
+    EXPECT_EQ(label->Font().Name(), "Arial");
+    EXPECT_TRUE(label->ParentFont());
+    form->Font().SetHeight(-20);
+    EXPECT_EQ(label->Font().Height(), -20);
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(label->Handle(), WM_GETFONT, 0, 0)),
+              label->Font().Handle());
+    label->Font().SetName("Courier New");
+    EXPECT_FALSE(label->ParentFont());
+    form->Font().SetHeight(-11);
+    EXPECT_EQ(label->Font().Height(), -20);
+}

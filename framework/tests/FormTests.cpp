@@ -1,0 +1,240 @@
+#include "TestSupport.h"
+
+#include "framework/Button.h"
+#include "framework/Exception.h"
+#include "framework/Form.h"
+#include "framework/MainMenu.h"
+#include "framework/Screen.h"
+
+using namespace fw;
+
+namespace {
+
+// A form that reports its destruction.
+class ProbeForm : public TForm {
+public:
+    ProbeForm(TComponent* owner, bool* destroyed = nullptr) : TForm(owner), destroyed(destroyed) {}
+    ~ProbeForm() override {
+        if (destroyed)
+            *destroyed = true;
+    }
+
+private:
+    bool* destroyed;
+};
+
+class FormTest : public FrameworkTest {};
+
+} // namespace
+
+TEST_F(FormTest, CloseActionsHideMinimizeKeepOrFree) {
+    struct Case {
+        TCloseAction action;
+        bool visibleAfter;
+        bool freedAfterLoop;
+    };
+    const Case cases[] = {
+        {caHide, false, false},
+        {caNone, true, false},
+        {caMinimize, true, false},
+        {caFree, false, true},
+    };
+    for (const Case& c : cases) {
+        bool destroyed = false;
+        auto* form = new ProbeForm(nullptr, &destroyed);
+        form->OnClose = [&](TObject*, TCloseAction& action) {
+            EXPECT_EQ(action, caHide);
+            action = c.action;
+        };
+        form->Show();
+        EXPECT_TRUE(IsWindowVisible(form->Handle()));
+        HWND window = form->Handle();
+        form->Close();
+        EXPECT_EQ(IsWindowVisible(window) != 0, c.visibleAfter) << c.action;
+        EXPECT_FALSE(destroyed) << "freed under the caller";
+        Pump();
+        EXPECT_EQ(destroyed, c.freedAfterLoop) << c.action;
+        if (c.action == caMinimize) {
+            EXPECT_TRUE(IsIconic(window));
+        }
+        if (!destroyed)
+            form->Free();
+        EXPECT_FALSE(IsWindow(window));
+    }
+}
+
+TEST_F(FormTest, CloseQueryCanRefuseAndAnswersTheEndOfTheSession) {
+    ProbeForm form(nullptr);
+    bool allow = false;
+    int asked = 0;
+    form.OnCloseQuery = [&](TObject*, bool& canClose) {
+        ++asked;
+        canClose = allow;
+    };
+    form.Show();
+    SendMessageW(form.Handle(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(form.Visible());
+    EXPECT_EQ(SendMessageW(form.Handle(), WM_QUERYENDSESSION, 0, 0), FALSE);
+    allow = true;
+    EXPECT_EQ(SendMessageW(form.Handle(), WM_QUERYENDSESSION, 0, 0), TRUE);
+    EXPECT_EQ(asked, 3);
+    EXPECT_TRUE(form.Visible()) << "the end-session query closes nothing";
+    SendMessageW(form.Handle(), WM_CLOSE, 0, 0);
+    EXPECT_FALSE(form.Visible());
+}
+
+TEST_F(FormTest, DeferredFreeWaitsUntilTheHandlerHasReturned) {
+    bool destroyed = false;
+    auto* form = new ProbeForm(nullptr, &destroyed);
+    form->OnClose = [](TObject*, TCloseAction& action) { action = caFree; };
+    auto* button = new TButton(form);
+    button->SetParent(form);
+    bool stillAliveAfterNestedPump = false;
+    button->OnClick = [&](TObject*) {
+        form->Close();
+        // A nested loop while this handler is on the stack frees nothing.
+        Application().ProcessMessages();
+        stillAliveAfterNestedPump = !destroyed;
+        button->SetCaption("still here");
+    };
+    form->Show();
+    PostClick(button->Handle());
+    Pump();
+    EXPECT_TRUE(stillAliveAfterNestedPump);
+    EXPECT_TRUE(destroyed);
+}
+
+TEST_F(FormTest, FirstCreatedFormIsTheMainFormAndItsCloseEndsRun) {
+    ProbeForm* main = nullptr;
+    ProbeForm* other = nullptr;
+    Application().CreateForm(main);
+    Application().CreateForm(other);
+    EXPECT_EQ(Application().MainForm(), main);
+    Application().SetShowMainForm(true);
+    PostMessageW(main->Handle(), WM_CLOSE, 0, 0);
+    Application().Run();
+    EXPECT_TRUE(Application().Terminated());
+    EXPECT_FALSE(main->Visible());
+    Application().DestroyForms();
+    EXPECT_EQ(Application().MainForm(), nullptr);
+    EXPECT_FALSE(Application().Terminated());
+}
+
+TEST_F(FormTest, RunHonoursACloseOfTheMainFormMadeBeforeIt) {
+    ProbeForm* main = nullptr;
+    Application().CreateForm(main);
+    Application().SetShowMainForm(false);
+    main->Close();
+    Application().Run(); // returns at once
+    EXPECT_TRUE(Application().Terminated());
+    EXPECT_FALSE(main->Visible());
+    Application().SetShowMainForm(true);
+}
+
+TEST_F(FormTest, ShowModalDisablesTheOthersAndReturnsTheButtonsResult) {
+    ProbeForm other(nullptr);
+    other.Show();
+    ProbeForm dialog(nullptr);
+    auto* ok = new TButton(&dialog);
+    ok->SetParent(&dialog);
+    ok->SetModalResult(mrOk);
+    bool otherEnabledDuringModal = true;
+    bool handlerRanFirst = false;
+    ok->OnClick = [&](TObject*) {
+        otherEnabledDuringModal = IsWindowEnabled(other.Handle()) != 0;
+        handlerRanFirst = dialog.ModalResult() == mrNone;
+    };
+    PostClick(ok->Handle());
+    EXPECT_EQ(dialog.ShowModal(), mrOk);
+    EXPECT_FALSE(otherEnabledDuringModal);
+    EXPECT_TRUE(handlerRanFirst);
+    EXPECT_TRUE(IsWindowEnabled(other.Handle()));
+    EXPECT_FALSE(IsWindowVisible(dialog.Handle()));
+    EXPECT_FALSE(dialog.Modal());
+}
+
+TEST_F(FormTest, TheCloseBoxOfAModalFormGivesCancelAfterTheCloseQuery) {
+    ProbeForm dialog(nullptr);
+    int asked = 0;
+    dialog.OnCloseQuery = [&](TObject*, bool& canClose) { canClose = ++asked > 1; };
+    dialog.HandleNeeded();
+    PostMessageW(dialog.Handle(), WM_CLOSE, 0, 0);
+    PostMessageW(dialog.Handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(dialog.ShowModal(), mrCancel);
+    EXPECT_EQ(asked, 2);
+}
+
+TEST_F(FormTest, AnExceptionInTheOkHandlerKeepsTheModalFormOpen) {
+    ProbeForm dialog(nullptr);
+    auto* ok = new TButton(&dialog);
+    ok->SetParent(&dialog);
+    ok->SetModalResult(mrOk);
+    ok->OnClick = [](TObject*) { throw Exception("Cannot save the options"); };
+    PostClick(ok->Handle());
+    PostMessageW(dialog.Handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(dialog.ShowModal(), mrCancel);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, L"Cannot save the options");
+}
+
+TEST_F(FormTest, MessageBoxesAreAppModalAndCaptionedAsAsked) {
+    ProbeForm other(nullptr);
+    other.Show();
+    bool enabledDuringBox = true;
+    onBox = [&] { enabledDuringBox = IsWindowEnabled(other.Handle()) != 0; };
+    answer = IDNO;
+    EXPECT_EQ(Application().MessageBox("Save changes to a\xE9?", "Quillbox",
+                                       MB_YESNOCANCEL | MB_ICONQUESTION),
+              IDNO);
+    EXPECT_FALSE(enabledDuringBox);
+    EXPECT_TRUE(IsWindowEnabled(other.Handle()));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, L"Save changes to a\u00E9?");
+    EXPECT_EQ(boxes[0].Caption, L"Quillbox");
+    EXPECT_EQ(boxes[0].Flags, static_cast<UINT>(MB_YESNOCANCEL | MB_ICONQUESTION));
+}
+
+TEST_F(FormTest, ClientSizeIsKeptWithAMenuBarAndPlacementCentresOnTheOwner) {
+    ProbeForm owner(nullptr);
+    owner.SetPosition(poDesigned);
+    owner.SetBounds(100, 120, ScaleX(500), ScaleY(400));
+    owner.Show();
+    ProbeForm dialog(&owner);
+    auto* menu = new TMainMenu(&dialog);
+    auto* file = new TMenuItem(&dialog);
+    file->SetCaption("&File");
+    menu->Items()->Add(file);
+    dialog.SetMenu(menu);
+    dialog.SetBorderStyle(bsDialog);
+    dialog.SetClientSize(ScaleX(337), ScaleY(161));
+    EXPECT_EQ(dialog.ClientWidth(), ScaleX(337));
+    EXPECT_EQ(dialog.ClientHeight(), ScaleY(161));
+    dialog.SetPosition(poOwnerFormCenter);
+    dialog.Show();
+    RECT o, d;
+    GetWindowRect(owner.Handle(), &o);
+    GetWindowRect(dialog.Handle(), &d);
+    EXPECT_NEAR((o.left + o.right) / 2, (d.left + d.right) / 2, 1);
+    EXPECT_NEAR((o.top + o.bottom) / 2, (d.top + d.bottom) / 2, 1);
+    // Owned by the owner form's window; forms without one by the
+    // application window.
+    EXPECT_EQ(GetWindow(dialog.Handle(), GW_OWNER), owner.Handle());
+    EXPECT_EQ(GetWindow(owner.Handle(), GW_OWNER), Application().Handle());
+}
+
+TEST_F(FormTest, FormEventsShowActivateAndCaption) {
+    ProbeForm form(nullptr);
+    int shown = 0, activated = 0;
+    form.OnShow = [&](TObject*) { ++shown; };
+    form.OnActivate = [&](TObject*) { ++activated; };
+    form.SetCaption("Untitled - Quillbox \x80");
+    form.Show();
+    form.Show();
+    Pump();
+    EXPECT_EQ(shown, 1);
+    EXPECT_GE(activated, 1);
+    wchar_t text[64];
+    GetWindowTextW(form.Handle(), text, 64);
+    EXPECT_EQ(std::wstring(text), L"Untitled - Quillbox \u20AC");
+    EXPECT_EQ(form.Caption(), "Untitled - Quillbox \x80");
+}
