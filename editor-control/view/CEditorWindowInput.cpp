@@ -2,6 +2,7 @@
 
 #include "editor-control/text/CTextEditor.h"
 #include "editor-control/view/IInkEdit.h"
+#include "editor-control/view/IWindowArea.h"
 
 #include <algorithm>
 #include <exception>

@@ -2,6 +2,7 @@
 
 #include "editor-control/text/CText.h"
 #include "editor-control/view/IInkEdit.h"
+#include "editor-control/view/IWindowArea.h"
 
 namespace Inkwell {
 

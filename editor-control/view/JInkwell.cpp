@@ -9,6 +9,7 @@
 #include "editor-control/view/CWheelAccumulator.h"
 #include "editor-control/view/IInputEnvironment.h"
 #include "editor-control/view/ScrollFigures.h"
+#include "framework/Canvas.h"
 #include "framework/Exception.h"
 
 #include <cwchar>
