@@ -1,0 +1,10 @@
+# Tests of the controller, the input windows and the component. The first
+# program links the library's objects directly and runs pure tests and
+# tests of real windows on the test display; the second links Inkwell.dll
+# as the editor program does and calls every export across the boundary.
+qb_add_test(inkwell_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ControlTestSupport.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/InputTablesTests.cpp
+  LIBS inkwell_control
+  TIMEOUT 600)
