@@ -4,10 +4,16 @@ namespace Inkwell {
 
 namespace {
 
-bool IsHigh(unsigned u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLow(unsigned u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool IsHigh(unsigned u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool IsLow(unsigned u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
 
-bool IsAltCommand(int code) { return code == '[' || code == ']' || code == '{' || code == '}'; }
+bool IsAltCommand(int code) {
+    return code == '[' || code == ']' || code == '{' || code == '}';
+}
 
 } // namespace
 

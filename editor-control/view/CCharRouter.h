@@ -23,10 +23,10 @@
 namespace Inkwell {
 
 struct SCharInput {
-    bool system = false;     // WM_SYSCHAR rather than WM_CHAR
-    unsigned unit = 0;       // the message's UTF-16 unit
-    int repeat = 1;          // the message's repeat count (at least one typing)
-    bool shift = false;      // keyboard state when the message is handled
+    bool system = false; // WM_SYSCHAR rather than WM_CHAR
+    unsigned unit = 0;   // the message's UTF-16 unit
+    int repeat = 1;      // the message's repeat count (at least one typing)
+    bool shift = false;  // keyboard state when the message is handled
     bool ctrl = false;
     bool alt = false;
     bool leftButton = false; // left mouse button held
@@ -42,10 +42,10 @@ enum class ECharAction {
 
 struct SCharRouting {
     ECharAction action = ECharAction::Ignored;
-    int code = 0;               // code point
+    int code = 0;                  // code point
     fw::TShiftState modifiers = 0; // for Command
-    bool shift = false;         // for Type
-    int repeat = 0;             // for Type
+    bool shift = false;            // for Type
+    int repeat = 0;                // for Type
 };
 
 class CCharRouter {

@@ -36,11 +36,8 @@ void ShowError(const std::string& text) {
 } // namespace
 
 CINKControl::CINKControl(IWindowSystem* system)
-    : layout(new CWindowLayout()),
-      renderer(system ? new CRenderer(system) : new CRenderer()),
-      editor(new CTextEditor()),
-      frameRenderer(new CTextRenderer()),
-      search(new CTextSearch()),
+    : layout(new CWindowLayout()), renderer(system ? new CRenderer(system) : new CRenderer()),
+      editor(new CTextEditor()), frameRenderer(new CTextRenderer()), search(new CTextSearch()),
       text(new CText(editor.get())) {}
 
 CINKControl::~CINKControl() {
@@ -148,8 +145,7 @@ void CINKControl::EndViewChange() {
 }
 
 template <class F>
-void CINKControl::Bracketed(const char* method, bool engineOperation, bool blockAware,
-                            F&& action) {
+void CINKControl::Bracketed(const char* method, bool engineOperation, bool blockAware, F&& action) {
     RequireInitialised(method);
     if (blockAware && modifyBlockOpen) {
         action();

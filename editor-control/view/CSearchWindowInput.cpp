@@ -14,14 +14,13 @@ namespace Inkwell {
 CSearchWindowInput::CSearchWindowInput(IInkEdit* control)
     : control(control), search(control->GetTextSearch()) {}
 
-void CSearchWindowInput::MouseWheel(IWindowArea*, int notches, int lines,
-                                    fw::TShiftState shift) {
+void CSearchWindowInput::MouseWheel(IWindowArea*, int notches, int lines, fw::TShiftState shift) {
     if (shift & fw::ssShift)
         return;
     CTextEditor* editor = control->GetTextEditor();
     const int perNotch = (shift & fw::ssCtrl) ? editor->GetViewHeight() : lines;
-    const int line = WheelTargetLine(editor->GetViewY(), notches, perNotch,
-                                     control->GetText()->GetLineCount());
+    const int line =
+        WheelTargetLine(editor->GetViewY(), notches, perNotch, control->GetText()->GetLineCount());
     editor->SetViewPosition(editor->GetViewX(), line);
 }
 

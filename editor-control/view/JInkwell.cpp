@@ -19,12 +19,9 @@ using Inkwell::CTextLocation;
 using tlib::TString;
 
 JInkwell::JInkwell(fw::TComponent* owner)
-    : fw::TCustomControl(owner),
-      controller(new Inkwell::CINKControl()),
-      charRouter(new Inkwell::CCharRouter()),
-      clicks(new Inkwell::CClickTracker()),
-      wheel(new Inkwell::CWheelAccumulator()),
-      shownBars(new Inkwell::SScrollBarFigures[2]) {
+    : fw::TCustomControl(owner), controller(new Inkwell::CINKControl()),
+      charRouter(new Inkwell::CCharRouter()), clicks(new Inkwell::CClickTracker()),
+      wheel(new Inkwell::CWheelAccumulator()), shownBars(new Inkwell::SScrollBarFigures[2]) {
     SetColor(fw::clWindow);
     SetParentColor(false);
     SetTabStop(true);

@@ -47,10 +47,18 @@ fw::TShiftState MouseKeyState(WPARAM flags) {
 }
 
 // Buttons carry unsigned 16-bit coordinates, moves signed ones.
-int UnsignedX(LPARAM l) { return static_cast<int>(LOWORD(l)); }
-int UnsignedY(LPARAM l) { return static_cast<int>(HIWORD(l)); }
-int SignedX(LPARAM l) { return static_cast<int>(static_cast<short>(LOWORD(l))); }
-int SignedY(LPARAM l) { return static_cast<int>(static_cast<short>(HIWORD(l))); }
+int UnsignedX(LPARAM l) {
+    return static_cast<int>(LOWORD(l));
+}
+int UnsignedY(LPARAM l) {
+    return static_cast<int>(HIWORD(l));
+}
+int SignedX(LPARAM l) {
+    return static_cast<int>(static_cast<short>(LOWORD(l)));
+}
+int SignedY(LPARAM l) {
+    return static_cast<int>(static_cast<short>(HIWORD(l)));
+}
 
 constexpr LRESULT WantAllKeys = DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTALLKEYS | DLGC_WANTCHARS;
 
@@ -286,9 +294,8 @@ void JInkwell::UpdateWindowState() {
     Inkwell::CTextEditor* editor = controller->GetTextEditor();
     SetScrollBar(SB_HORZ, Inkwell::HorzScrollFigures(editor->GetWidestWidth(),
                                                      editor->GetViewWidth(), editor->GetViewX()));
-    SetScrollBar(SB_VERT,
-                 Inkwell::VertScrollFigures(controller->GetText()->GetLineCount(),
-                                            editor->GetViewHeight(), editor->GetViewY()));
+    SetScrollBar(SB_VERT, Inkwell::VertScrollFigures(controller->GetText()->GetLineCount(),
+                                                     editor->GetViewHeight(), editor->GetViewY()));
     barsShown = true;
 }
 

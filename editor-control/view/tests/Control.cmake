@@ -6,5 +6,6 @@ qb_add_test(inkwell_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ControlTestSupport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/InputTablesTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WindowProcTests.cpp
   LIBS inkwell_control
   TIMEOUT 600)

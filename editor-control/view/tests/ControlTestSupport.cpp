@@ -35,6 +35,8 @@ void Pump(int rounds) {
     fw::Application().ProcessMessages();
 }
 
+fw::TForm* InkwellWindowTest::sharedForm = nullptr;
+
 void InkwellWindowTest::SetUp() {
     Inkwell::CCellMetrics::SetForTesting(CellW, CellH, 96, 96);
     fw::Application().SetTitle("Quillbox 0.3");
@@ -44,14 +46,21 @@ void InkwellWindowTest::SetUp() {
             return IDOK;
         });
     ReleaseKeys();
-    form = new fw::TForm(nullptr);
-    form->SetClientSize(72 + 1 + 2 + 60 * CellW + 40, 20 * CellH + 30);
+    // One form serves every test of the program (freeing a form costs
+    // seconds under Wine); each test gets a control of its own.
+    if (!sharedForm) {
+        sharedForm = new fw::TForm(nullptr);
+    }
+    form = sharedForm;
+    form->SetClientSize(ClientWidth, ClientHeight);
     ink = new JInkwell(form);
     ink->SetInputEnvironment(&env);
     ink->OnCursorMove = [this](fw::TObject*, int y, int ip, int x) {
         cursorEvents.push_back({y, ip, x});
     };
-    ink->OnChangedChange = [this](fw::TObject*, bool a, bool b) { changedEvents.push_back({a, b}); };
+    ink->OnChangedChange = [this](fw::TObject*, bool a, bool b) {
+        changedEvents.push_back({a, b});
+    };
     ink->OnUndoStateChange = [this](fw::TObject*, bool a, bool b) { undoEvents.push_back({a, b}); };
     ink->OnEditModeChange = [this](fw::TObject*, Inkwell::INKEditMode m) {
         modeEvents.push_back(m);
@@ -67,8 +76,9 @@ void InkwellWindowTest::SetUp() {
 
 void InkwellWindowTest::TearDown() {
     ReleaseKeys();
-    if (form)
-        form->Free();
+    if (ink)
+        ink->Free();
+    ink = nullptr;
     Pump();
     fw::Application().SetMessageBoxHandler(nullptr);
 }

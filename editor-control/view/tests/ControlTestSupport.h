@@ -66,6 +66,9 @@ protected:
     // The text's first cell column in client pixels: the margin (72), the
     // free pixel column, and the text's one-pixel inset.
     static constexpr int TextLeft = 72 + 1 + 1;
+    static constexpr int ClientWidth = 72 + 1 + 2 + 60 * CellW + 40;
+    static constexpr int ClientHeight = 20 * CellH + 30;
+    static fw::TForm* sharedForm;
 
     void SetUp() override;
     void TearDown() override;

@@ -132,12 +132,9 @@ TEST(ClickTrackerTest, TripleClickNeedsTimeAndDistanceOfTheFirstPress) {
         int dx, dy;
         bool triple;
     } cases[] = {
-        {"same place at once", 0, 0, 0, true},
-        {"time bound inclusive", 500, 0, 0, true},
-        {"one tick late", 501, 0, 0, false},
-        {"distance bound inclusive", 10, 4, -4, true},
-        {"too far right", 10, 5, 0, false},
-        {"too far up", 10, 0, -5, false},
+        {"same place at once", 0, 0, 0, true}, {"time bound inclusive", 500, 0, 0, true},
+        {"one tick late", 501, 0, 0, false},   {"distance bound inclusive", 10, 4, -4, true},
+        {"too far right", 10, 5, 0, false},    {"too far up", 10, 0, -5, false},
     };
     for (const SCase& c : cases) {
         CClickTracker t;
