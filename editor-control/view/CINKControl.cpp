@@ -132,7 +132,8 @@ void CINKControl::EndViewChange() {
     savedEditMode = editMode;
     const bool outermost = viewChangeDepth == 0;
     const bool fireMode = outermost && editMode != modeAtOutermost;
-    modeAtOutermost = editMode;
+    if (outermost)
+        modeAtOutermost = editMode;
     try {
         layout->ViewChanged(dx, dy, editMode != oldMode, oldMode);
     } catch (...) {
