@@ -8,5 +8,6 @@ qb_add_test(inkwell_tests
     ${CMAKE_CURRENT_LIST_DIR}/InputTablesTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WindowProcTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ControllerTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BarInputTests.cpp
   LIBS inkwell_control
   TIMEOUT 600)
