@@ -11,3 +11,9 @@ qb_add_test(inkwell_tests
     ${CMAKE_CURRENT_LIST_DIR}/BarInputTests.cpp
   LIBS inkwell_control
   TIMEOUT 600)
+
+# Linked against Inkwell.dll only (with the framework DLL and the program's
+# own copy of the base library), as Quillbox.exe is.
+qb_add_test(inkwell_abi_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/abi/AbiTests.cpp
+  LIBS Inkwell)
