@@ -6,6 +6,7 @@ qb_add_test(inkwell_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ControlTestSupport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/InputTablesTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EditorInputTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WindowProcTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ControllerTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BarInputTests.cpp

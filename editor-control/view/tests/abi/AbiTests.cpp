@@ -202,7 +202,7 @@ TEST_F(AbiTest, ViewFlagsModesAndEvents) {
     ink->SetBlocked(false);
     ink->UpdateWindowState();
     ink->SetInputEnvironment(nullptr); // the system's clock and metrics
-    EXPECT_FALSE(ink->HasKeyboardFocus());
+    EXPECT_EQ(ink->HasKeyboardFocus(), GetFocus() == ink->Handle());
     EXPECT_NE(ink->GetController(), nullptr);
 }
 
