@@ -18,3 +18,8 @@ qb_add_test(inkwell_tests
 qb_add_test(inkwell_abi_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/abi/AbiTests.cpp
   LIBS Inkwell)
+
+# Both programs use the display's focus, the keyboard state and the
+# clipboard, which other test programs running at the same time would take
+# away from them.
+set_tests_properties(inkwell_tests inkwell_abi_tests PROPERTIES RUN_SERIAL TRUE)
