@@ -3,6 +3,7 @@
 #include "Exception.h"
 #include "Form.h"
 #include "Strings.h"
+#include "base/TException.h"
 
 #include <algorithm>
 #include <exception>
@@ -19,6 +20,8 @@ std::wstring ExceptionText(std::exception_ptr error) {
         std::rethrow_exception(error);
     } catch (const Exception& e) {
         return AnsiToWide(e.Message());
+    } catch (const tlib::TException& e) {
+        return e.GetMessage();
     } catch (...) {
         return std::wstring();
     }

@@ -6,7 +6,7 @@ set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 
 packages=(cmake make g++-mingw-w64-i686-posix binutils-mingw-w64-i686
-          wine wine32:i386 xvfb xdotool x11-apps imagemagick fonts-liberation
+          wine wine32:i386 xvfb xdotool x11-apps imagemagick fonts-liberation fonts-wine
           googletest)
 
 missing=()

@@ -32,6 +32,16 @@ qb_env_start() {
   mkdir -p "$WINEPREFIX"
   wineserver -p
   wineboot -i >"$tmp/wineboot.log" 2>&1
+
+  # Wine's own fonts (Marlett draws the caption buttons, Tahoma the dialogs):
+  # this Wine does not look for them where Debian installs them.
+  if [ -d /usr/share/wine/fonts ]; then
+    cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+  fi
+  # Top-level windows not handed to a window manager: without one, Wine
+  # waits two seconds at every hide and destroy of a shown window.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
+    >/dev/null 2>&1
 }
 
 qb_env_stop() {

@@ -1,13 +1,17 @@
 #include "TestSupport.h"
 
+#include "framework/Bitmap.h"
+#include "framework/Button.h"
 #include "framework/CheckBox.h"
 #include "framework/ComboBox.h"
 #include "framework/Form.h"
 #include "framework/GroupBox.h"
 #include "framework/Label.h"
 #include "framework/ListBox.h"
+#include "framework/Memo.h"
 #include "framework/Panel.h"
 #include "framework/RadioButton.h"
+#include "framework/SaveDialog.h"
 #include "framework/ScrollBox.h"
 #include "framework/SpinEdit.h"
 #include "framework/StatusBar.h"
@@ -291,4 +295,44 @@ TEST_F(ControlTest, ParentFontReachesTheChildrenUntilTheyChangeTheirOwn) {
     EXPECT_FALSE(label->ParentFont());
     form->Font().SetHeight(-11);
     EXPECT_EQ(label->Font().Height(), -20);
+}
+
+TEST_F(ControlTest, PictureButtonsAndMemos) {
+    TBitmap picture;
+    picture.SetSize(32, 32);
+    auto* button = Make<TButton>(form);
+    button->SetGlyph(&picture);
+    EXPECT_TRUE(GetWindowLongW(button->Handle(), GWL_STYLE) & BS_BITMAP);
+    EXPECT_EQ(
+        reinterpret_cast<HBITMAP>(SendMessageW(button->Handle(), BM_GETIMAGE, IMAGE_BITMAP, 0)),
+        picture.Handle());
+    button->SetGlyph(nullptr);
+
+    auto* memo = Make<TMemo>(form);
+    memo->SetText("one\r\ntwo");
+    EXPECT_EQ(memo->Text(), "one\r\ntwo");
+    EXPECT_TRUE(GetWindowLongW(memo->Handle(), GWL_STYLE) & ES_MULTILINE);
+    int changes = 0;
+    memo->OnChange = [&](TObject*) { ++changes; };
+    SendMessageW(memo->Handle(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"x"));
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(SaveDialog, FilterBecomesPairsOfNulTerminatedTexts) {
+    EXPECT_EQ(DialogFilter("Text files (*.txt)|*.txt|All files (*.*)|*.*"),
+              std::wstring(L"Text files (*.txt)\0*.txt\0All files (*.*)\0*.*\0\0", 46));
+}
+
+TEST(SaveDialog, TestsAnswerInPlaceOfTheDialog) {
+    TSaveDialog dialog(nullptr);
+    dialog.SetFileName(L"C:\\old.txt");
+    dialog.SetDefaultExt("txt");
+    TSaveDialog::SetExecuteHandler([](TSaveDialog& d) {
+        EXPECT_EQ(d.FileName(), L"C:\\old.txt");
+        d.SetFileName(L"C:\\new\u4E2D.txt");
+        return true;
+    });
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.FileName(), L"C:\\new\u4E2D.txt");
+    TSaveDialog::SetExecuteHandler(nullptr);
 }

@@ -5,6 +5,7 @@
 #include "framework/Form.h"
 #include "framework/MainMenu.h"
 #include "framework/Timer.h"
+#include "base/TException.h"
 
 #include <stdexcept>
 
@@ -72,4 +73,18 @@ TEST_F(ExceptionDisplayTest, GuardedShowsAndReturnsTheErrorResult) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].Text, L"Unexpected value");
     EXPECT_EQ(Guarded([]() -> LRESULT { return 3; }), 3);
+}
+
+TEST_F(ExceptionDisplayTest, BaseLibraryExceptionsShowTheirWideMessage) {
+    TForm form(nullptr);
+    auto* button = new TButton(&form);
+    button->SetParent(&form);
+    button->OnClick = [](TObject*) {
+        throw tlib::TException(L"%ls", L"TString::GetChar() - Invalid iterator \u4E2D");
+    };
+    PostClick(button->Handle());
+    Pump();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, L"TString::GetChar() - Invalid iterator \u4E2D");
+    EXPECT_EQ(boxes[0].Caption, L"Quillbox 0.3");
 }

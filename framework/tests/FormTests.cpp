@@ -238,3 +238,20 @@ TEST_F(FormTest, FormEventsShowActivateAndCaption) {
     EXPECT_EQ(std::wstring(text), L"Untitled - Quillbox \u20AC");
     EXPECT_EQ(form.Caption(), "Untitled - Quillbox \x80");
 }
+
+TEST_F(FormTest, ApplicationActivationEventsFireOnChangesOnly) {
+    ProbeForm form(nullptr);
+    form.HandleNeeded();
+    int activated = 0, deactivated = 0;
+    Application().OnActivate = [&](TObject*) { ++activated; };
+    Application().OnDeactivate = [&](TObject*) { ++deactivated; };
+    SendMessageW(form.Handle(), WM_ACTIVATEAPP, FALSE, 0);
+    SendMessageW(form.Handle(), WM_ACTIVATEAPP, TRUE, 0);
+    SendMessageW(Application().Handle(), WM_ACTIVATEAPP, TRUE, 0);
+    EXPECT_EQ(activated, 1);
+    SendMessageW(form.Handle(), WM_ACTIVATEAPP, FALSE, 0);
+    EXPECT_EQ(deactivated, 1);
+    EXPECT_FALSE(Application().Active());
+    Application().OnActivate = nullptr;
+    Application().OnDeactivate = nullptr;
+}

@@ -1,9 +1,4 @@
 // A second program for the framework tests and for looking at the framework:
-//   framework_helper unmanaged-windows
-//       Under Wine: asks the X11 driver not to hand top-level windows to a
-//       window manager. Without one (Xvfb), hiding or destroying a shown
-//       window otherwise waits two seconds each time. Run once per Wine
-//       prefix before the GUI tests.
 //   framework_helper find <title>
 //       Exit code 0 when a top-level window of class "TApplication" with this
 //       title exists (another process's application window), else 1.
@@ -37,20 +32,6 @@
 using namespace fw;
 
 namespace {
-
-int SetUnmanagedWindows() {
-    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    if (!ntdll || !GetProcAddress(ntdll, "wine_get_version"))
-        return 0;
-    HKEY key;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\X11 Driver", 0, nullptr, 0,
-                        KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
-        return 1;
-    LONG result = RegSetValueExW(key, L"Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"N"),
-                                 2 * sizeof(wchar_t));
-    RegCloseKey(key);
-    return result == ERROR_SUCCESS ? 0 : 1;
-}
 
 int Find(const std::wstring& title) {
     return FindWindowW(L"TApplication", title.c_str()) ? 0 : 1;
@@ -179,8 +160,6 @@ int main() {
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     std::wstring mode = argc > 1 ? argv[1] : L"";
-    if (mode == L"unmanaged-windows")
-        return SetUnmanagedWindows();
     if (mode == L"find" && argc > 2)
         return Find(argv[2]);
     if (mode == L"demo")

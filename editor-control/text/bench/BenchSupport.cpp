@@ -27,6 +27,14 @@ double Median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+namespace {
+bool g_targetsApply = true;
+} // namespace
+
+void SetTargetsApply(bool apply) {
+    g_targetsApply = apply;
+}
+
 void Section(const std::string& title) {
     std::printf("\n== %s ==\n", title.c_str());
     std::fflush(stdout);
@@ -42,7 +50,7 @@ void Report(const std::string& figure, double value, const std::string& unit,
     double ratio = baselineValue > 0 ? value / baselineValue : 0;
     std::printf("%-52s %10.3f %-3s | %-34s %10.3f %-3s | ratio %6.2f", figure.c_str(), value,
                 unit.c_str(), baseline.c_str(), baselineValue, unit.c_str(), ratio);
-    if (target > 0)
+    if (target > 0 && g_targetsApply)
         std::printf("  (target <= %.2f: %s)", target, ratio <= target ? "met" : "MISSED");
     std::printf("\n");
     std::fflush(stdout);

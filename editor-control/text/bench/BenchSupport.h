@@ -30,6 +30,8 @@ template <class F> double MedianTime(int runs, F body) {
 void Report(const std::string& figure, double value, const std::string& unit,
             const std::string& baseline, double baselineValue, double target);
 void Section(const std::string& title);
+// The targets hold for the full sizes; a quick run prints no verdicts.
+void SetTargetsApply(bool apply);
 void Note(const std::string& text);
 
 // A generated document: lines of words of 0 to 64 units (33 on average with

@@ -13,10 +13,12 @@
 #include <cstring>
 #include <exception>
 
+// Each part of the engine adds one section: a function in a source file of
+// its own (listed in CMakeLists.txt), declared here and called from main.
 namespace Inkwell {
 namespace Bench {
-void RunTextBufferBench(bool quick);
-void RunEngineBench(bool quick);
+void RunTextBufferBench(bool quick); // TextBufferBench.cpp
+void RunEngineBench(bool quick);     // EngineBench.cpp
 } // namespace Bench
 } // namespace Inkwell
 
@@ -26,7 +28,9 @@ int main(int argc, char** argv) {
         quick = quick || std::strcmp(argv[i], "--quick") == 0;
         engineOnly = engineOnly || std::strcmp(argv[i], "--engine") == 0;
     }
-    std::printf("textbench%s: medians of several runs\n", quick ? " (quick)" : "");
+    std::printf("textbench%s: medians of several runs\n",
+                quick ? " (quick: small sizes, no verdicts)" : "");
+    Inkwell::Bench::SetTargetsApply(!quick);
     try {
         if (!engineOnly)
             Inkwell::Bench::RunTextBufferBench(quick);

@@ -80,6 +80,8 @@ void BenchBuild(size_t units, int runs) {
                   lines / 1e6);
     Report(figure, build * 1e3, "ms", "memcpy into a new buffer", fresh * 1e3, 5);
     Report("  the same", build * 1e3, "ms", "memcpy into a touched buffer", warm * 1e3, 5);
+    Note("(a new buffer pays for the first touch of each of its pages, as the buffer of");
+    Note(" a new CText does; the touched buffer shows the copy alone)");
 
     double before = PrivateBytes();
     std::unique_ptr<CText> t = Build(doc, &handler);

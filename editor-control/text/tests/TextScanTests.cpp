@@ -108,8 +108,9 @@ TEST(CTextIndexer, ResumesWhenTheArraysFill) {
             ASSERT_EQ(starts[y], unit) << "round " << round << " line " << y;
             unit = static_cast<int>(text.find(L'\n', unit)) + 1;
         }
-        if (model.LineCount() > 10)
+        if (model.LineCount() > 10) {
             EXPECT_GT(stops, 0);
+        }
     }
 }
 
