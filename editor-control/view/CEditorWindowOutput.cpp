@@ -285,17 +285,22 @@ void CEditorWindowOutput::DrawText(ICanvas* canvas) {
             const int e = std::min(v + width, viewWidth);
             canvas->FillRect(Cells(cw, v, e, y, ch));
             if (tab) {
-                // The glyph ends at the tab's last visible cell: a tab cut
-                // at the right edge must not draw into the border column,
-                // which no scroll or redraw of the text ever refreshes.
+                // The glyph is clipped to the tab's visible cells: a tab cut
+                // at the right edge must neither draw into the border column
+                // (no scroll or redraw of the text refreshes it) nor end
+                // early (what a cell shows must not depend on the view's
+                // width, which changes without a redraw of the text).
                 canvas->SetPenColor(MixColour(TabGlyphColour));
                 const int m = ch / 2 - 1;
                 const int a = 3 * ch / 17;
-                const int xe = cw * e - 1;
+                const int xe = cw * (v + width) - 1;
+                const int right = cw * e + 1; // exclusive
                 canvas->MoveTo(cw * v + 1, y + m);
-                canvas->LineTo(xe, y + m);
-                canvas->MoveTo(xe, y + a);
-                canvas->LineTo(xe, y + 2 * m - a);
+                canvas->LineTo(std::min(xe, right), y + m);
+                if (xe < right) {
+                    canvas->MoveTo(xe, y + a);
+                    canvas->LineTo(xe, y + 2 * m - a);
+                }
             } else {
                 canvas->TextOutW(cw * v + 1, y, piece.GetData(), UnitCount(piece));
             }

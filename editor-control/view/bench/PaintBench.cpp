@@ -1,0 +1,76 @@
+// Prints what one keystroke costs the window objects: the editing command,
+// the full repaint of every area's back bitmap with real GDI, and the
+// presentation (on the screen model), median over many keystrokes, for a
+// short and a long document and for a very long line seen from its start
+// and from far inside it; "repaint only" is a view change that changed
+// nothing (the painters' own share), the keystroke adds the engine's work.
+#include "PaintTestSupport.h"
+#include "editor-control/text/CCellMetrics.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MedianMicros(std::vector<double>& samples) {
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+double TypingMedian(InkwellTest::TestControl& c, int line, int column, int keystrokes) {
+    c.View([&] { c.editor.MoveCursor(column, line, false); });
+    std::vector<double> samples;
+    for (int i = 0; i < keystrokes; ++i) {
+        auto start = Clock::now();
+        c.View([&] { c.editor.TypeChar(i % 2 ? L'x' : L'y'); });
+        samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    return MedianMicros(samples);
+}
+
+std::wstring Lines(int count) {
+    std::wstring text;
+    text.reserve(static_cast<size_t>(count) * 44);
+    for (int i = 0; i < count; ++i)
+        text += L"\tint value" + std::to_wstring(i) + L" = compute(a, b, c);\n";
+    return text;
+}
+
+void Document(const char* name, const std::wstring& text, int line, int column, int viewX) {
+    InkwellTest::TestControl c;
+    c.parts.gdi = true;
+    c.system.paint = nullptr;
+    c.hasFocus = true;
+    Inkwell::CCellMetrics::ResetForTesting();
+    c.Start(1000, 700, text);
+    c.Focus();
+    if (viewX > 0)
+        c.View([&] { c.editor.SetViewPosition(viewX, 0); });
+    std::vector<double> repaints;
+    for (int i = 0; i < 200; ++i) {
+        auto start = Clock::now();
+        c.View([] {});
+        repaints.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    double repaint = MedianMicros(repaints);
+    double median = TypingMedian(c, line, column, 100);
+    std::printf("%-46s %10.1f us repaint only %10.1f us per keystroke\n", name, repaint, median);
+}
+
+} // namespace
+
+int main() {
+    std::printf("Window objects: typing with full back-bitmap repaint (1000 x 700 client, GDI)\n");
+    Document("2,000 lines, typing in line 1,000", Lines(2000), 1000, 20, 0);
+    Document("1,000,000 lines, typing in line 500,000", Lines(1000000), 500000, 20, 0);
+    std::wstring longLine(20000000, L'w');
+    longLine += L"\n";
+    Document("one line of 20,000,000 characters, column 10", longLine, 0, 10, 0);
+    Document("the same line, view at column 10,000,000", longLine, 0, 10000010, 10000000);
+    return 0;
+}

@@ -1,0 +1,229 @@
+// Window services on real windows under Xvfb: CRenderer's calls reach the
+// system with the right rectangles, the caret follows, and the scroll model
+// of FakeWindowSystem matches what the system invalidates (including the
+// destination of a source outside the clip). Then real GDI into bitmaps:
+// the selection, match, tab glyph and fill pixels with the measured cell.
+#include "PaintTestSupport.h"
+#include "editor-control/text/CCellMetrics.h"
+#include "editor-control/view/CEditorWindowOutput.h"
+#include "editor-control/view/CGdiCanvas.h"
+#include "editor-control/view/CRenderer.h"
+#include "editor-control/view/PaintColours.h"
+#include "framework/Bitmap.h"
+#include "framework/Canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace InkwellTest {
+namespace {
+
+using Inkwell::CRenderer;
+using Inkwell::EAreaRole;
+using RectLib::CRect;
+
+LRESULT CALLBACK PlainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_PAINT) {
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+class RealWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static bool registered = false;
+        if (!registered) {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = PlainProc;
+            wc.hInstance = GetModuleHandleW(nullptr);
+            wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+            wc.lpszClassName = L"InkviewRealWindowTest";
+            RegisterClassW(&wc);
+            registered = true;
+        }
+        hwnd = CreateWindowExW(0, L"InkviewRealWindowTest", L"inkview", WS_POPUP, 50, 50, 200, 200,
+                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        ASSERT_NE(nullptr, hwnd);
+        ShowWindow(hwnd, SW_SHOW);
+        ::UpdateWindow(hwnd);
+        Pump();
+        renderer.Initialise(nullptr, hwnd, nullptr);
+    }
+    void TearDown() override {
+        if (renderer.IsCaretCreated())
+            renderer.DestroyCaret();
+        DestroyWindow(hwnd);
+        Pump();
+    }
+    static void Pump() {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    RECT UpdateRect() {
+        RECT r{0, 0, 0, 0};
+        GetUpdateRect(hwnd, &r, FALSE);
+        return r;
+    }
+    HWND hwnd = nullptr;
+    CRenderer renderer;
+};
+
+TEST_F(RealWindow, InvalidationReachesTheWindowExclusive) {
+    ValidateRect(hwnd, nullptr);
+    renderer.InvalidateRect(CRect(10, 20, 29, 39));
+    RECT r = UpdateRect();
+    EXPECT_EQ(10, r.left);
+    EXPECT_EQ(20, r.top);
+    EXPECT_EQ(30, r.right);
+    EXPECT_EQ(40, r.bottom);
+    renderer.UpdateWindow();
+    EXPECT_FALSE(GetUpdateRect(hwnd, nullptr, FALSE));
+}
+
+TEST_F(RealWindow, CaretFollowsTheRenderer) {
+    SetFocus(hwnd);
+    renderer.CreateCaret(2, 14);
+    renderer.SetCaretPos(33, 17);
+    renderer.ShowCaret();
+    POINT p{0, 0};
+    GetCaretPos(&p);
+    EXPECT_EQ(33, p.x);
+    EXPECT_EQ(17, p.y);
+    EXPECT_EQ(33, renderer.GetCaretPos().X);
+    renderer.RefreshCaret();
+    GetCaretPos(&p);
+    EXPECT_EQ(33, p.x);
+    EXPECT_EQ(17, p.y);
+    renderer.SetCaretXSize(8);
+    EXPECT_TRUE(renderer.IsCaretShown());
+    renderer.DestroyCaret();
+    EXPECT_FALSE(renderer.IsCaretCreated());
+}
+
+TEST_F(RealWindow, CaptureAndCursorPosition) {
+    renderer.CaptureMouse();
+    EXPECT_EQ(hwnd, GetCapture());
+    renderer.ReleaseMouse();
+    EXPECT_EQ(nullptr, GetCapture());
+    SetCursorPos(80, 90);
+    fw::TPoint p = renderer.GetCursorPos();
+    EXPECT_EQ(30, p.X);
+    EXPECT_EQ(40, p.Y);
+}
+
+// The fake's scroll model against the system's: the same scrolls on a
+// validated window give the same update region, pixel by pixel.
+TEST_F(RealWindow, ScrollModelMatchesTheSystem) {
+    struct Case {
+        int dx, dy;
+        CRect source, clip;
+    } cases[] = {
+        // A source reaching below the clip: the rows it brings in from
+        // outside are invalidated (what the editor's moves rely on).
+        {0, -50, CRect(0, 50, 199, 149), CRect(0, 0, 199, 99)},
+        {0, 16, CRect(1, 0, 150, 159), CRect(1, 0, 150, 175)},
+        {-24, 0, CRect(30, 10, 180, 60), CRect(1, 0, 180, 190)},
+        {8, -16, CRect(0, 0, 199, 199), CRect(20, 20, 120, 120)},
+        {0, -32, CRect(74, 32, 197, 223), CRect(74, 0, 197, 191)},
+    };
+    for (const Case& k : cases) {
+        ValidateRect(hwnd, nullptr);
+        renderer.ScrollWindow(k.dx, k.dy, k.source, k.clip);
+        HRGN real = CreateRectRgn(0, 0, 0, 0);
+        GetUpdateRgn(hwnd, real, FALSE);
+
+        FakeWindowSystem fake;
+        fake.SetClientSize(200, 200);
+        std::fill(fake.invalid.begin(), fake.invalid.end(), 0);
+        CRenderer model(&fake);
+        model.Initialise(nullptr, reinterpret_cast<HWND>(1), nullptr);
+        model.ScrollWindow(k.dx, k.dy, k.source, k.clip);
+
+        int differences = 0;
+        std::string first;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x)
+                if ((PtInRegion(real, x, y) != 0) != fake.IsInvalid(x, y) && differences++ == 0)
+                    first = std::to_string(x) + "," + std::to_string(y) +
+                            (fake.IsInvalid(x, y) ? " only the model" : " only the system");
+        DeleteObject(real);
+        EXPECT_EQ(0, differences) << "scroll " << k.dx << "," << k.dy << ": first " << first;
+    }
+    // And the pin itself: the destination of the source's part outside the
+    // clip is invalid.
+    ValidateRect(hwnd, nullptr);
+    renderer.ScrollWindow(0, -50, CRect(0, 50, 199, 149), CRect(0, 0, 199, 99));
+    HRGN update = CreateRectRgn(0, 0, 0, 0);
+    GetUpdateRgn(hwnd, update, FALSE);
+    EXPECT_TRUE(PtInRegion(update, 10, 75));
+    EXPECT_TRUE(PtInRegion(update, 10, 50));
+    DeleteObject(update);
+}
+
+// Real GDI: the editor painter into bitmaps with the measured cell.
+class GdiPixels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Bitmaps of GDI, the cell measured as the control measures it.
+        c.parts.gdi = true;
+        Inkwell::CCellMetrics::ResetForTesting();
+        c.system.paint = nullptr;
+        c.hasFocus = true;
+    }
+    void TearDown() override { Inkwell::CCellMetrics::SetForTesting(8, 16); }
+    std::uint32_t Pixel(int x, int y) {
+        auto* bitmap =
+            static_cast<Inkwell::CGdiBitmap*>(c.Area(EAreaRole::Editor)->GetFrontBitmap());
+        return bitmap->GetBitmap()->Canvas()->Pixel(x, y);
+    }
+    TestControl c;
+};
+
+TEST_F(GdiPixels, SelectionMatchTabAndFill) {
+    c.Start(500, 300, L"ab\tc\nx y z\n");
+    const int cw = c.editor.GetCellWidth();
+    const int ch = c.editor.GetCellHeight();
+    ASSERT_GT(cw, 2);
+    ASSERT_GT(ch, 4);
+    // The tab of line 0 spans cells 2 and 3: its glyph in 0x9F9F9F.
+    const int m = ch / 2 - 1;
+    const int a = 3 * ch / 17;
+    const int xe = cw * 4 - 1;
+    const std::uint32_t glyph = fw::ColorToRGB(Inkwell::RGBToColor(0x9F9F9F));
+    EXPECT_EQ(glyph, Pixel(cw * 2 + 1, m));
+    EXPECT_EQ(glyph, Pixel(xe - 1, m));
+    EXPECT_EQ(glyph, Pixel(xe, a));
+    EXPECT_EQ(glyph, Pixel(xe, 2 * m - a - 1));
+    EXPECT_NE(glyph, Pixel(xe, 2 * m - a)); // the end point is not drawn
+    EXPECT_EQ(fw::ColorToRGB(fw::clWindow), Pixel(xe, m + 1 + (m - a)));
+    // Below the last line: the control's colour.
+    c.color = Inkwell::RGBToColor(0x446688);
+    c.View([&] {});
+    EXPECT_EQ(0x886644u, Pixel(5, ch * 2 + 3));
+    // A selection past the end of line 1 keeps its background there.
+    c.View([&] {
+        c.editor.SelectionStart(0, 1);
+        c.editor.SelectionEnd(9, 1);
+    });
+    EXPECT_EQ(fw::ColorToRGB(fw::clHighlight), Pixel(cw * 7 + 3, ch + ch / 2));
+    EXPECT_EQ(fw::ColorToRGB(fw::clWindow), Pixel(cw * 9 + 3, ch + ch / 2));
+    // The match (white on black) on "y": the space after it is outside.
+    c.View([&] { c.editor.SelectionClear(); });
+    c.View([&] { c.editor.SetSearchMatch(7, 2); }); // "y " of line 1
+    EXPECT_EQ(0u, Pixel(cw * 3 + 2, ch + 1));
+    EXPECT_EQ(fw::ColorToRGB(fw::clWindow), Pixel(cw * 4 + 2, ch + 1));
+    // The border column right of the last cell is never painted by text.
+    const int width = c.Area(EAreaRole::Editor)->GetWidth();
+    EXPECT_EQ(0x886644u, Pixel(width - 1, 1));
+}
+
+} // namespace
+} // namespace InkwellTest
