@@ -10,7 +10,8 @@ qb_add_test(inkwell_tests
     ${CMAKE_CURRENT_LIST_DIR}/WindowProcTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ControllerTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BarInputTests.cpp
-  LIBS inkwell_control
+    ${CMAKE_CURRENT_LIST_DIR}/ControllerOracleTests.cpp
+  LIBS inkwell_control inkview_testsupport
   TIMEOUT 600)
 
 # Linked against Inkwell.dll only (with the framework DLL and the program's
