@@ -1,0 +1,40 @@
+#include "CGotoLineWindowInput.h"
+
+#include "editor-control/text/CText.h"
+#include "editor-control/view/IInkEdit.h"
+#include "editor-control/view/IWindowArea.h"
+
+namespace Inkwell {
+
+CGotoLineWindowInput::CGotoLineWindowInput(IInkEdit* control) : control(control) {}
+
+void CGotoLineWindowInput::CharCommand(fw::TShiftState shift, int c) {
+    if (!(shift & fw::ssCtrl))
+        return;
+    if (c == 5)
+        control->EnableSearch();
+    else if (c == 7)
+        control->ToggleGotoLineMode();
+}
+
+void CGotoLineWindowInput::KeyDown(int key, fw::TShiftState) {
+    if (key == VK_RETURN || key == VK_ESCAPE)
+        control->ToggleGotoLineMode();
+}
+
+void CGotoLineWindowInput::Char(int c, bool) {
+    if (c == 8) {
+        control->SetGotoLine(control->GetGotoLine() / 10);
+        return;
+    }
+    if (c < '0' || c > '9')
+        return;
+    const int number = control->GetGotoLine();
+    if (number >= MaxNumber)
+        return;
+    const long long m = static_cast<long long>(number) * 10 + (c - '0');
+    if (m != 0 && m <= static_cast<long long>(control->GetText()->GetLineCount()) + 1)
+        control->SetGotoLine(static_cast<int>(m));
+}
+
+} // namespace Inkwell
