@@ -257,12 +257,11 @@ namespace {
 
 class ControllerOracleProbe : public ControllerOracle {};
 
-// Known fault of the editing engine, reported: a programmatic edit above the
-// search match (search bar open, a plug-in inserting or removing lines)
-// moves the match's pixels with the text, but the engine keeps its mark at
-// the old line and column, so the next full repaint draws it elsewhere.
-// Enable once the engine moves (or clears and redraws) the mark on edits.
-TEST_F(ControllerOracleProbe, DISABLED_MarkAfterLinesInsertedAboveIt) {
+// A programmatic edit above the search match (search bar open, a plug-in
+// inserting or removing lines) moves the match's pixels with the text; the
+// engine's mark must move with them, or the next full repaint draws it
+// elsewhere.
+TEST_F(ControllerOracleProbe, MarkAfterLinesInsertedAboveIt) {
     const std::wstring t = L"xx\nxx\nxa\nxx\n";
     for (int variant = 0; variant < 4; ++variant) {
         ctl->SetBuffer(t.c_str(), static_cast<int>(t.size()));
