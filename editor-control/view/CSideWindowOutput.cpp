@@ -21,6 +21,10 @@ void CSideWindowOutput::PrepareCanvas(ICanvas* canvas) {
     canvas->SetBrushColor(RGBToColor(0xD3D3D3));
     canvas->SetFontName("Courier New");
     canvas->SetFontSize(10);
+    // The numbers stand in a field of five text cells: the font must be the
+    // editor's fixed-pitch one (a face asked for without the pitch may come
+    // back proportional where Courier New is only substituted).
+    canvas->SetFontPitch(fw::fpFixed);
     canvas->SetFontColor(RGBToColor(0x3F3F3F));
 }
 

@@ -245,6 +245,18 @@ TEST_F(GdiPixels, SelectionMatchTabAndFill) {
     EXPECT_EQ(0x886644u, Pixel(width - 1, 1));
 }
 
+// The margin writes its numbers into a field of five text cells that ends
+// 6 pixels left of its edge: its font must advance by the editor's cell.
+TEST_F(GdiPixels, MarginDigitsAdvanceByTheTextCell) {
+    c.Start(500, 300, L"a\n");
+    const int cw = c.editor.GetCellWidth();
+    for (auto* canvas : {c.Area(EAreaRole::Margin)->GetFrontCanvas(),
+                         c.Area(EAreaRole::Margin)->GetBackCanvas()}) {
+        EXPECT_EQ(5 * cw, canvas->TextExtent(" +001").cx);
+        EXPECT_EQ(5 * cw, canvas->TextExtent("12345").cx);
+    }
+}
+
 } // namespace
 } // namespace InkwellTest
 
