@@ -23,10 +23,14 @@ CTextRenderer::CTextRenderer()
 void CTextRenderer::DrawFrameStart() {
     if (frameStarted)
         throw fw::Exception("CTextRenderer::DrawFrameStart() - Frame already started");
-    // A collapsed queue keeps no frame but the open one (a frame a failed
-    // operation left open is dropped with the rest).
-    if (collapsed)
+    // A collapsed queue keeps no frame (a frame a failed operation left
+    // open is dropped with the rest), only the open frame's moves.
+    if (collapsed) {
         frames.Clear();
+        collapsedMoves.clear();
+        frameStarted = true;
+        return;
+    }
     frames.Add(CFrame());
     currentFrame = frames._GetCount() - 1;
     frameStarted = true;
@@ -37,6 +41,10 @@ void CTextRenderer::DrawFrameEnd() {
     if (!frameStarted)
         throw fw::Exception("CTextRenderer::DrawFrameStart() - Frame not started");
     frameStarted = false;
+    if (collapsed) {
+        collapsedMoves.clear();
+        return;
+    }
     CFrame& frame = frames[currentFrame];
     frame.Finish();
     queuedOps += frame.GetDrawOpCount();
@@ -74,9 +82,19 @@ void CTextRenderer::Move(int x, int y, int width, int height, int srcX, int srcY
 }
 
 void CTextRenderer::AddToCurrentFrame(const CDrawOp& op, bool invalidateSource) {
-    // A collapsed frame is only checked, never merged: the cells its moves
-    // vacate need no tracking.
-    frames[currentFrame].AddDrawOp(op, invalidateSource && !collapsed);
+    if (!collapsed) {
+        frames[currentFrame].AddDrawOp(op, invalidateSource);
+        return;
+    }
+    // A collapsed frame is only checked, as a frame checks its moves: the
+    // whole view is redrawn anyway, so nothing else needs keeping.
+    if (!op.IsMove())
+        return;
+    const RectLib::CRect target = op.Target();
+    for (const RectLib::CRect& other : collapsedMoves)
+        if (other.Intersects(target))
+            throw fw::Exception("CFrame::AddDrawOp() - Overlapping draw op");
+    collapsedMoves.push_back(target);
 }
 
 void CTextRenderer::Reset() {
@@ -95,6 +113,7 @@ void CTextRenderer::FlushFrames() {
     frameStarted = false;
     collapsed = false;
     queuedOps = 0;
+    collapsedMoves.clear();
 }
 
 void CTextRenderer::DiscardFrames() {
@@ -103,6 +122,7 @@ void CTextRenderer::DiscardFrames() {
     frameStarted = false;
     collapsed = false;
     queuedOps = 0;
+    collapsedMoves.clear();
 }
 
 } // namespace Inkwell

@@ -17,6 +17,9 @@
 //    (their calls are checked as always) but are not kept, and the next
 //    FlushFrames yields one redraw covering every cell (FullRedrawExtent
 //    wide and high from (0, 0)), which the painter clips to its view.
+//    While collapsed no frame object is built at all: only the targets of
+//    the open frame's moves are kept, for the overlap check, so that each
+//    further edit of a long block costs next to nothing here.
 //  - Discard. When the painter repaints the whole editor area anyway (a
 //    mode change, the first size, a new text), DiscardFrames drops the
 //    queue, so that its moves are never applied to a screen that already
@@ -31,6 +34,8 @@
 #include "base/TFastArray.h"
 #include "editor-control/view/CDrawOp.h"
 #include "editor-control/view/CFrame.h"
+
+#include <vector>
 
 namespace Inkwell {
 
@@ -73,7 +78,8 @@ public:
     void DiscardFrames();
     // The queue has collapsed: the next flush redraws everything.
     bool IsCollapsed() const { return collapsed; }
-    int GetFrameCount() const { return frames._GetCount(); }
+    // Queued frames, the open one included (while collapsed: the open one).
+    int GetFrameCount() const { return collapsed ? (frameStarted ? 1 : 0) : frames._GetCount(); }
 
 private:
     void CheckFrameStarted(const char* notStartedText) const;
@@ -89,6 +95,8 @@ private:
     bool collapsed;
     // Operations of the finished frames in the queue.
     int queuedOps;
+    // While collapsed: the targets of the open frame's moves.
+    std::vector<RectLib::CRect> collapsedMoves;
 };
 
 } // namespace Inkwell

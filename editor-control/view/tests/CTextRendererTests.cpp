@@ -213,6 +213,30 @@ TEST(CTextRenderer, ALongQueueCollapsesIntoOneRedrawOfEverything) {
     EXPECT_EQ(Flushed(r), (Ops{"move (0,11 80x10) <- (0,10)", "redraw (0,10 80x1)"}));
 }
 
+// A collapsed renderer keeps only the open frame's moves for the overlap
+// check: they must not outlive their frame (its end, a failed operation's
+// reset, a flush or a discard).
+TEST(CTextRenderer, WhileCollapsedTheOverlapCheckCoversOneFrameOnly) {
+    CTextRenderer r;
+    FrameWriter f(r);
+    for (int i = 0; i <= CTextRenderer::CollapseFrameCount; ++i)
+        f.Start().MoveLines(i, i + 1, 100).End();
+    ASSERT_TRUE(r.IsCollapsed());
+    for (int i = 0; i < 3; ++i)
+        f.Start().MoveLines(10, 11, 20).RedrawLines(10, 1).End();
+    f.Start().MoveLines(10, 11, 20);
+    r.Reset();
+    f.Start().MoveLines(10, 11, 20).MoveLines(40, 41, 5);
+    EXPECT_EQ(FailureOf([&] { r.Move(0, 30, W, 1, 0, 60, true); }),
+              "CFrame::AddDrawOp() - Overlapping draw op");
+    f.End();
+    EXPECT_TRUE(r.IsCollapsed());
+    EXPECT_EQ(Flushed(r), (Ops{"redraw (0,0 1073741823x1073741823)"}));
+    // Merged as usual afterwards, the old moves forgotten.
+    f.Start().MoveLines(10, 11, 20).End();
+    EXPECT_EQ(Flushed(r), (Ops{"move (0,11 80x20) <- (0,10)", "redraw (0,10 80x1)"}));
+}
+
 TEST(CTextRenderer, ManyOperationsCollapseTheQueueToo) {
     CTextRenderer r;
     r.DrawFrameStart();
