@@ -4,7 +4,8 @@
 // scrolls so that the margin shows its number forms, selects some text and
 // then, by the command line, opens one of the bars:
 //
-//   inkwell_demo.exe            the search bar, a pattern typed into it
+//   inkwell_demo.exe            the search bar, a pattern typed into it (the
+//                               match it shows replaces the selection)
 //   inkwell_demo.exe --goto     the go-to-line bar, a line number typed
 //   inkwell_demo.exe --edit     no bar: the selection as the editor shows it
 //   --quit-after=<ms>           closes the form after that time
@@ -12,15 +13,14 @@
 // Keys and characters reach the control through its window procedure, as
 // typed ones do: WM_KEYDOWN with the keyboard state holding Shift, WM_CHAR
 // posted to the window.
-#include "base/TString.h"
 #include "base/WinApi.h"
-
-#include <shellapi.h>
 #include "editor-control/view/JInkwell.h"
 #include "framework/Application.h"
 #include "framework/Exception.h"
 #include "framework/Form.h"
 #include "framework/Timer.h"
+
+#include <shellapi.h>
 
 #include <cstdlib>
 #include <cwchar>
