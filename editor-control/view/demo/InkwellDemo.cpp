@@ -10,6 +10,8 @@
 //   inkwell_demo.exe --edit     no bar: the selection as the editor shows it
 //   --quit-after=<ms>           closes the form after that time
 //
+// demo/screenshot.sh runs it on a desktop under Xvfb and takes the picture.
+//
 // Keys and characters reach the control through its window procedure, as
 // typed ones do: WM_KEYDOWN with the keyboard state holding Shift, WM_CHAR
 // posted to the window.
