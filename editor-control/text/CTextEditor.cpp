@@ -737,11 +737,13 @@ void CTextEditor::RedrawWholeView() {
     renderer->DrawFrameEnd();
 }
 
+// The move is reported even when it lies wholly below the view. The frame
+// renderer merges the frames of a whole operation and follows content
+// through the lines it moved, also below the view: a later edit may pull
+// those lines up into it, and a move left out here would leave the merge
+// with lines that no longer hold what it thinks they hold.
 void CTextEditor::MoveLines(int from, int to) {
     if (!renderer || from == to)
-        return;
-    int bottom = viewY + viewHeight;
-    if (from >= bottom && to >= bottom)
         return;
     if (from < linesBeforeChange)
         renderer->Move(0, to, widestWidth, linesBeforeChange - from, 0, from, true);

@@ -109,7 +109,14 @@ void CMerge::CutOldMoves(const CRectArea& decided, int& oldCount) {
 }
 
 void CMerge::Finish(tlib::TFastArray<CDrawOp>& result) {
-    tlib::TFastArray<CDrawOp> pending = moves;
+    // A move onto itself (content that went away and came back) changes no
+    // pixel, and no other move waits for it: targets are pairwise disjoint,
+    // so nothing else writes what it reads or reads what it writes. It is
+    // left out rather than handed to the painter as a scroll by nothing.
+    tlib::TFastArray<CDrawOp> pending;
+    for (int i = 0; i < moves._GetCount(); ++i)
+        if (moves[i].x != moves[i].srcX || moves[i].y != moves[i].srcY)
+            pending.Add(moves[i]);
     tlib::TFastArray<CDrawOp> stack;
     // Every round emits a move, moves one from pending to the stack, or
     // cuts a move where it closes a cycle, which takes at least one cell out

@@ -14,10 +14,17 @@
 // Then the moves are ordered with a pending list and a stack: a move waits
 // while a move still to come reads from its target; a move that would
 // overwrite the source of a waiting move closes a cycle and is cut there,
-// the cut cells becoming dirty. Last come the redraws of D.
+// the cut cells becoming dirty. Moves onto themselves are left out. Last
+// come the redraws of D.
 //
 // All move targets of the result are pairwise disjoint and disjoint from
 // the redraws.
+//
+// The merge takes the frames at their word everywhere, also outside the
+// view: content is followed through every cell a frame moved it to. So the
+// frames must report every move, also one that lies wholly outside the
+// view; otherwise a later frame that pulls those cells into view is
+// resolved against content that is no longer there.
 #pragma once
 
 #include "base/TArray.h"

@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <functional>
+#include <vector>
 
 using Inkwell::CTextRenderer;
 
@@ -90,9 +91,16 @@ TEST(CTextRenderer, FramesMergeAsTheEditingEngineExpects) {
              f.Start().MoveLines(2, 3, 23).RedrawLines(2, 1).End();
          },
          // Lines 6-25 went up one line and came back: they stay where they
-         // are (a move onto itself); 3-4 show the old 2-3.
-         {"move (0,3 80x2) <- (0,2)", "move (0,6 80x20) <- (0,6)", "redraw (0,2 80x1)",
-          "redraw (0,5 80x1)"}},
+         // are, with no move onto themselves; 3-4 show the old 2-3.
+         {"move (0,3 80x2) <- (0,2)", "redraw (0,2 80x1)", "redraw (0,5 80x1)"}},
+        {"lines pushed down and pulled back up keep their pixels",
+         [](FrameWriter& f) {
+             f.Start().MoveLines(14, 15, 7).End();
+             f.Start().MoveLines(15, 14, 7).End();
+         },
+         // Line 14 went to 15 and came back; only the line the second move
+         // vacated is left to redraw.
+         {"redraw (0,21 80x1)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,6 +113,51 @@ TEST(CTextRenderer, FramesMergeAsTheEditingEngineExpects) {
         // The queue is empty now: the next flush yields nothing.
         EXPECT_EQ(Flushed(r), Ops{});
     }
+}
+
+// The frames the editing engine reports for a modify block of eight line
+// edits on a text of 14 empty lines and "a", in a view of lines 0-14 and
+// 28 columns (moves are 512 cells wide, the widest width). Each edit moves
+// every line below it, also when the move lies wholly below the view (the
+// fifth edit, an empty line inserted at line 14, moves lines 15-16 to
+// 16-17). The "a" goes from line 14 to 15: the merged list must redraw line
+// 14 and not leave it as it was; a move of lines 15-16 left out would have
+// had the merge take line 14 from itself.
+TEST(CTextRenderer, TheFramesOfAModifyBlockOfLineEdits) {
+    struct SCall {
+        bool move;
+        int x, y, width, height, srcY;
+    };
+    const std::vector<std::vector<SCall>> frames = {
+        {{false, 0, 13, 28, 1, 0}, {false, 0, 14, 28, 1, 0}, {true, 0, 15, 512, 1, 14}},
+        {{false, 0, 12, 28, 1, 0}, {false, 0, 13, 28, 1, 0}, {true, 0, 14, 512, 3, 13}},
+        {{false, 0, 12, 28, 1, 0}, {false, 0, 13, 28, 1, 0}, {true, 0, 14, 512, 4, 13}},
+        {{false, 0, 13, 28, 1, 0}, {false, 0, 12, 28, 1, 0}, {true, 0, 13, 512, 4, 14}},
+        {{false, 0, 14, 28, 1, 0}, {false, 0, 15, 28, 1, 0}, {true, 0, 16, 512, 2, 15}},
+        {{false, 0, 11, 512, 1, 0},
+         {false, 0, 12, 28, 1, 0},
+         {false, 0, 10, 28, 1, 0},
+         {true, 0, 11, 512, 5, 13}},
+        {{false, 0, 6, 28, 1, 0}, {false, 0, 7, 28, 1, 0}, {true, 0, 8, 512, 9, 7}},
+        {{false, 0, 14, 28, 1, 0}, {false, 0, 13, 28, 1, 0}, {true, 0, 14, 512, 2, 15}},
+    };
+    CTextRenderer r;
+    r.Reset();
+    for (const std::vector<SCall>& frame : frames) {
+        r.DrawFrameStart();
+        for (const SCall& c : frame) {
+            if (c.move)
+                r.Move(c.x, c.y, c.width, c.height, c.x, c.srcY, true);
+            else
+                r.Redraw(c.x, c.y, c.width, c.height);
+        }
+        r.DrawFrameEnd();
+    }
+    EXPECT_EQ(Flushed(r),
+              (Ops{"move (0,15 512x1) <- (0,14)", "move (28,11 484x1) <- (28,10)",
+                   "move (0,8 512x3) <- (0,7)", "redraw (0,6 28x1)", "redraw (0,7 512x1)",
+                   "redraw (0,11 28x1)", "redraw (0,12 512x1)", "redraw (0,13 28x1)",
+                   "redraw (0,14 512x1)", "redraw (0,16 512x2)"}));
 }
 
 TEST(CTextRenderer, MisuseFailsWithTheExactTexts) {

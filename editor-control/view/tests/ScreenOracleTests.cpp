@@ -29,18 +29,19 @@ TEST_P(ScreenOracle, ScreenEqualsFullRepaintAfterEveryStep) {
     }
 }
 
-// Seed 11 runs into the merge fault shown by
-// DISABLED_MergedFramesOfAModifyBlock below; add it back with that test.
+// Seeds 11, 49, 197 and 206 once merged frames that had left out the moves
+// of lines below the view.
 INSTANTIATE_TEST_SUITE_P(Seeds, ScreenOracle,
-                         ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 12u, 13u, 14u,
-                                           15u, 16u));
+                         ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 13u,
+                                           14u, 15u, 16u, 49u, 197u, 206u));
 
-// A modify block of eight line edits on empty lines. Each edit presented
-// on its own gives the right screen; merged into one list the frames move
-// line 14 onto itself instead of clearing it (the merged list reads
-// "move 0,14 512x1 from 0,14"), so the "a" that went down to line 15 stays
-// visible on row 14. The fault is in the merge of the frame renderer.
-TEST(ScreenOracleCases, DISABLED_MergedFramesOfAModifyBlock) {
+// A modify block of eight line edits on empty lines, presented one edit at
+// a time and as one block. The block's frames are merged into one list,
+// which follows the lines through every place the edits moved them, also
+// below the view: when an edit below the view reported no move, the merged
+// list took row 14 from itself, and the "a" that went down to line 15
+// stayed visible on row 14.
+TEST(ScreenOracleCases, MergedFramesOfAModifyBlock) {
     std::wstring text(14, L'\n');
     text += L"a\n";
     struct SEdit {
