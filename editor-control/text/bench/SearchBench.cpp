@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <random>
 #include <thread>
@@ -255,9 +256,11 @@ void Report(const char* what, double megabytes, const SFigure& one, const SFigur
 
 } // namespace
 
+// searchbench.exe [megabytes [runs]] | --quick (20 MB, 3 runs)
 int main(int argc, char** argv) {
-    const int megabytes = argc > 1 ? std::atoi(argv[1]) : 200;
-    const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
+    const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    const int megabytes = quick ? 20 : argc > 1 ? std::atoi(argv[1]) : 200;
+    const int runs = quick ? 3 : argc > 2 ? std::atoi(argv[2]) : 5;
     const int units = megabytes * 1024 * 512;
     wchar_t* text = static_cast<wchar_t*>(VirtualAlloc(nullptr, static_cast<size_t>(units) * 2,
                                                        MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));

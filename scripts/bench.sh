@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every benchmark under Wine (a
+# private prefix and an Xvfb display, removed at the end). Each benchmark
+# prints medians, its baselines, the ratios and whether each target is met.
+#   scripts/bench.sh [--quick]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${QB_BUILD_DIR:-$root/build}
+
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh"
+
+tmp=$(mktemp -d /tmp/quillbox-bench.XXXXXX)
+. "$root/scripts/wine-env.sh"
+cleanup() {
+  qb_env_stop
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+qb_env_start "$tmp"
+
+cd "$build/bin"
+status=0
+# The frame-merge and painting benchmarks take no options.
+for bench in textbench searchbench inkwell_bench; do
+  echo "=== $bench"
+  wine "$bench.exe" "$@" || status=1
+done
+for bench in inkview_core_bench inkview_paint_bench; do
+  echo "=== $bench"
+  wine "$bench.exe" || status=1
+done
+exit $status
