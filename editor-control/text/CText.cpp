@@ -268,8 +268,11 @@ void CText::LoadLineBuffer(int line) {
     // Clears what the previous line left behind before the new one is copied.
     ClearLineBufferFrom(0);
     lineFront = 0;
-    LayoutLineBuffer(0, units);
-    std::memcpy(lineBuffer.get(), text, static_cast<size_t>(units) * sizeof(wchar_t));
+    // A long line gets room on both sides: edits near either of its ends
+    // then move few units from the first one on.
+    const int64_t room = units >= kFrontRoomLine ? StepAbove(units / 8, kLineBufferStep) : 0;
+    LayoutLineBuffer(room, units + room);
+    std::memcpy(LineUnits(), text, static_cast<size_t>(units) * sizeof(wchar_t));
     lineBufferUsed = units;
     editedLine = line;
     lineBufferSize = storedLineSize = units;

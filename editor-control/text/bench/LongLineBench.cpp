@@ -92,11 +92,14 @@ void RunLongLineBench(bool quick) {
     CCellMetrics::SetForTesting(8, 16);
     const int n = quick ? 2000000 : 20000000;
     const int keystrokes = quick ? 50 : 200;
+    const int deletes = 30; // a run of Backspace or Delete, as long on both lines
     std::string count = quick ? "2,000,000" : "20,000,000";
 
     std::wstring shortDoc = ShortLines(2000);
-    std::wstring longDoc(static_cast<size_t>(n), L'w');
-    longDoc += L"\n";
+    const int shortEnd = static_cast<int>(shortDoc.find(L'\n', shortDoc.find(L"value1000")) -
+                                          shortDoc.rfind(L'\n', shortDoc.find(L"value1000")) - 1);
+    std::wstring longLine(static_cast<size_t>(n), L'w');
+    std::wstring longDoc = longLine + L"\n";
     // The same length with a tab every 1,000 characters.
     std::wstring tabbed = longDoc;
     for (size_t i = 500; i + 1 < tabbed.size(); i += 1000)
@@ -108,23 +111,38 @@ void RunLongLineBench(bool quick) {
     double endType = KeystrokeMedian(longDoc, 0, n - 10, kType, keystrokes);
     double middleType = KeystrokeMedian(longDoc, 0, n / 2, kType, keystrokes);
     double tabbedType = KeystrokeMedian(tabbed, 0, n - 10, kType, keystrokes);
-    double shortBack = KeystrokeMedian(shortDoc, 1000, 20, kBackspace, keystrokes);
-    double endBack = KeystrokeMedian(longDoc, 0, n, kBackspace, keystrokes);
-    double startDelete = KeystrokeMedian(longDoc, 0, 10, kDelete, keystrokes);
+    double shortBack = KeystrokeMedian(shortDoc, 1000, shortEnd + 3, kBackspace, deletes);
+    double endBack = KeystrokeMedian(longDoc, 0, n, kBackspace, deletes);
+    double startDelete = KeystrokeMedian(longDoc, 0, 10, kDelete, deletes);
+    longDoc.clear();
+    tabbed.clear();
+
+    // The long line in the middle of a document of many short lines.
+    const int many = quick ? 100000 : 1000000;
+    std::wstring manyDoc = ShortLines(many / 2) + longLine + L"\n" + ShortLines(many / 2);
+    longLine.clear();
+    double manyType = KeystrokeMedian(manyDoc, many / 2, n - 10, kType, keystrokes);
+    double manyBack = KeystrokeMedian(manyDoc, many / 2, n, kBackspace, deletes);
 
     const std::string base = "keystroke on a short line";
-    const std::string on = "keystroke on a " + count + "-char line";
-    Note("short line: 2,000 lines of program text, typing at column 20 of line 1,000");
+    const std::string baseBack = "Backspace on a short line";
+    const std::string on = "keystroke, " + count + "-char line";
+    Note("short line: 2,000 lines of program text, typing at column 20 of line 1,000;");
+    Note("Backspace and Delete: runs of " + std::to_string(deletes) + " keystrokes");
     Report(on + ", column 10", startType * 1e6, "us", base, shortType * 1e6, 2);
     Report(on + ", 10 before its end", endType * 1e6, "us", base, shortType * 1e6, 2);
     Report("  the same, in its middle", middleType * 1e6, "us", base, shortType * 1e6, 0);
-    Report("  the same line with a tab every 1,000, near its end", tabbedType * 1e6, "us", base,
+    Report("  with a tab every 1,000, 10 before its end", tabbedType * 1e6, "us", base,
            shortType * 1e6, 0);
-    Report("Backspace at the end of the long line", endBack * 1e6, "us",
-           "Backspace on a short line", shortBack * 1e6, 2);
-    Report("Delete at column 10 of the long line", startDelete * 1e6, "us",
-           "Backspace on a short line", shortBack * 1e6, 0);
-    Report("  the first keystroke there (loads the line)", firstKey * 1e6, "us", base,
+    Report("  among " + std::to_string(many) + " short lines, near its end", manyType * 1e6, "us",
+           base, shortType * 1e6, 2);
+    Report("Backspace at the end of the long line", endBack * 1e6, "us", baseBack, shortBack * 1e6,
+           2);
+    Report("  among " + std::to_string(many) + " short lines", manyBack * 1e6, "us", baseBack,
+           shortBack * 1e6, 2);
+    Report("Delete at column 10 of the long line", startDelete * 1e6, "us", baseBack,
+           shortBack * 1e6, 2);
+    Report("first keystroke on the long line (loads it)", firstKey * 1e6, "us", base,
            shortType * 1e6, 0);
 }
 
