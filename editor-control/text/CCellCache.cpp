@@ -30,17 +30,19 @@ void CCellCache::Clear() {
     owner = nullptr;
 }
 
-const CLineCells* CCellCache::Find(const CText* text, int line) const {
+CLineCells* CCellCache::Find(const CText* text, int line) {
     if (!IsCurrent(text))
         return nullptr;
-    for (const SEntry& e : entries) {
-        if (e.line == line)
+    for (SEntry& e : entries) {
+        if (e.line == line) {
+            e.cells.SetSource(text->GetLineText(line));
             return &e.cells;
+        }
     }
     return nullptr;
 }
 
-const CLineCells& CCellCache::Get(const CText* text, int line) {
+CLineCells& CCellCache::Get(const CText* text, int line) {
     if (!IsCurrent(text)) {
         Clear();
         owner = text;
@@ -50,6 +52,7 @@ const CLineCells& CCellCache::Get(const CText* text, int line) {
     for (SEntry& e : entries) {
         if (e.line == line) {
             e.used = ++clock;
+            e.cells.SetSource(text->GetLineText(line));
             return e.cells;
         }
         if (e.used < oldest->used)
@@ -59,7 +62,7 @@ const CLineCells& CCellCache::Get(const CText* text, int line) {
     oldest->line = -1;
     oldest->used = 0;
     const wchar_t* s = text->GetLineText(line);
-    oldest->cells.Build(s, text->GetLineTextSize(line), text->GetLineTextLength(line));
+    oldest->cells.Reset(s, text->GetLineTextSize(line), text->GetLineTextLength(line));
     oldest->line = line;
     oldest->used = ++clock;
     return oldest->cells;
@@ -99,11 +102,12 @@ void CCellCache::Changed(const CText* text, CTextLocation start, CTextLocation o
         }
         try {
             const int length = e.cells.Length();
-            e.cells.Replace(std::min(start.x, length), std::min(oldEnd.x, length),
-                            text->GetLineTextLength(e.line), inserted->GetData(),
-                            static_cast<int>(inserted->length), start.x);
+            if (!e.cells.Replace(std::min(start.x, length), std::min(oldEnd.x, length),
+                                 text->GetLineTextLength(e.line), text->GetLineTextSize(e.line),
+                                 inserted->GetData(), static_cast<int>(inserted->length), start.x))
+                e.line = -1;
         } catch (...) {
-            e.line = -1; // read again when next asked for
+            e.line = -1; // taken up afresh when next asked for
         }
     }
 }

@@ -21,11 +21,11 @@ class CText;
 
 class CCellCache {
 public:
-    // The cells of line of text (a line before the end line), read from the
-    // text when they are not at hand.
-    const CLineCells& Get(const CText* text, int line);
-    // Those cells when they are at hand, else null; nothing is read.
-    const CLineCells* Find(const CText* text, int line) const;
+    // The cells of line of text (a line before the end line), taken up
+    // afresh when they are not at hand. Valid until the next call.
+    CLineCells& Get(const CText* text, int line);
+    // Those cells when they are at hand, else null.
+    CLineCells* Find(const CText* text, int line);
 
     // Whether Changed needs the text a change inserted.
     bool NeedsInserted(const CText* text, CTextLocation start, CTextLocation oldEnd,

@@ -3,6 +3,7 @@
 #include "editor-control/text/TextScan.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace Inkwell {
 
@@ -13,14 +14,18 @@ inline int TabEnd(int cell) {
     return cell + 4 - cell % 4;
 }
 
+// Characters read beyond what a conversion needs, so that the conversions
+// around a place read the line once.
+const int kReadAhead = 1024;
+
 } // namespace
 
-void CLineCells::FindTabs(const wchar_t* s, int units, int at, std::vector<int>& out) {
+void CLineCells::FindTabs(const wchar_t* s, int count, int at, std::vector<int>& out) {
     int unit = 0;
     int ip = at;
     for (;;) {
-        int i = unit + TextScan::FindUnit(s + unit, units - unit, L'\t');
-        if (i >= units)
+        int i = unit + TextScan::FindUnit(s + unit, count - unit, L'\t');
+        if (i >= count)
             return;
         ip += TextScan::CountChars(s + unit, i - unit);
         out.push_back(ip);
@@ -29,31 +34,58 @@ void CLineCells::FindTabs(const wchar_t* s, int units, int at, std::vector<int>&
     }
 }
 
-void CLineCells::Build(const wchar_t* s, int units, int lineLength) {
-    tabs.clear();
+void CLineCells::Reset(const wchar_t* s, int lineUnits, int lineLength) {
+    source = s;
+    units = lineUnits;
     length = lineLength;
-    if (units == lineLength) {
-        // No surrogate pairs: a tab's insert point is its unit offset.
-        for (int i = TextScan::FindUnit(s, units, L'\t'); i < units;
-             i += 1 + TextScan::FindUnit(s + i + 1, units - i - 1, L'\t'))
-            tabs.push_back(i);
-    } else {
+    tabs.clear();
+    ends.clear();
+    read = 0;
+    if (units != length) {
+        // Surrogate pairs: characters are not units, so the line is read at
+        // once.
         FindTabs(s, units, 0, tabs);
+        ends.resize(tabs.size());
+        Recount(0, tabs.size());
+        read = length;
     }
-    ends.resize(tabs.size());
-    Recount(0, tabs.size());
 }
 
-void CLineCells::Replace(int from, int to, int newLength, const wchar_t* inserted, int units,
-                         int at) {
+void CLineCells::ReadTo(int chars) {
+    if (chars <= read || read >= length)
+        return;
+    // Only a line without surrogate pairs is read in parts: a character is
+    // a unit.
+    const int target = static_cast<int>(std::min<int64_t>(
+        length, std::max<int64_t>(static_cast<int64_t>(chars) + kReadAhead, 2 * int64_t{read})));
+    const size_t first = tabs.size();
+    for (int i = read + TextScan::FindUnit(source + read, target - read, L'\t'); i < target;
+         i += 1 + TextScan::FindUnit(source + i + 1, target - i - 1, L'\t'))
+        tabs.push_back(i);
+    ends.resize(tabs.size());
+    Recount(first, tabs.size());
+    read = target;
+}
+
+bool CLineCells::Replace(int from, int to, int newLength, int newUnits, const wchar_t* inserted,
+                         int count, int at) {
     const int delta = newLength - length;
+    if (from >= read && read < length) {
+        // Beyond what was read: nothing read changes, unless the spaces
+        // before a removed end of the line went with it.
+        length = newLength;
+        units = newUnits;
+        read = std::min(read, length);
+        return units == length || read == length;
+    }
+    // The tabs read in the replaced characters give way to those inserted;
+    // the tabs after them keep their old cells for Recount.
     const size_t first = std::lower_bound(tabs.begin(), tabs.end(), from) - tabs.begin();
-    const size_t last = std::lower_bound(tabs.begin() + first, tabs.end(), to) - tabs.begin();
+    const size_t last =
+        std::lower_bound(tabs.begin() + first, tabs.end(), std::min(to, read)) - tabs.begin();
     scratch.clear();
-    if (units > 0)
-        FindTabs(inserted, units, at, scratch);
-    // The tabs of the replaced characters give way to those inserted; the
-    // cells after each keep their old values for the tabs after the change.
+    if (count > 0)
+        FindTabs(inserted, count, at, scratch);
     const size_t added = scratch.size();
     if (added != last - first) {
         tabs.erase(tabs.begin() + first, tabs.begin() + last);
@@ -67,8 +99,13 @@ void CLineCells::Replace(int from, int to, int newLength, const wchar_t* inserte
     const int after = static_cast<int>(tabs.size() - shifted);
     if (delta != 0 && after > 0)
         TextScan::MoveAndAdd(tabs.data() + shifted, tabs.data() + shifted, after, delta);
+    // What was read moves with the change; a change over the end of what was
+    // read has been read up to the end of its inserted characters.
+    read = to <= read ? read + delta : to + delta;
     length = newLength;
+    units = newUnits;
     Recount(first, shifted);
+    return units == length || read == length;
 }
 
 void CLineCells::Recount(size_t k, size_t unchangedFrom) {
@@ -84,18 +121,26 @@ void CLineCells::Recount(size_t k, size_t unchangedFrom) {
     }
 }
 
-int CLineCells::CellOf(int ip) const {
+int CLineCells::KnownCellOf(int ip) const {
     const size_t k = std::lower_bound(tabs.begin(), tabs.end(), ip) - tabs.begin();
     if (k == 0)
         return ip;
     return ends[k - 1] + (ip - tabs[k - 1] - 1);
 }
 
+int CLineCells::CellOf(int ip) {
+    ReadTo(std::min(ip, length));
+    return KnownCellOf(ip);
+}
+
 int CLineCells::StartOf(size_t k) const {
     return k == 0 ? tabs[0] : ends[k - 1] + (tabs[k] - tabs[k - 1] - 1);
 }
 
-CLineCells::SChar CLineCells::CharAt(int cell) const {
+CLineCells::SChar CLineCells::CharAt(int cell) {
+    // A character at insert point ip starts at cell ip or later: reading
+    // cell + 1 characters reads the one that covers cell.
+    ReadTo(static_cast<int>(std::min<int64_t>(static_cast<int64_t>(cell) + 1, length)));
     // The tabs that start at or before cell.
     size_t lo = 0, hi = tabs.size();
     while (lo < hi) {

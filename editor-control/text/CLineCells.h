@@ -4,9 +4,13 @@
 // Every character takes one cell except a tab, which advances to the next
 // multiple of 4; beyond the line's end (virtual space) each cell is one
 // insert point. A line without tabs therefore converts as cell = insert
-// point, and a line with tabs in a binary search over them. A change of the
-// line updates the tabs from the change on: the cost is that of the tabs
-// after the change (none on most lines), not of the line's length.
+// point, and a line with tabs in a binary search over them.
+//
+// A line without surrogate pairs is read only as far as the conversions have
+// gone (a cursor near the start of a long line never reads the rest); other
+// lines are read at once. A change of the line updates the tabs from the
+// change on: it costs the tabs after the change (none on most lines), not the
+// line's length.
 #pragma once
 
 #include <cstddef>
@@ -16,21 +20,25 @@ namespace Inkwell {
 
 class CLineCells {
 public:
-    // Reads a line: units UTF-16 units holding length characters.
-    void Build(const wchar_t* s, int units, int length);
+    // Starts on a line: units UTF-16 units holding length characters, at s.
+    void Reset(const wchar_t* s, int units, int length);
+    // Where the line's units are now: they move with edits of the text, so
+    // the owner sets them before each use.
+    void SetSource(const wchar_t* s) { source = s; }
     // Follows a change of the line: its characters [from, to) (both at most
-    // the old length) were replaced, and it now has newLength characters.
-    // The units of inserted hold the characters from insert point at on
-    // (at >= from; any characters from the old end to at are spaces), as far
-    // as tabs may have come in.
-    void Replace(int from, int to, int newLength, const wchar_t* inserted, int units, int at);
+    // the old length) were replaced, and it now has newLength characters in
+    // newUnits units. The units of inserted hold the characters from insert
+    // point at on (at >= from; any characters from the old end to at are
+    // spaces), as far as tabs may have come in. False when the line must be
+    // read again (it got surrogate pairs while not yet read to its end).
+    bool Replace(int from, int to, int newLength, int newUnits, const wchar_t* inserted, int units,
+                 int at);
 
     int Length() const { return length; }
-    int Tabs() const { return static_cast<int>(tabs.size()); }
     // The cell of insert point ip (any ip; beyond the end one cell each).
-    int CellOf(int ip) const;
+    int CellOf(int ip);
     // The cells the line takes.
-    int Width() const { return CellOf(length); }
+    int Width() { return CellOf(length); }
 
     // The character that covers cell (>= 0): its insert point and the
     // cells [first, first + cells) it takes. Beyond the line's end each cell
@@ -40,14 +48,23 @@ public:
         int first;
         int cells;
     };
-    SChar CharAt(int cell) const;
+    SChar CharAt(int cell);
 
 private:
-    std::vector<int> tabs; // insert points of the tabs, ascending
-    std::vector<int> ends; // the cell after each tab
+    const wchar_t* source = nullptr;
+    std::vector<int> tabs; // insert points of the tabs read, ascending
+    std::vector<int> ends; // the cell after each of them
     std::vector<int> scratch;
     int length = 0;
+    int units = 0;
+    // Characters read from the start: every tab before this is in tabs.
+    // Only a line without surrogate pairs stops short of its length.
+    int read = 0;
 
+    // Reads on until at least chars characters are read (or the line is).
+    void ReadTo(int chars);
+    // The cell of insert point ip <= read.
+    int KnownCellOf(int ip) const;
     // The first cell of tab k.
     int StartOf(size_t k) const;
     // Recomputes the cells after the tabs from tab k on. The tabs from

@@ -222,7 +222,7 @@ int CTextEditor::SIGetPos(const wchar_t* s, int units, int index) {
     return pos;
 }
 
-const CLineCells* CTextEditor::LineCells(int line) const {
+CLineCells* CTextEditor::LineCells(int line) const {
     if (!CCellCache::Enabled())
         return nullptr;
     return &cells.Get(text, line);
@@ -231,7 +231,7 @@ const CLineCells* CTextEditor::LineCells(int line) const {
 int CTextEditor::IPToCell(int ip, int line) const {
     if (line == LineCount())
         return ip;
-    if (const CLineCells* c = LineCells(line))
+    if (CLineCells* c = LineCells(line))
         return c->CellOf(ip);
     const wchar_t* s = text->GetLineText(line);
     int units = text->GetLineTextSize(line);
@@ -248,7 +248,7 @@ int CTextEditor::CellToIP(int cell, int line, bool snap) const {
     if (line == LineCount())
         return cell;
     if (cell >= 0) {
-        if (const CLineCells* c = LineCells(line)) {
+        if (CLineCells* c = LineCells(line)) {
             CLineCells::SChar ch = c->CharAt(cell);
             return cell == ch.first || snap ? ch.ip : -1;
         }
@@ -273,7 +273,7 @@ int CTextEditor::CellToNearestIP(int cell, int line) const {
     if (line == LineCount())
         return cell;
     if (cell >= 0) {
-        if (const CLineCells* c = LineCells(line)) {
+        if (CLineCells* c = LineCells(line)) {
             CLineCells::SChar ch = c->CharAt(cell);
             if (cell == ch.first)
                 return ch.ip;
@@ -300,7 +300,7 @@ int CTextEditor::GetCharStartCell(int cell, int line) const {
     if (line == LineCount())
         return cell;
     if (cell >= 0) {
-        if (const CLineCells* c = LineCells(line))
+        if (CLineCells* c = LineCells(line))
             return c->CharAt(cell).first;
     }
     const wchar_t* s = text->GetLineText(line);
@@ -321,7 +321,7 @@ int CTextEditor::GetCharEndCell(int cell, int line) const {
         line = cursorY;
     if (line == LineCount() || cell <= 0)
         return cell;
-    if (const CLineCells* c = LineCells(line)) {
+    if (CLineCells* c = LineCells(line)) {
         CLineCells::SChar ch = c->CharAt(cell);
         return cell > ch.first ? ch.first + ch.cells : cell;
     }
@@ -350,7 +350,7 @@ void CTextEditor::PointToLocation(int px, int py, int* cell, int* line, int mode
     }
     px += cw * viewX;
     int offset = mode == 1 ? cw / 2 : 0;
-    const CLineCells* lineCells = y < LineCount() ? LineCells(y) : nullptr;
+    CLineCells* lineCells = y < LineCount() ? LineCells(y) : nullptr;
     if (lineCells && lineCells->Length() > 0) {
         // The characters take the cells from 0 to the line's width, each
         // [first, first + cells) at pixels shifted by offset.
@@ -358,9 +358,8 @@ void CTextEditor::PointToLocation(int px, int py, int* cell, int* line, int mode
             *cell = 0;
             return;
         }
-        int c = (px - offset) / cw;
-        if (c < lineCells->Width()) {
-            CLineCells::SChar ch = lineCells->CharAt(c);
+        CLineCells::SChar ch = lineCells->CharAt((px - offset) / cw);
+        if (ch.ip < lineCells->Length()) {
             int start = ch.first * cw + offset, end = (ch.first + ch.cells) * cw + offset;
             *cell = (px - start < end - px) ? ch.first : ch.first + ch.cells;
             return;
@@ -415,7 +414,7 @@ void CTextEditor::GetMaxCellWidth(int first, int last, int* line, int* width, in
         if (4 * static_cast<int64_t>(units) <= max)
             continue;
         // A line whose cells are at hand is not walked.
-        if (const CLineCells* c = CCellCache::Enabled() ? cells.Find(text, y) : nullptr) {
+        if (CLineCells* c = CCellCache::Enabled() ? cells.Find(text, y) : nullptr) {
             if (c->Width() > max) {
                 max = c->Width();
                 best = y;

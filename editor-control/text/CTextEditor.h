@@ -226,7 +226,7 @@ private:
     }
     // The cells of line (before the end line) from the cache; null when a
     // test has turned the cache off.
-    const CLineCells* LineCells(int line) const;
+    CLineCells* LineCells(int line) const;
     void RecordValue(int index, int value);
     void CaptureValues(int values[]) const;
     void UpdateMaxCellWidth(int first, int oldLast, int newLast);
