@@ -241,7 +241,7 @@ private:
     // returned line start + from (they hold no meaning yet). The size and
     // length are the caller's to set.
     wchar_t* ApplyLineEdit(int from, int to, int insert);
-    // The edited line's units and the room after its start.
+    // The edited line's first unit.
     wchar_t* LineUnits() const { return lineBuffer.get() + lineFront; }
     // The edited line now ends at unit end (chars characters in), or
     // before it where spaces precede it: the size and length are recounted

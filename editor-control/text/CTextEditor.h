@@ -7,7 +7,10 @@
 //
 // Cells. Every character takes one cell except a tab, which advances to the
 // next multiple of 4. Cells beyond a line's end (virtual space) and on the
-// end line are valid; there the insert point grows by one per cell.
+// end line are valid; there the insert point grows by one per cell. The
+// conversions find a line's tabs in a small cache (CCellCache) that follows
+// every change of the text, so that a keystroke in a long line does not walk
+// the line.
 //
 // Operations. Every change of the text runs inside one operation
 // (BeginOperation .. EndOperation); an operation continues the previous undo

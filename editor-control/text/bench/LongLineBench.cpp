@@ -4,9 +4,10 @@
 // the frame renderer (flushed after each keystroke, outside the timing) and
 // a fixed character cell; the view is 100 x 40 cells and follows the cursor.
 //
-// For information: the middle of the long line, a long line with tabs,
-// Backspace and Delete, and the first keystroke, which loads the line into
-// the edit buffer.
+// Also: Backspace and Delete there, the same line among a million short
+// lines (the widest line shrinking must not rescan them), and for
+// information the middle of the line, a line with tabs, and the first
+// keystroke, which loads the line into the edit buffer.
 #include "BenchSupport.h"
 
 #include "editor-control/text/CCellMetrics.h"
@@ -144,6 +145,10 @@ void RunLongLineBench(bool quick) {
            shortBack * 1e6, 2);
     Report("first keystroke on the long line (loads it)", firstKey * 1e6, "us", base,
            shortType * 1e6, 0);
+    Note("(the line stays one array for its readers, so an edit moves the shorter side of");
+    Note(" it, the characters before the change or those after: near either end a few, in");
+    Note(" the middle half the line, one memmove. The first keystroke copies the line into");
+    Note(" the edit buffer and finds its tabs; later ones only follow their changes)");
 }
 
 } // namespace Bench
