@@ -17,9 +17,10 @@ using namespace TextCommon;
 
 CText::CText(ITextEventHandler* handler)
     : handler(handler), fence(nullptr), capacity(kBufferStep), size(0), length(0), editedLine(-1),
-      lineBufferCapacity(kLineBufferStep), lineBufferSize(0), lineBufferLength(0),
-      lineBufferUsed(0), storedLineSize(0), storedLineLength(0), lineBufferDirty(false),
-      lineCount(0), lineCapacity(kLineStep), readOffset(0), readState(0) {
+      lineBufferCapacity(kLineBufferStep), lineFront(0), lineBufferSize(0), lineBufferLength(0),
+      lineEnd(0), lineEndChars(0), lineBufferUsed(0), storedLineSize(0), storedLineLength(0),
+      lineBufferDirty(false), lineCount(0), lineCapacity(kLineStep), readOffset(0), readState(0),
+      changeCount(0) {
     buffer.reset(new wchar_t[capacity]);
     lineStarts.reset(new int[lineCapacity]);
     lineCharStarts.reset(new int[lineCapacity]);
@@ -102,6 +103,7 @@ void CText::NotifyStart(CTextLocation start, CTextLocation end) {
 }
 
 void CText::NotifyChanged(CTextLocation start, CTextLocation oldEnd, CTextLocation newEnd) {
+    ++changeCount;
     if (handler)
         handler->TextChanged(start, oldEnd, newEnd);
 }
@@ -164,28 +166,95 @@ void CText::GrowLineArrays(int64_t lines) {
     lineCapacity = newCapacity;
 }
 
-void CText::GrowLineBuffer(int64_t units, bool keep) {
-    if (lineBufferCapacity < units) {
+// --- The line buffer -----------------------------------------------------------
+
+void CText::LayoutLineBuffer(int64_t front, int64_t room) {
+    const int used = lineBufferUsed;
+    const int64_t needed = front + std::max<int64_t>(room, used);
+    if (needed > lineBufferCapacity) {
         int newCapacity = CheckedSize(StepAbove(
-            std::max(units, static_cast<int64_t>(lineBufferCapacity) + lineBufferCapacity / 8),
+            std::max(needed, static_cast<int64_t>(lineBufferCapacity) + lineBufferCapacity / 8),
             kLineBufferStep));
         std::unique_ptr<wchar_t[]> newLine(new wchar_t[newCapacity]);
-        int kept = keep ? lineBufferUsed : 0;
-        std::memcpy(newLine.get(), lineBuffer.get(), static_cast<size_t>(kept) * sizeof(wchar_t));
-        FillSpaces(newLine.get() + kept, newCapacity - kept);
+        const int at = static_cast<int>(front);
+        FillSpaces(newLine.get(), at);
+        std::memcpy(newLine.get() + at, LineUnits(), static_cast<size_t>(used) * sizeof(wchar_t));
+        FillSpaces(newLine.get() + at + used, newCapacity - at - used);
         lineBuffer = std::move(newLine);
         lineBufferCapacity = newCapacity;
-        lineBufferUsed = kept;
-    } else if (!keep) {
-        ClearLineBufferFrom(0);
+        lineFront = at;
+        return;
     }
+    if (front == lineFront)
+        return;
+    wchar_t* from = LineUnits();
+    wchar_t* to = lineBuffer.get() + front;
+    std::memmove(to, from, static_cast<size_t>(used) * sizeof(wchar_t));
+    // What the move left behind, outside the units' new place, is spaces again.
+    if (to > from) {
+        FillSpaces(from, static_cast<int>(std::min<int64_t>(to - from, used)));
+    } else {
+        wchar_t* keep = std::max(to + used, from);
+        FillSpaces(keep, static_cast<int>(from + used - keep));
+    }
+    lineFront = static_cast<int>(front);
 }
 
-// --- The line buffer -----------------------------------------------------------
+void CText::PrepareLineEdit(int from, int to, int64_t insert) {
+    const int lineSize = GetLineBufferSize();
+    const int64_t delta = insert - (to - from);
+    if (delta <= 0)
+        return;
+    if (from < lineSize - to) {
+        if (lineFront >= delta)
+            return; // the units before the change move into the room in front
+        if (lineSize - to >= kFrontRoomLine) {
+            // A long line edited near its start: room in front in proportion
+            // to the line, so that a run of such edits moves few units.
+            const int64_t front =
+                StepAbove(std::max<int64_t>(delta, lineSize / 8), kLineBufferStep);
+            LayoutLineBuffer(front, lineSize + delta);
+            return;
+        }
+    }
+    LayoutLineBuffer(lineFront, lineSize + delta);
+}
+
+wchar_t* CText::ApplyLineEdit(int from, int to, int insert) {
+    const int lineSize = GetLineBufferSize();
+    const int delta = insert - (to - from);
+    wchar_t* line = LineUnits();
+    if (delta == 0)
+        return line;
+    if (from < lineSize - to && (delta < 0 || lineFront >= delta)) {
+        // The units before the change move by -delta; the line's end stays.
+        wchar_t* moved = line - delta;
+        std::memmove(moved, line, static_cast<size_t>(from) * sizeof(wchar_t));
+        if (delta < 0)
+            FillSpaces(line, -delta);
+        lineFront -= delta;
+        lineBufferUsed += delta;
+        return moved;
+    }
+    std::memmove(line + to + delta, line + to,
+                 static_cast<size_t>(lineSize - to) * sizeof(wchar_t));
+    if (delta < 0)
+        FillSpaces(line + lineSize + delta, -delta);
+    else
+        lineBufferUsed = std::max(lineBufferUsed, lineSize + delta);
+    return line;
+}
+
+void CText::SetLineEndBefore(int end, int chars) {
+    lineEnd = end;
+    lineEndChars = chars;
+    lineBufferSize = -1;
+    lineBufferLength = -1;
+}
 
 void CText::ClearLineBufferFrom(int pos) {
     if (pos < lineBufferUsed) {
-        FillSpaces(lineBuffer.get() + pos, lineBufferUsed - pos);
+        FillSpaces(LineUnits() + pos, lineBufferUsed - pos);
         lineBufferUsed = pos;
     }
 }
@@ -197,8 +266,13 @@ void CText::LoadLineBuffer(int line) {
     int units = GetBufferLineSize(line);
     int chars = GetBufferLineLength(line);
     // Clears what the previous line left behind before the new one is copied.
-    GrowLineBuffer(units, false);
-    std::memcpy(lineBuffer.get(), text, static_cast<size_t>(units) * sizeof(wchar_t));
+    ClearLineBufferFrom(0);
+    lineFront = 0;
+    // A long line gets room on both sides: edits near either of its ends
+    // then move few units from the first one on.
+    const int64_t room = units >= kFrontRoomLine ? StepAbove(units / 8, kLineBufferStep) : 0;
+    LayoutLineBuffer(room, units + room);
+    std::memcpy(LineUnits(), text, static_cast<size_t>(units) * sizeof(wchar_t));
     lineBufferUsed = units;
     editedLine = line;
     lineBufferSize = storedLineSize = units;
@@ -231,7 +305,7 @@ void CText::FlushLineBuffer() {
     if (diff != 0)
         std::memmove(buf + newline + diff, buf + newline,
                      static_cast<size_t>(size - newline) * sizeof(wchar_t));
-    std::memcpy(buf + start, lineBuffer.get(), static_cast<size_t>(newSize) * sizeof(wchar_t));
+    std::memcpy(buf + start, LineUnits(), static_cast<size_t>(newSize) * sizeof(wchar_t));
     int* starts = lineStarts.get() + editedLine + 1;
     int* charStarts = lineCharStarts.get() + editedLine + 1;
     TextScan::MoveAndAdd(starts, starts, lineCount - editedLine, diff);
@@ -244,27 +318,15 @@ void CText::FlushLineBuffer() {
 }
 
 void CText::GetLineBufferInfo() const {
-    const wchar_t* p = lineBuffer.get();
-    int end = lineBufferUsed;
-    int lastEnd = 0;   // units up to the last non-space
-    int lastChars = 0; // characters up to there
-    int chars = 0;
-    for (int i = 0; i < end; ++i) {
-        unsigned u = p[i];
-        if (TextScan::IsSurrogate(u)) {
-            if (!TextScan::IsHigh(u) || i + 1 >= end || !TextScan::IsLow(p[i + 1]))
-                Fail("CText::GetLineBufferInfo() - Invalid text data");
-            ++i;
-        }
-        ++chars;
-        if (u != L' ') {
-            lastEnd = i + 1;
-            lastChars = chars;
-        }
-    }
-    lineBufferSize = lastEnd;
-    lineBufferLength = lastChars;
-    lineBufferUsed = lastEnd;
+    // Everything from lineEnd on is spaces; so are the units just before it
+    // that the line no longer keeps.
+    const wchar_t* p = LineUnits();
+    int k = lineEnd;
+    while (k > 0 && p[k - 1] == L' ')
+        --k;
+    lineBufferSize = k;
+    lineBufferLength = lineEndChars - (lineEnd - k);
+    lineBufferUsed = k;
 }
 
 int CText::GetLineBufferSize() const {
@@ -305,7 +367,7 @@ int CText::GetBufferLineLength(int line) const {
 
 CText::SLine CText::GetLine(int line) const {
     if (line == editedLine)
-        return SLine{lineBuffer.get(), GetLineBufferSize(), GetLineBufferLength()};
+        return SLine{LineUnits(), GetLineBufferSize(), GetLineBufferLength()};
     if (line == lineCount)
         return SLine{nullptr, 0, 0};
     return SLine{buffer.get() + lineStarts[line], lineStarts[line + 1] - lineStarts[line] - 1,

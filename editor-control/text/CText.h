@@ -78,6 +78,10 @@ public:
     int GetTextLength() const; // characters
     // Number of newlines; also the index of the end line.
     int GetLineCount() const { return lineCount; }
+    // Counts the changes of the text (every change announced to the handler;
+    // wraps around): a reader that keeps what it learned about the text can
+    // tell whether the text has changed since.
+    unsigned GetChangeCount() const { return changeCount; }
 
     // The units of a line (the line buffer for the edited line, followed by
     // spaces), null for the end line.
@@ -172,15 +176,24 @@ private:
     int size;     // units of the stored text
     int length;   // characters of the stored text
 
-    // The edit buffer: the edited line's units, then spaces up to capacity.
+    // The edit buffer: room, the edited line's units from lineFront on, then
+    // spaces up to capacity. Every unit outside the lineBufferUsed units from
+    // lineFront is a space. An edit moves the shorter side of the line: the
+    // units before the change (into the room in front, or back towards it)
+    // or those after it, so that typing near either end of a long line moves
+    // few units.
     int editedLine; // -1 when none
     std::unique_ptr<wchar_t[]> lineBuffer;
     int lineBufferCapacity; // a multiple of 128
-    // Units and characters up to the last non-space; -1 until recomputed.
+    int lineFront;          // units before the edited line's first unit
+    // Units and characters up to the last non-space; -1 until recomputed
+    // from lineEnd and lineEndChars (see SetLineEndBefore).
     mutable int lineBufferSize;
     mutable int lineBufferLength;
-    // Every unit from here to the capacity is a space: bounds the scans that
-    // recompute the size and the fills that reset the buffer.
+    int lineEnd;
+    int lineEndChars;
+    // Units from lineFront that may hold more than spaces: bounds the scans
+    // that recompute the size and the fills that reset the buffer.
     mutable int lineBufferUsed;
     int storedLineSize;   // units of the edited line in the stored text
     int storedLineLength; // characters of the edited line in the stored text
@@ -195,6 +208,8 @@ private:
     // Block reader.
     int readOffset;
     int readState;
+
+    unsigned changeCount;
 
     void BeforeStoredTextChange();
     void NotifyStart(CTextLocation start, CTextLocation end);
@@ -215,7 +230,23 @@ private:
     };
     void PrepareGap(int64_t newSize, SGap* gap);
     wchar_t* OpenGap(SGap* gap, int from, int64_t insertUnits, int tailFrom);
-    void GrowLineBuffer(int64_t units, bool keep);
+    // Places the edited line's units at front with room units from there
+    // (never fewer than it may hold), keeping them; allocates when the
+    // buffer is too small.
+    void LayoutLineBuffer(int64_t front, int64_t room);
+    // Makes the room that an edit replacing units [from, to) of the edited
+    // line by insert units needs; nothing visible changes. May throw.
+    void PrepareLineEdit(int from, int to, int64_t insert);
+    // Then the edit's move, which cannot fail: the inserted units go to the
+    // returned line start + from (they hold no meaning yet). The size and
+    // length are the caller's to set.
+    wchar_t* ApplyLineEdit(int from, int to, int insert);
+    // The edited line's first unit.
+    wchar_t* LineUnits() const { return lineBuffer.get() + lineFront; }
+    // The edited line now ends at unit end (chars characters in), or
+    // before it where spaces precede it: the size and length are recounted
+    // from there, backwards over those spaces, when they are next needed.
+    void SetLineEndBefore(int end, int chars);
     void GrowLineArrays(int64_t lines);
 
     // Line-buffer bookkeeping.

@@ -13,6 +13,10 @@ namespace TextCommon {
 const int kBufferStep = 16384;   // units of the stored text
 const int kLineBufferStep = 128; // units of the line buffer
 const int kLineStep = 256;       // entries of the line arrays
+// An edited line this long (in units) gets room in front of it, so that
+// for a change near its start the units before the change move instead of
+// those after it.
+const int kFrontRoomLine = 1024;
 
 [[noreturn]] inline void Fail(const char* text) {
     throw fw::Exception(text);

@@ -2,6 +2,7 @@
 // selection, search mark and the redraw helpers.
 #include "editor-control/text/CTextEditor.h"
 
+#include "editor-control/text/CCellCache.h"
 #include "editor-control/text/CCellMetrics.h"
 #include "editor-control/text/CUndoManager.h"
 #include "editor-control/text/CWin32Clipboard.h"
@@ -36,12 +37,12 @@ CTextEditor::CTextEditor()
     : control(nullptr), renderer(nullptr), text(nullptr), ownText(nullptr), clipboard(nullptr),
       savedUndoPosition(0), changed(false), textChanged(false), linesBeforeChange(0),
       blocked(false), viewX(0), viewY(0), viewWidth(0), viewHeight(0), minWidth(512),
-      widestWidth(512), widestLine(-1), overwrite(false), cursorX(0), cursorY(0), cursorIP(0),
-      onChar(true), selState(0), selNonEmpty(false), anchorIP(0), anchorLine(0), endIP(0),
-      endLine(0), markOn(false), markLine(0), markStartCell(0), markEndCell(0), markStartIP(0),
-      markEndIP(0), undo(nullptr), replaying(false), removedLength(0), lastOpCursorX(0),
-      lastOpCursorY(0), operationOpen(false), mergeKind(0), changeFrameOpen(false),
-      cursorSnappedInTab(false), resetChangedPending(false) {
+      widestWidth(512), widestLine(-1), otherWidest(-1), overwrite(false), cursorX(0), cursorY(0),
+      cursorIP(0), onChar(true), selState(0), selNonEmpty(false), anchorIP(0), anchorLine(0),
+      endIP(0), endLine(0), markOn(false), markLine(0), markStartCell(0), markEndCell(0),
+      markStartIP(0), markEndIP(0), undo(nullptr), replaying(false), removedLength(0),
+      lastOpCursorX(0), lastOpCursorY(0), operationOpen(false), mergeKind(0),
+      changeFrameOpen(false), cursorSnappedInTab(false), resetChangedPending(false) {
     clipboard = &CWin32Clipboard::Instance();
     SetText(nullptr, false);
 }
@@ -85,9 +86,11 @@ void CTextEditor::SetText(CText* newText, bool changedFlag) {
     changeFrameOpen = false;
     cursorSnappedInTab = false;
     resetChangedPending = false;
+    cells.Clear();
     viewX = viewY = 0;
     widestWidth = minWidth;
     widestLine = -1;
+    otherWidest = -1;
     if (LineCount() > 0)
         GetMaxCellWidth(0, LineCount() - 1, &widestLine, &widestWidth, minWidth);
     overwrite = false;
@@ -219,9 +222,17 @@ int CTextEditor::SIGetPos(const wchar_t* s, int units, int index) {
     return pos;
 }
 
+CLineCells* CTextEditor::LineCells(int line) const {
+    if (!CCellCache::Enabled())
+        return nullptr;
+    return &cells.Get(text, line);
+}
+
 int CTextEditor::IPToCell(int ip, int line) const {
     if (line == LineCount())
         return ip;
+    if (CLineCells* c = LineCells(line))
+        return c->CellOf(ip);
     const wchar_t* s = text->GetLineText(line);
     int units = text->GetLineTextSize(line);
     int cell = 0, idx = 0, pos = 0;
@@ -236,6 +247,12 @@ int CTextEditor::IPToCell(int ip, int line) const {
 int CTextEditor::CellToIP(int cell, int line, bool snap) const {
     if (line == LineCount())
         return cell;
+    if (cell >= 0) {
+        if (CLineCells* c = LineCells(line)) {
+            CLineCells::SChar ch = c->CharAt(cell);
+            return cell == ch.first || snap ? ch.ip : -1;
+        }
+    }
     const wchar_t* s = text->GetLineText(line);
     int units = text->GetLineTextSize(line);
     int cp = 0, idx = 0, pos = 0;
@@ -255,6 +272,14 @@ int CTextEditor::CellToIP(int cell, int line, bool snap) const {
 int CTextEditor::CellToNearestIP(int cell, int line) const {
     if (line == LineCount())
         return cell;
+    if (cell >= 0) {
+        if (CLineCells* c = LineCells(line)) {
+            CLineCells::SChar ch = c->CharAt(cell);
+            if (cell == ch.first)
+                return ch.ip;
+            return cell - ch.first < ch.first + ch.cells - cell ? ch.ip : ch.ip + 1;
+        }
+    }
     const wchar_t* s = text->GetLineText(line);
     int units = text->GetLineTextSize(line);
     int cp = 0, idx = 0, pos = 0;
@@ -274,6 +299,10 @@ int CTextEditor::CellToNearestIP(int cell, int line) const {
 int CTextEditor::GetCharStartCell(int cell, int line) const {
     if (line == LineCount())
         return cell;
+    if (cell >= 0) {
+        if (CLineCells* c = LineCells(line))
+            return c->CharAt(cell).first;
+    }
     const wchar_t* s = text->GetLineText(line);
     int units = text->GetLineTextSize(line);
     int cp = 0, pos = 0;
@@ -292,6 +321,10 @@ int CTextEditor::GetCharEndCell(int cell, int line) const {
         line = cursorY;
     if (line == LineCount() || cell <= 0)
         return cell;
+    if (CLineCells* c = LineCells(line)) {
+        CLineCells::SChar ch = c->CharAt(cell);
+        return cell > ch.first ? ch.first + ch.cells : cell;
+    }
     const wchar_t* s = text->GetLineText(line);
     int units = text->GetLineTextSize(line);
     int cp = 0, pos = 0;
@@ -317,7 +350,21 @@ void CTextEditor::PointToLocation(int px, int py, int* cell, int* line, int mode
     }
     px += cw * viewX;
     int offset = mode == 1 ? cw / 2 : 0;
-    if (y < LineCount()) {
+    CLineCells* lineCells = y < LineCount() ? LineCells(y) : nullptr;
+    if (lineCells && lineCells->Length() > 0) {
+        // The characters take the cells from 0 to the line's width, each
+        // [first, first + cells) at pixels shifted by offset.
+        if (px < offset) {
+            *cell = 0;
+            return;
+        }
+        CLineCells::SChar ch = lineCells->CharAt((px - offset) / cw);
+        if (ch.ip < lineCells->Length()) {
+            int start = ch.first * cw + offset, end = (ch.first + ch.cells) * cw + offset;
+            *cell = (px - start < end - px) ? ch.first : ch.first + ch.cells;
+            return;
+        }
+    } else if (y < LineCount() && !lineCells) {
         const wchar_t* s = text->GetLineText(y);
         int units = text->GetLineTextSize(y);
         int cp = 0, pos = 0;
@@ -366,6 +413,14 @@ void CTextEditor::GetMaxCellWidth(int first, int last, int* line, int* width, in
         // A unit takes at most four cells: a line this short cannot win.
         if (4 * static_cast<int64_t>(units) <= max)
             continue;
+        // A line whose cells are at hand is not walked.
+        if (CLineCells* c = CCellCache::Enabled() ? cells.Find(text, y) : nullptr) {
+            if (c->Width() > max) {
+                max = c->Width();
+                best = y;
+            }
+            continue;
+        }
         const wchar_t* s = text->GetLineText(y);
         int cell = 0, pos = 0;
         bool beaten = true;

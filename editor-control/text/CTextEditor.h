@@ -7,7 +7,10 @@
 //
 // Cells. Every character takes one cell except a tab, which advances to the
 // next multiple of 4. Cells beyond a line's end (virtual space) and on the
-// end line are valid; there the insert point grows by one per cell.
+// end line are valid; there the insert point grows by one per cell. The
+// conversions find a line's tabs in a small cache (CCellCache) that follows
+// every change of the text, so that a keystroke in a long line does not walk
+// the line.
 //
 // Operations. Every change of the text runs inside one operation
 // (BeginOperation .. EndOperation); an operation continues the previous undo
@@ -25,6 +28,7 @@
 #pragma once
 
 #include "base/TString.h"
+#include "editor-control/text/CCellCache.h"
 #include "editor-control/text/CText.h"
 #include "editor-control/text/CTextLocation.h"
 #include "editor-control/text/ITextEventHandler.h"
@@ -223,9 +227,13 @@ private:
     int LineLength(int line) const {
         return line >= LineCount() ? 0 : text->GetLineTextLength(line);
     }
+    // The cells of line (before the end line) from the cache; null when a
+    // test has turned the cache off.
+    CLineCells* LineCells(int line) const;
     void RecordValue(int index, int value);
     void CaptureValues(int values[]) const;
     void UpdateMaxCellWidth(int first, int oldLast, int newLast);
+    int OtherWidest();
     void CloseChangeFrame();
     void RedrawWholeView();
     void RedrawLineRest(int ip, int line);
@@ -261,6 +269,9 @@ private:
     int viewWidth, viewHeight;
     int minWidth;
     int widestWidth, widestLine;
+    // No line but the widest is wider than this (nor than minWidth); -1 when
+    // not known. Lets the widest line shrink without a scan of every line.
+    int otherWidest;
     bool overwrite;
 
     int cursorX, cursorY;
@@ -273,6 +284,9 @@ private:
 
     bool markOn;
     int markLine, markStartCell, markEndCell, markStartIP, markEndIP;
+
+    // The cells of the lines converted on, kept across changes.
+    mutable CCellCache cells;
 
     CUndoManager* undo;
     bool replaying;

@@ -80,8 +80,21 @@ void CTextEditor::TextChangeStart(CTextLocation start, CTextLocation end) {
 }
 
 void CTextEditor::TextChanged(CTextLocation start, CTextLocation oldEnd, CTextLocation newEnd) {
+    // 0. The text now between start and newEnd, for the undo record and for
+    // the cells of a line the change stayed within; the cached cells follow
+    // every change, a replayed one too, before anything converts again.
+    tlib::TString inserted;
+    bool haveInserted = !replaying || cells.NeedsInserted(text, start, oldEnd, newEnd);
+    if (haveInserted) {
+        if (!knownInserted.IsEmpty() && start == knownStart && newEnd == knownEnd)
+            inserted = knownInserted;
+        else
+            inserted = text->CopyRange(start, newEnd, nullptr);
+    }
+    cells.Changed(text, start, oldEnd, newEnd, haveInserted ? &inserted : nullptr);
     if (replaying)
         return;
+
     // 1. Redraws, and the lines below the change move as one block.
     if (renderer && changeFrameOpen) {
         try {
@@ -96,11 +109,6 @@ void CTextEditor::TextChanged(CTextLocation start, CTextLocation oldEnd, CTextLo
     }
 
     // 2. Undo.
-    tlib::TString inserted;
-    if (!knownInserted.IsEmpty() && start == knownStart && newEnd == knownEnd)
-        inserted = knownInserted;
-    else
-        inserted = text->CopyRange(start, newEnd, nullptr);
     undo->AddTextDiff(start, oldEnd, removedText, newEnd, inserted);
     removedText = tlib::TString();
 
@@ -212,6 +220,18 @@ void CTextEditor::TextChanged(CTextLocation start, CTextLocation oldEnd, CTextLo
     UpdateMaxCellWidth(start.y, oldEnd.y, newEnd.y);
 }
 
+int CTextEditor::OtherWidest() {
+    if (otherWidest < 0) {
+        int line = -1, width = minWidth;
+        if (widestLine > 0)
+            GetMaxCellWidth(0, widestLine - 1, &line, &width, width);
+        if (widestLine + 1 < LineCount())
+            GetMaxCellWidth(widestLine + 1, LineCount() - 1, &line, &width, width);
+        otherWidest = width;
+    }
+    return otherWidest;
+}
+
 void CTextEditor::UpdateMaxCellWidth(int first, int oldLast, int newLast) {
     int lines = LineCount();
     int line = widestLine, width = widestWidth;
@@ -221,9 +241,13 @@ void CTextEditor::UpdateMaxCellWidth(int first, int oldLast, int newLast) {
         if (confined && w >= widestWidth) {
             // The widest line only grew: every line before it is narrower.
             width = w;
+        } else if (confined && w > OtherWidest()) {
+            // It shrank, but every other line is narrower still.
+            width = w;
         } else {
             line = -1;
             width = minWidth;
+            otherWidest = -1;
             if (lines > 0)
                 GetMaxCellWidth(0, lines - 1, &line, &width, minWidth);
         }
@@ -237,6 +261,11 @@ void CTextEditor::UpdateMaxCellWidth(int first, int oldLast, int newLast) {
             if (l != -1) {
                 line = l;
                 width = w;
+                otherWidest = -1;
+            } else if (otherWidest >= 0) {
+                // The changed lines stay narrower than the widest; the bound
+                // on the other lines takes them in.
+                GetMaxCellWidth(first, last, &l, &otherWidest, otherWidest);
             }
         }
     }

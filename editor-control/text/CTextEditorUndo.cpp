@@ -145,6 +145,7 @@ void CTextEditor::ApplyRecord(CUndoDiff* record, bool forward) {
         selNonEmpty = selState == 2 && (endIP != anchorIP || endLine != anchorLine);
         widestWidth = v[9];
         widestLine = v[10];
+        otherWidest = -1;
     }
     if (undo->GetPosition() == savedUndoPosition)
         ClearChangedFlags();
@@ -174,6 +175,7 @@ void CTextEditor::RepairAfterFailedReplay() {
     onChar = cursorIP != -1;
     widestLine = -1;
     widestWidth = minWidth;
+    otherWidest = -1;
     if (LineCount() > 0)
         GetMaxCellWidth(0, LineCount() - 1, &widestLine, &widestWidth, minWidth);
     if (viewY > std::max(LineCount() - 1, 0))

@@ -36,10 +36,6 @@ void CopyUnits(wchar_t* to, const wchar_t* from, int units) {
     std::memcpy(to, from, static_cast<size_t>(units) * sizeof(wchar_t));
 }
 
-void MoveUnits(wchar_t* to, const wchar_t* from, int units) {
-    std::memmove(to, from, static_cast<size_t>(units) * sizeof(wchar_t));
-}
-
 } // namespace
 
 // --- Replace -------------------------------------------------------------------
@@ -111,26 +107,22 @@ void CText::ReplaceSingleLine(CTextLocation start, CTextLocation end, const SPre
     const int su = GetLinePos(sx, y);
     const int eu = GetLinePos(ex, y);
     const int pad = start.x > oldLength && p.units > 0 ? start.x - oldLength : 0;
-    const int64_t newSize = static_cast<int64_t>(oldSize) - (eu - su) + pad + p.units;
-    GrowLineBuffer(newSize, true);
+    const int64_t insertUnits = static_cast<int64_t>(pad) + p.units;
+    CheckedSize(static_cast<int64_t>(oldSize) - (eu - su) + insertUnits);
+    PrepareLineEdit(su, eu, insertUnits);
 
     NotifyStart(start, end);
-    wchar_t* b = lineBuffer.get();
-    const int size2 = static_cast<int>(newSize);
-    MoveUnits(b + su + pad + p.units, b + eu, oldSize - eu);
-    if (size2 < oldSize)
-        FillSpaces(b + size2, oldSize - size2);
+    wchar_t* b = ApplyLineEdit(su, eu, static_cast<int>(insertUnits));
     FillSpaces(b + su, pad);
     CopyUnits(b + su + pad, p.data, p.units);
-    if (pad + p.units == 0) {
-        // Spaces before the removed part may now end the line: recount.
-        lineBufferSize = -1;
-        lineBufferLength = -1;
+    if (insertUnits == 0 && eu == oldSize) {
+        // The line now ends where the removed part began: without the spaces
+        // before it.
+        SetLineEndBefore(su, sx);
     } else {
-        lineBufferSize = size2;
+        lineBufferSize = oldSize - (eu - su) + static_cast<int>(insertUnits);
         lineBufferLength = oldLength - (ex - sx) + pad + p.chars;
     }
-    lineBufferUsed = std::max(lineBufferUsed, size2);
     lineBufferDirty = true;
     NotifyChanged(start, end, CTextLocation(start.x + p.chars + p.endSpaces, y));
 }
@@ -304,10 +296,10 @@ void CText::PutCharAtEnd(int codePoint, int ip, CTextLocation start, CTextLocati
     const int oldSize = GetLineBufferSize();
     const int64_t pos = static_cast<int64_t>(oldSize) + (ip - GetLineBufferLength());
     const int width = Width(codePoint);
-    GrowLineBuffer(pos + width, true);
+    LayoutLineBuffer(lineFront, pos + width);
 
     NotifyStart(start, end);
-    Encode(lineBuffer.get() + pos, codePoint);
+    Encode(LineUnits() + pos, codePoint);
     lineBufferSize = static_cast<int>(pos) + width;
     lineBufferLength = ip + 1;
     lineBufferUsed = std::max(lineBufferUsed, lineBufferSize);
@@ -322,7 +314,8 @@ void CText::InsertChar(int codePoint, int ip, int line) {
         return;
     if (line == lineCount) {
         FlushLineBuffer();
-        GrowLineBuffer(static_cast<int64_t>(ip) + width, true);
+        // The appended line's buffer will need no allocation.
+        LayoutLineBuffer(lineFront, static_cast<int64_t>(ip) + width);
         AppendLine(ip);
     }
     UseLineBuffer(line);
@@ -334,15 +327,14 @@ void CText::InsertChar(int codePoint, int ip, int line) {
     }
     const int oldSize = GetLineBufferSize();
     const int pos = GetLinePos(ip, line);
-    GrowLineBuffer(static_cast<int64_t>(oldSize) + width, true);
+    CheckedSize(static_cast<int64_t>(oldSize) + width);
+    PrepareLineEdit(pos, pos, width);
 
     NotifyStart(at, at);
-    wchar_t* b = lineBuffer.get();
-    MoveUnits(b + pos + width, b + pos, oldSize - pos);
+    wchar_t* b = ApplyLineEdit(pos, pos, width);
     Encode(b + pos, codePoint);
     lineBufferSize = oldSize + width;
     lineBufferLength = oldLength + 1;
-    lineBufferUsed = std::max(lineBufferUsed, lineBufferSize);
     lineBufferDirty = true;
     NotifyChanged(at, at, CTextLocation(ip + 1, line));
 }
@@ -354,7 +346,8 @@ void CText::ReplaceChar(int codePoint, int ip, int line) {
         return;
     if (line == lineCount) {
         FlushLineBuffer();
-        GrowLineBuffer(static_cast<int64_t>(ip) + width, true);
+        // The appended line's buffer will need no allocation.
+        LayoutLineBuffer(lineFront, static_cast<int64_t>(ip) + width);
         AppendLine(ip);
     }
     UseLineBuffer(line);
@@ -367,7 +360,7 @@ void CText::ReplaceChar(int codePoint, int ip, int line) {
     }
     const int oldSize = GetLineBufferSize();
     const int pos = GetLinePos(ip, line);
-    const wchar_t* cur = lineBuffer.get();
+    const wchar_t* cur = LineUnits();
     int oldWidth = 1;
     if (TextScan::IsSurrogate(cur[pos])) {
         if (!TextScan::IsHigh(cur[pos]) || pos + 1 >= oldSize || !TextScan::IsLow(cur[pos + 1]))
@@ -375,21 +368,15 @@ void CText::ReplaceChar(int codePoint, int ip, int line) {
         oldWidth = 2;
     }
     const int newSize = oldSize - oldWidth + width;
-    GrowLineBuffer(newSize, true);
+    PrepareLineEdit(pos, pos + oldWidth, width);
 
     NotifyStart(at, after);
-    wchar_t* b = lineBuffer.get();
-    if (width != oldWidth) {
-        MoveUnits(b + pos + width, b + pos + oldWidth, oldSize - pos - oldWidth);
-        if (width < oldWidth)
-            b[oldSize - 1] = L' ';
-    }
+    wchar_t* b = ApplyLineEdit(pos, pos + oldWidth, width);
     Encode(b + pos, codePoint);
-    lineBufferUsed = std::max(lineBufferUsed, newSize);
     if (codePoint == L' ' && ip == oldLength - 1) {
-        // The new last character is a space: the line ends earlier now.
-        lineBufferSize = -1;
-        lineBufferLength = -1;
+        // The new last character is a space: the line ends before it and the
+        // spaces in front of it.
+        SetLineEndBefore(pos + 1, ip + 1);
     } else {
         lineBufferSize = newSize;
     }
@@ -411,7 +398,7 @@ void CText::RemoveChar(int ip, int line) {
     UseLineBuffer(line);
     const int oldSize = GetLineBufferSize();
     const int pos = GetLinePos(ip, line);
-    const wchar_t* cur = lineBuffer.get();
+    const wchar_t* cur = LineUnits();
     int width = 1;
     if (TextScan::IsSurrogate(cur[pos])) {
         if (!TextScan::IsHigh(cur[pos]) || pos + 1 >= oldSize || !TextScan::IsLow(cur[pos + 1]))
@@ -422,13 +409,11 @@ void CText::RemoveChar(int ip, int line) {
     const CTextLocation after(ip + 1, line);
 
     NotifyStart(at, after);
-    wchar_t* b = lineBuffer.get();
-    MoveUnits(b + pos, b + pos + width, oldSize - pos - width);
-    FillSpaces(b + oldSize - width, width);
+    ApplyLineEdit(pos, pos + width, 0);
     if (ip == oldLength - 1) {
-        // Spaces before the removed character may now end the line.
-        lineBufferSize = -1;
-        lineBufferLength = -1;
+        // The line now ends before the removed character and the spaces in
+        // front of it.
+        SetLineEndBefore(pos, ip);
     } else {
         lineBufferSize = oldSize - width;
         lineBufferLength = oldLength - 1;

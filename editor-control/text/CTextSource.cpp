@@ -55,7 +55,7 @@ bool CText::ReadData(const void** data, uint32_t* bytes) {
         }
         if (GetLineBufferSize() != 0) {
             readState = 2;
-            return Block(lineBuffer.get(), GetLineBufferSize(), data, bytes);
+            return Block(LineUnits(), GetLineBufferSize(), data, bytes);
         }
         readState = 3;
         return Block(buf + lineStarts[1] - 1, size - (lineStarts[1] - 1), data, bytes);
@@ -66,7 +66,7 @@ bool CText::ReadData(const void** data, uint32_t* bytes) {
             break;
         if (GetLineBufferSize() != 0) {
             readState = 2;
-            return Block(lineBuffer.get(), GetLineBufferSize(), data, bytes);
+            return Block(LineUnits(), GetLineBufferSize(), data, bytes);
         }
         [[fallthrough]]; // the line became empty
     case 2: {

@@ -94,6 +94,22 @@ __attribute__((target("sse2"))) void MoveAndAddSse2(int* dst, const int* src, in
     }
 }
 
+__attribute__((target("sse2"))) int FindUnitSse2(const wchar_t* p, int units, wchar_t u) {
+    const __m128i wanted = _mm_set1_epi16(static_cast<short>(u));
+    int i = 0;
+    for (; units - i >= 8; i += 8) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(v, wanted));
+        if (mask != 0)
+            return i + __builtin_ctz(static_cast<unsigned>(mask)) / 2;
+    }
+    for (; i < units; ++i) {
+        if (p[i] == u)
+            return i;
+    }
+    return units;
+}
+
 // Sums the sixteen-bit lanes of a counter.
 __attribute__((target("sse2"))) int SumLanes(__m128i acc) {
     __m128i sums = _mm_madd_epi16(acc, _mm_set1_epi16(1));
@@ -275,6 +291,18 @@ int UnitsOfChars(const wchar_t* p, int chars) {
     for (int c = 0; c < chars; ++c)
         pos += IsHigh(p[pos]) ? 2 : 1;
     return pos;
+}
+
+int FindUnit(const wchar_t* p, int units, wchar_t u) {
+#ifdef INK_HAVE_SSE2_PATH
+    if (units >= 16 && HasSse2())
+        return FindUnitSse2(p, units, u);
+#endif
+    for (int i = 0; i < units; ++i) {
+        if (p[i] == u)
+            return i;
+    }
+    return units;
 }
 
 int CountNewlines(const wchar_t* p, int units) {

@@ -29,6 +29,8 @@ int CountChars(const wchar_t* p, int units);
 bool CountCharsChecked(const wchar_t* p, int units, int* chars);
 // Units that the first chars characters of valid UTF-16 occupy.
 int UnitsOfChars(const wchar_t* p, int chars);
+// Offset of the first unit u in p[0..units), or units when there is none.
+int FindUnit(const wchar_t* p, int units, wchar_t u);
 // Number of U+000A units.
 int CountNewlines(const wchar_t* p, int units);
 // About the number of U+000A units, from samples spread over a long text

@@ -6,6 +6,7 @@
 //   textbench --quick   small sizes, for a quick look
 //   textbench --engine  only the editing engine's figures (with --quick too)
 //   textbench --modify  only the modify block's figures (with --quick too)
+//   textbench --long    only the long line's figures (with --quick too)
 #include "BenchSupport.h"
 
 #include "framework/Exception.h"
@@ -21,26 +22,31 @@ namespace Bench {
 void RunTextBufferBench(bool quick);  // TextBufferBench.cpp
 void RunEngineBench(bool quick);      // EngineBench.cpp
 void RunModifyBlockBench(bool quick); // ModifyBlockBench.cpp
+void RunLongLineBench(bool quick);    // LongLineBench.cpp
 } // namespace Bench
 } // namespace Inkwell
 
 int main(int argc, char** argv) {
-    bool quick = false, engineOnly = false, modifyOnly = false;
+    bool quick = false, engineOnly = false, modifyOnly = false, longOnly = false;
     for (int i = 1; i < argc; ++i) {
         quick = quick || std::strcmp(argv[i], "--quick") == 0;
         engineOnly = engineOnly || std::strcmp(argv[i], "--engine") == 0;
         modifyOnly = modifyOnly || std::strcmp(argv[i], "--modify") == 0;
+        longOnly = longOnly || std::strcmp(argv[i], "--long") == 0;
     }
     std::printf("textbench%s: medians of several runs\n",
                 quick ? " (quick: small sizes, no verdicts)" : "");
     Inkwell::Bench::SetTargetsApply(!quick);
     try {
-        if (!engineOnly && !modifyOnly)
+        const bool all = !engineOnly && !modifyOnly && !longOnly;
+        if (all)
             Inkwell::Bench::RunTextBufferBench(quick);
-        if (!modifyOnly)
+        if (all || engineOnly)
             Inkwell::Bench::RunEngineBench(quick);
-        if (!engineOnly)
+        if (all || modifyOnly)
             Inkwell::Bench::RunModifyBlockBench(quick);
+        if (all || longOnly)
+            Inkwell::Bench::RunLongLineBench(quick);
     } catch (const fw::Exception& e) {
         std::printf("failed: %s\n", e.Message().c_str());
         return 1;

@@ -287,9 +287,18 @@ public:
             ASSERT_LE(e.GetSelEndLocation().y, t.GetLineCount());
         }
         int line = -1, width = 512;
-        if (t.GetLineCount() > 0)
+        if (t.GetLineCount() > 0) {
+            WalkCells walk;
             e.GetMaxCellWidth(0, t.GetLineCount() - 1, &line, &width, 512);
+        }
         ASSERT_EQ(width, e.GetWidestWidth());
+        // The cells the engine keeps for the lines it works on are those of
+        // the text.
+        ASSERT_NO_FATAL_FAILURE(ExpectCellsAsWalked(e, t, e.GetCursorY())) << "after " << last;
+        if (e.GetSelState() >= 1) {
+            ASSERT_NO_FATAL_FAILURE(ExpectCellsAsWalked(e, t, e.GetSelStartLocation().y));
+        }
+        ASSERT_FALSE(::testing::Test::HasFailure()) << "after command " << last;
         ASSERT_FALSE(eng.renderer.IsFrameStarted());
     }
 

@@ -39,6 +39,10 @@ public:
 struct SCoverage {
     int noLine = 0, clean = 0, dirty = 0, unknownSize = 0, firstLine = 0, lastLine = 0;
     int errors = 0, multiLine = 0, growth = 0;
+    // Steps that moved the edited line within its buffer (the units before
+    // a change moved instead of those after it), and that gave it room in
+    // front.
+    int frontMoves = 0, frontRoom = 0;
 };
 
 class CRandomRun {
@@ -77,6 +81,9 @@ public:
     // Percent of the replacements whose text is long (up to a few hundred
     // units), for the block-wise scans of a long insertion.
     int longTexts = 0;
+    // Percent of the insert points picked within a few characters of a
+    // line's start or end (on long lines, where the shorter side moves).
+    int nearEnds = 0;
 
 private:
     std::mt19937 rng;
@@ -106,6 +113,8 @@ private:
         int len = y >= 0 && y <= model.LineCount() ? model.Length(y) : 0;
         if (Chance(1))
             return -1;
+        if (nearEnds > 0 && Chance(nearEnds))
+            return Chance(50) ? Rand(0, std::min(len, 8)) : std::max(0, len - Rand(0, 8));
         switch (Rand(0, 5)) {
         case 0:
             return len;
@@ -180,6 +189,8 @@ private:
         fence.first = true;
         int fenceCalls = fence.calls;
         int capacity = a.Capacity();
+        int editedLine = a.EditedLine();
+        int lineFront = a.LineFront();
         CTextModel before = model;
         handler.Clear();
         handler.readWhole = Chance(10);
@@ -325,6 +336,11 @@ private:
         }
         if (a.Capacity() != capacity)
             ++coverage.growth;
+        if (a.EditedLine() >= 0 && a.EditedLine() == editedLine && a.LineFront() != lineFront) {
+            ++coverage.frontMoves;
+            if (a.LineFront() > lineFront + 1)
+                ++coverage.frontRoom;
+        }
     }
 
     void Check() {
@@ -476,6 +492,37 @@ TEST(CTextRandom, MatchesTheModelAcrossGrowth) {
         growth += run.coverage.growth;
     }
     EXPECT_GT(growth, 0);
+}
+
+// Lines of a few thousand characters, edited mostly near their ends: the
+// edited line's units before a change move instead of those after it, into
+// room in front of the line that a long line gets, and back.
+TEST(CTextRandom, MatchesTheModelOnLongLines) {
+    SCoverage total;
+    for (unsigned seed = 300; seed < 306 && !HasFailure(); ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        static const wchar_t* pieces[] = {L"word", L" ", L"\t", L"\xE9", L"\xD83D\xDE00", L"  x"};
+        std::wstring initial;
+        for (int line = 0; line < 4; ++line) {
+            int target = std::uniform_int_distribution<int>(1200, 3000)(rng);
+            std::wstring l;
+            while (static_cast<int>(l.size()) < target)
+                l += pieces[std::uniform_int_distribution<int>(0, 5)(rng)];
+            initial += l + L"z\n";
+        }
+        CRandomRun run(seed, initial, false);
+        run.nearEnds = 70;
+        run.Run(2000);
+        total.frontMoves += run.coverage.frontMoves;
+        total.frontRoom += run.coverage.frontRoom;
+        total.unknownSize += run.coverage.unknownSize;
+    }
+    EXPECT_GT(total.frontMoves, 50);
+    EXPECT_GT(total.frontRoom, 5);
+    EXPECT_GT(total.unknownSize, 20);
+    std::printf("coverage: front moves %d front room %d unknown %d\n", total.frontMoves,
+                total.frontRoom, total.unknownSize);
 }
 
 } // namespace

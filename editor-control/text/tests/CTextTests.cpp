@@ -461,6 +461,38 @@ TEST(CTextFence, CalledBeforeTheStoredTextChanges) {
     EXPECT_EQ(fence.calls, atEnd + 1) << "the destructor frees the stored text";
 }
 
+// --- The change count ------------------------------------------------------------
+
+// Every change announced to the handler counts once; reading, a write-back
+// and an edit that fails or stores nothing do not count.
+TEST(CTextChangeCount, CountsTheAnnouncedChanges) {
+    std::wstring s = L"abc\ndef\n";
+    CRecordingHandler handler;
+    CText t(&handler, s.data(), static_cast<int>(s.size()), nullptr);
+    const unsigned start = t.GetChangeCount();
+    auto changes = [&] {
+        int n = 0;
+        for (const SEvent& e : handler.events)
+            n += e.start ? 0 : 1;
+        return n;
+    };
+    t.InsertChar(L'x', 1, 0);
+    t.ReplaceChar(L'y', 1, 0);
+    t.RemoveChar(1, 0);
+    EXPECT_EQ(t.GetChangeCount() - start, 3u);
+    ReadAll(t);
+    t.GetBuffer();
+    t.CopyRange(CTextLocation(0, 0), CTextLocation(1, 1), nullptr);
+    t.InsertChar(L' ', 9, 0); // a space beyond the end stores nothing
+    EXPECT_FW_THROW(t.InsertChar(L'\n', 0, 0), "CText::InsertChar() - Invalid character");
+    EXPECT_EQ(t.GetChangeCount() - start, 3u);
+    t.InsertChar(L'z', 2, 2); // on the end line: a line is appended first
+    t.ReplaceLines(0, 1, nullptr, 0);
+    t.Replace(CTextLocation(0, 0), CTextLocation(1, 1), T(L"q\n"));
+    EXPECT_EQ(t.GetChangeCount() - start, 7u);
+    EXPECT_EQ(static_cast<int>(t.GetChangeCount() - start), changes());
+}
+
 } // namespace
 } // namespace Test
 } // namespace Inkwell

@@ -128,6 +128,21 @@ private:
     std::unique_ptr<Inkwell::CText> buffer;
 };
 
+// Turns the engine's cell cache off for its scope: conversions walk the
+// lines, as the oracle for what the cache gives.
+class WalkCells {
+public:
+    WalkCells();
+    ~WalkCells();
+    WalkCells(const WalkCells&) = delete;
+    WalkCells& operator=(const WalkCells&) = delete;
+};
+
+// Expects every conversion between insert points and cells on line (and
+// hit-testing there, when the line is in view) to give with the engine's cell
+// cache what the walks over the line give without it.
+void ExpectCellsAsWalked(Inkwell::CTextEditor& editor, Inkwell::CText& text, int line);
+
 // Every test of the engine uses the fixed cell.
 class EngineTest : public ::testing::Test {
 protected:

@@ -32,6 +32,25 @@ TEST(TextScan, CountsMatchAUnitByUnitCount) {
     }
 }
 
+TEST(TextScan, FindUnitFindsTheFirstOne) {
+    std::mt19937 rng(5);
+    for (int n : {0, 1, 7, 8, 15, 16, 17, 23, 24, 63, 64, 65, 200}) {
+        for (int at = -1; at < n; at += 1 + n / 7) {
+            // Tabs at and after at (none with -1), among other units.
+            std::wstring s;
+            for (int i = 0; i < n; ++i)
+                s.push_back(L"ab \x0900\x0109"[std::uniform_int_distribution<int>(0, 4)(rng)]);
+            if (at >= 0) {
+                s[at] = L'\t';
+                if (at + 3 < n)
+                    s[at + 3] = L'\t';
+            }
+            int expected = at >= 0 ? at : n;
+            EXPECT_EQ(TextScan::FindUnit(s.data(), n, L'\t'), expected) << n << " " << at;
+        }
+    }
+}
+
 TEST(TextScan, CheckedCountRejectsBrokenPairs) {
     int chars = -1;
     EXPECT_TRUE(TextScan::CountCharsChecked(L"a\xD83D\xDE00z", 4, &chars));

@@ -29,13 +29,16 @@ public:
     const wchar_t* Stored() const { return t.buffer.get(); }
     // The stored text as it is, stale edited line included.
     std::wstring StoredText() const { return std::wstring(t.buffer.get(), t.size); }
-    // Every unit of the line buffer from the edited line's end on is a space.
+    // Units of the line buffer before the edited line's first unit.
+    int LineFront() const { return t.lineFront; }
+    // Every unit of the line buffer outside the edited line is a space: the
+    // room in front of it and everything from its end on.
     bool LineBufferTailIsSpaces() const {
         if (t.editedLine < 0)
             return true;
-        int from = t.GetLineBufferSize();
-        for (int i = from; i < t.lineBufferCapacity; ++i) {
-            if (t.lineBuffer[i] != L' ')
+        int from = t.lineFront + t.GetLineBufferSize();
+        for (int i = 0; i < t.lineBufferCapacity; ++i) {
+            if ((i < t.lineFront || i >= from) && t.lineBuffer[i] != L' ')
                 return false;
         }
         return true;
