@@ -4,6 +4,7 @@
 #include "base/TStringBuilder.h"
 #include "editor-control/text/CText.h"
 #include "editor-control/text/CTextEditor.h"
+#include "editor-control/text/TextScan.h"
 #include "editor-control/view/CRenderer.h"
 #include "editor-control/view/CTextRenderer.h"
 #include "editor-control/view/ICanvas.h"
@@ -35,6 +36,26 @@ bool IsLow(wchar_t u) {
 // Units of the character at i (2 for a surrogate pair).
 int UnitsAt(const wchar_t* p, int n, int i) {
     return IsHigh(p[i]) && i + 1 < n && IsLow(p[i + 1]) ? 2 : 1;
+}
+
+// The unit at which the line's view column viewX starts; a tab straddling the
+// left edge is kept. Without surrogate pairs in the line (noPairs) and
+// without tabs before the view, every unit is one column, so the view starts
+// at unit viewX and only the units before it are searched for a tab (a
+// block-wise scan); otherwise the units are walked.
+int FirstVisibleUnit(const wchar_t* p, int n, bool noPairs, int viewX) {
+    const int head = std::max(0, std::min(viewX, n));
+    if (noPairs && TextScan::FindUnit(p, head, L'\t') == head)
+        return head;
+    int i = 0;
+    for (int c = 0; i < n && c < viewX;) {
+        int next = c + (p[i] == L'\t' ? 4 - c % 4 : 1);
+        if (next > viewX)
+            break;
+        c = next;
+        i += UnitsAt(p, n, i);
+    }
+    return i;
 }
 
 // Units of a piece (pieces hold no NUL: U+0000 is shown as U+007F).
@@ -165,15 +186,7 @@ void CEditorWindowOutput::LayoutLine(int line, int viewX, int viewWidth,
     const wchar_t* p = text->GetLineText(line);
     const int n = text->GetLineTextSize(line);
 
-    // Skip to the view; a tab straddling the left edge is kept.
-    int i = 0;
-    for (int c = 0; i < n && c < viewX;) {
-        int next = c + (p[i] == L'\t' ? 4 - c % 4 : 1);
-        if (next > viewX)
-            break;
-        c = next;
-        i += UnitsAt(p, n, i);
-    }
+    int i = FirstVisibleUnit(p, n, text->GetLineTextLength(line) == n, viewX);
 
     // Coloured ranges, later ones win where they overlap.
     tlib::TFastArray<SRange> ranges;

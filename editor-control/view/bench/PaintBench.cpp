@@ -3,9 +3,11 @@
 // presentation (on the screen model), median over many keystrokes, for a
 // short and a long document and for a very long line seen from its start
 // and from far inside it; "repaint only" is a view change that changed
-// nothing (the painters' own share), the keystroke adds the engine's work.
+// nothing (the painters' own share), the keystroke adds the engine's work,
+// and "layout of line 1" is the text layout of the top line alone.
 #include "PaintTestSupport.h"
 #include "editor-control/text/CCellMetrics.h"
+#include "editor-control/view/CEditorWindowOutput.h"
 
 #include <algorithm>
 #include <chrono>
@@ -58,8 +60,22 @@ void Document(const char* name, const std::wstring& text, int line, int column, 
         repaints.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
     double repaint = MedianMicros(repaints);
+    // The text layout of one line (the part of the repaint that reads the
+    // text): the first line at the view's left edge.
+    auto* output =
+        static_cast<Inkwell::CEditorWindowOutput*>(c.Area(Inkwell::EAreaRole::Editor)->GetOutput());
+    std::vector<double> layouts;
+    tlib::TArray<tlib::TString> texts;
+    tlib::TArray<Inkwell::STextColour> colours;
+    for (int i = 0; i < 200; ++i) {
+        auto start = Clock::now();
+        output->LayoutLine(0, viewX, c.editor.GetViewWidth(), texts, colours);
+        layouts.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    double layout = MedianMicros(layouts);
     double median = TypingMedian(c, line, column, 100);
-    std::printf("%-46s %10.1f us repaint only %10.1f us per keystroke\n", name, repaint, median);
+    std::printf("%-46s %10.1f us repaint only %10.1f us per keystroke %8.1f us layout of line 1\n",
+                name, repaint, median, layout);
 }
 
 } // namespace

@@ -128,6 +128,41 @@ TEST_F(EditorOutputTest, LayoutLineReadsOnlyTheVisiblePart) {
         EXPECT_EQ("[qqqqq] runs 0:plain", Layout(0, 100 + i, 5)) << i;
 }
 
+TEST_F(EditorOutputTest, LayoutLineFarRightOfALongLine) {
+    // The view starts 100,000 columns into long lines: lines without tabs and
+    // surrogate pairs before the view are entered directly, the others are
+    // walked; both must land on the same cells.
+    const std::wstring q(100000, L'q');
+    const std::wstring pair = L"\xD83D\xDE00";
+    c.Start(400, 200,
+            q + L"XYZqqq\n" +                       // 0: plain
+                L"\t" + q.substr(4) + L"XYZqqq\n" + // 1: a tab at the start
+                pair + q.substr(1) + L"XYZqqq\n" +  // 2: a pair at the start
+                q + L"XYZqq" + pair + L"\n" +       // 3: a pair after the view only
+                q.substr(2) + L"\tXYZqqq\n" +       // 4: a tab ending at the view
+                q + L"\tXYZ\n" +                    // 5: a tab at the view's first column
+                q.substr(0, 10) + L"\n");           // 6: shorter than the view's left edge
+    struct Case {
+        int line, viewX;
+        const char* expected;
+    } cases[] = {
+        {0, 100000, "[XYZqq] runs 0:plain"},
+        {1, 100000, "[XYZqq] runs 0:plain"},
+        {2, 100000, "[XYZqq] runs 0:plain"},
+        {3, 100000, "[XYZqq] runs 0:plain"},
+        {3, 100001, "[YZqq<55357><56832>] runs 0:plain"},
+        {4, 100000, "[XYZqq] runs 0:plain"},
+        {4, 99999, "[<tab>][XYZq] runs 0:plain"},
+        {5, 100000, "[<tab>][X] runs 0:plain"},
+        {5, 99999, "[q][<tab>] runs 0:plain"},
+        {6, 100000, " runs 0:plain"},
+        {0, 99998, "[qqXYZ] runs 0:plain"},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(k.expected, Layout(k.line, k.viewX, 5))
+            << "line " << k.line << " viewX " << k.viewX;
+}
+
 TEST_F(EditorOutputTest, ColourHelpers) {
     EXPECT_EQ(0x563412, Inkwell::RGBToColor(0x123456));
     EXPECT_EQ(0x123456u, ColorToRRGGBB(0x563412));
