@@ -6,6 +6,13 @@
 #include "framework/MainMenu.h"
 #include "framework/Screen.h"
 
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
 using namespace fw;
 
 namespace {
@@ -24,6 +31,46 @@ private:
 };
 
 class FormTest : public FrameworkTest {};
+
+// A form that takes dropped files itself, as the program's windows do.
+class DropForm : public TForm {
+public:
+    using TForm::TForm;
+    std::vector<std::wstring> dropped;
+
+    void Dispatch(TMessage& message) override {
+        if (message.Msg != WM_DROPFILES) {
+            TForm::Dispatch(message);
+            return;
+        }
+        HDROP drop = reinterpret_cast<HDROP>(message.WParam);
+        UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+        for (UINT i = 0; i < count; ++i) {
+            std::wstring name(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+            DragQueryFileW(drop, i, &name[0], static_cast<UINT>(name.size()));
+            name.resize(name.size() - 1);
+            dropped.push_back(name);
+        }
+        DragFinish(drop);
+    }
+};
+
+// The drop block the shell hands to a window: a DROPFILES header, then the
+// wide names, each ended by a NUL, and one more NUL.
+HDROP MakeDrop(const std::vector<std::wstring>& names) {
+    std::wstring list;
+    for (const std::wstring& name : names)
+        list += name + L'\0';
+    list += L'\0';
+    const SIZE_T bytes = sizeof(DROPFILES) + list.size() * sizeof(wchar_t);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+    auto* header = static_cast<DROPFILES*>(GlobalLock(block));
+    header->pFiles = sizeof(DROPFILES);
+    header->fWide = TRUE;
+    memcpy(header + 1, list.data(), list.size() * sizeof(wchar_t));
+    GlobalUnlock(block);
+    return static_cast<HDROP>(block);
+}
 
 } // namespace
 
@@ -237,6 +284,20 @@ TEST_F(FormTest, FormEventsShowActivateAndCaption) {
     GetWindowTextW(form.Handle(), text, 64);
     EXPECT_EQ(std::wstring(text), L"Untitled - Quillbox \u20AC");
     EXPECT_EQ(form.Caption(), "Untitled - Quillbox \x80");
+}
+
+TEST_F(FormTest, DroppedFilesReachTheFormsOwnDispatch) {
+    DropForm form(nullptr);
+    form.HandleNeeded();
+    DragAcceptFiles(form.Handle(), TRUE);
+    EXPECT_TRUE(GetWindowLongW(form.Handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+    PostMessageW(
+        form.Handle(), WM_DROPFILES,
+        reinterpret_cast<WPARAM>(MakeDrop({L"C:\\notes.txt", L"C:\\a b\\\u00E9t\u00E9.txt"})), 0);
+    Pump();
+    ASSERT_EQ(form.dropped.size(), 2u);
+    EXPECT_EQ(form.dropped[0], L"C:\\notes.txt");
+    EXPECT_EQ(form.dropped[1], L"C:\\a b\\\u00E9t\u00E9.txt");
 }
 
 TEST_F(FormTest, ApplicationActivationEventsFireOnChangesOnly) {
