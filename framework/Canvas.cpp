@@ -1,5 +1,6 @@
 #include "Canvas.h"
 
+#include "ChangeField.h"
 #include "Exception.h"
 #include "Strings.h"
 
@@ -13,17 +14,13 @@ TBrush::~TBrush() {
 }
 
 void TBrush::SetColor(TColor value) {
-    if (value != color) {
-        color = value;
+    if (ChangeField(color, value))
         Changed();
-    }
 }
 
 void TBrush::SetStyle(TBrushStyle value) {
-    if (value != style) {
-        style = value;
+    if (ChangeField(style, value))
         Changed();
-    }
 }
 
 HBRUSH TBrush::Handle() const {
@@ -54,24 +51,18 @@ TPen::~TPen() {
 }
 
 void TPen::SetColor(TColor value) {
-    if (value != color) {
-        color = value;
+    if (ChangeField(color, value))
         Changed();
-    }
 }
 
 void TPen::SetWidth(int value) {
-    if (value != width) {
-        width = value;
+    if (ChangeField(width, value))
         Changed();
-    }
 }
 
 void TPen::SetStyle(TPenStyle value) {
-    if (value != style) {
-        style = value;
+    if (ChangeField(style, value))
         Changed();
-    }
 }
 
 HPEN TPen::Handle() const {

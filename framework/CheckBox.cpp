@@ -1,44 +1,20 @@
 #include "CheckBox.h"
 
-#include "Screen.h"
-
 namespace fw {
 
-TCheckBox::TCheckBox(TComponent* owner) : TControl(owner) {
-    width = ScaleX(97);
-    height = ScaleY(17);
-    SetParentColor(true);
-    SetTabStop(true);
-}
+TCheckBox::TCheckBox(TComponent* owner) : TStateButton(owner, 97) {}
 
 void TCheckBox::CreateParams(TCreateParams& params) {
-    TControl::CreateParams(params);
-    params.ClassName = L"BUTTON";
-    params.SystemClass = true;
+    TStateButton::CreateParams(params);
     params.Style |= BS_CHECKBOX;
-}
-
-void TCheckBox::InitializeWnd() {
-    SendMessageW(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 void TCheckBox::SetChecked(bool value) {
     if (value == checked)
         return;
     checked = value;
-    if (HandleAllocated())
-        SendMessageW(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    ShowState();
     Click();
-}
-
-void TCheckBox::CommandNotify(WORD code) {
-    if (code == BN_CLICKED)
-        SetChecked(!checked);
-}
-
-void TCheckBox::MnemonicActivated() {
-    SetFocus();
-    SetChecked(!checked);
 }
 
 } // namespace fw

@@ -1,27 +1,19 @@
 // A check box. Changing Checked, by a click or from code, runs OnClick.
 #pragma once
 
-#include "Control.h"
+#include "StateButton.h"
 
 namespace fw {
 
-class FW_API TCheckBox : public TControl {
+class FW_API TCheckBox : public TStateButton {
 public:
     explicit TCheckBox(TComponent* owner);
 
-    bool Checked() const { return checked; }
     void SetChecked(bool value);
-
-    bool WantsMnemonic() const override { return true; }
-    void MnemonicActivated() override;
 
 protected:
     void CreateParams(TCreateParams& params) override;
-    void InitializeWnd() override;
-    void CommandNotify(WORD code) override;
-
-private:
-    bool checked = false;
+    void Pressed() override { SetChecked(!checked); }
 };
 
 } // namespace fw

@@ -1,5 +1,6 @@
 #include "Font.h"
 
+#include "ChangeField.h"
 #include "Exception.h"
 #include "Screen.h"
 #include "Strings.h"
@@ -28,17 +29,13 @@ void TFont::Assign(const TFont& other) {
 }
 
 void TFont::SetName(const std::string& value) {
-    if (value != name) {
-        name = value;
+    if (ChangeField(name, value))
         Changed(true);
-    }
 }
 
 void TFont::SetHeight(int value) {
-    if (value != height) {
-        height = value;
+    if (ChangeField(height, value))
         Changed(true);
-    }
 }
 
 int TFont::Size() const {
@@ -50,31 +47,23 @@ void TFont::SetSize(int points) {
 }
 
 void TFont::SetPitch(TFontPitch value) {
-    if (value != pitch) {
-        pitch = value;
+    if (ChangeField(pitch, value))
         Changed(true);
-    }
 }
 
 void TFont::SetColor(TColor value) {
-    if (value != color) {
-        color = value;
+    if (ChangeField(color, value))
         Changed(false);
-    }
 }
 
 void TFont::SetCharset(BYTE value) {
-    if (value != charset) {
-        charset = value;
+    if (ChangeField(charset, value))
         Changed(true);
-    }
 }
 
 void TFont::SetStyle(TFontStyles value) {
-    if (value != style) {
-        style = value;
+    if (ChangeField(style, value))
         Changed(true);
-    }
 }
 
 HFONT TFont::Handle() const {

@@ -1,5 +1,6 @@
 #include "MenuItem.h"
 
+#include "ChangeField.h"
 #include "Exception.h"
 #include "MainMenu.h"
 #include "Strings.h"
@@ -117,17 +118,13 @@ void TMenuItem::SetCaption(const std::string& value) {
 }
 
 void TMenuItem::SetEnabled(bool value) {
-    if (value != enabled) {
-        enabled = value;
+    if (ChangeField(enabled, value))
         Changed();
-    }
 }
 
 void TMenuItem::SetVisible(bool value) {
-    if (value != visible) {
-        visible = value;
+    if (ChangeField(visible, value))
         Changed();
-    }
 }
 
 void TMenuItem::SetChecked(bool value) {
@@ -154,10 +151,8 @@ void TMenuItem::SetGroupIndex(unsigned char value) {
 }
 
 void TMenuItem::SetShortCut(TShortCut value) {
-    if (value != shortCut) {
-        shortCut = value;
+    if (ChangeField(shortCut, value))
         Changed();
-    }
 }
 
 void TMenuItem::TurnSiblingsOff() {

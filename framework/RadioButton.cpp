@@ -1,30 +1,12 @@
 #include "RadioButton.h"
 
-#include "Screen.h"
-
 namespace fw {
 
-TRadioButton::TRadioButton(TComponent* owner) : TControl(owner) {
-    width = ScaleX(113);
-    height = ScaleY(17);
-    SetParentColor(true);
-    SetTabStop(true);
-}
+TRadioButton::TRadioButton(TComponent* owner) : TStateButton(owner, 113) {}
 
 void TRadioButton::CreateParams(TCreateParams& params) {
-    TControl::CreateParams(params);
-    params.ClassName = L"BUTTON";
-    params.SystemClass = true;
+    TStateButton::CreateParams(params);
     params.Style |= BS_RADIOBUTTON;
-}
-
-void TRadioButton::InitializeWnd() {
-    ShowState();
-}
-
-void TRadioButton::ShowState() {
-    if (HandleAllocated())
-        SendMessageW(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 void TRadioButton::SetChecked(bool value) {
@@ -44,16 +26,6 @@ void TRadioButton::SetChecked(bool value) {
         }
     }
     Click();
-}
-
-void TRadioButton::CommandNotify(WORD code) {
-    if (code == BN_CLICKED)
-        SetChecked(true);
-}
-
-void TRadioButton::MnemonicActivated() {
-    SetFocus();
-    SetChecked(true);
 }
 
 } // namespace fw

@@ -3,28 +3,19 @@
 // OnClick when its state changed; unchecking runs nothing.
 #pragma once
 
-#include "Control.h"
+#include "StateButton.h"
 
 namespace fw {
 
-class FW_API TRadioButton : public TControl {
+class FW_API TRadioButton : public TStateButton {
 public:
     explicit TRadioButton(TComponent* owner);
 
-    bool Checked() const { return checked; }
     void SetChecked(bool value);
-
-    bool WantsMnemonic() const override { return true; }
-    void MnemonicActivated() override;
 
 protected:
     void CreateParams(TCreateParams& params) override;
-    void InitializeWnd() override;
-    void CommandNotify(WORD code) override;
-
-private:
-    void ShowState();
-    bool checked = false;
+    void Pressed() override { SetChecked(true); }
 };
 
 } // namespace fw

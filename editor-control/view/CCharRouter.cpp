@@ -1,15 +1,10 @@
 #include "CCharRouter.h"
 
+#include "editor-control/text/TextScan.h"
+
 namespace Inkwell {
 
 namespace {
-
-bool IsHigh(unsigned u) {
-    return u >= 0xD800 && u <= 0xDBFF;
-}
-bool IsLow(unsigned u) {
-    return u >= 0xDC00 && u <= 0xDFFF;
-}
 
 bool IsAltCommand(int code) {
     return code == '[' || code == ']' || code == '{' || code == '}';
@@ -28,12 +23,12 @@ SCharRouting CCharRouter::Route(const SCharInput& input) {
     }
     const unsigned unit = input.unit & 0xFFFF;
     int code;
-    if (IsHigh(unit)) {
+    if (TextScan::IsHigh(unit)) {
         pendingHigh = unit;
         r.action = ECharAction::Pending;
         return r;
     }
-    if (IsLow(unit)) {
+    if (TextScan::IsLow(unit)) {
         if (pendingHigh == 0) {
             r.action = input.system ? ECharAction::PassToDefault : ECharAction::Ignored;
             return r;

@@ -5,6 +5,7 @@
 #include "editor-control/text/CText.h"
 #include "editor-control/text/CTextEditor.h"
 #include "editor-control/text/TextScan.h"
+#include "editor-control/view/AreaHelpers.h"
 #include "editor-control/view/CRenderer.h"
 #include "editor-control/view/CTextRenderer.h"
 #include "editor-control/view/ICanvas.h"
@@ -25,17 +26,9 @@ namespace {
 
 constexpr std::uint32_t TabGlyphColour = 0x9F9F9F;
 
-bool IsHigh(wchar_t u) {
-    return u >= 0xD800 && u <= 0xDBFF;
-}
-
-bool IsLow(wchar_t u) {
-    return u >= 0xDC00 && u <= 0xDFFF;
-}
-
 // Units of the character at i (2 for a surrogate pair).
 int UnitsAt(const wchar_t* p, int n, int i) {
-    return IsHigh(p[i]) && i + 1 < n && IsLow(p[i + 1]) ? 2 : 1;
+    return TextScan::IsHigh(p[i]) && i + 1 < n && TextScan::IsLow(p[i + 1]) ? 2 : 1;
 }
 
 // The unit at which the line's view column viewX starts; a tab straddling the
@@ -56,15 +49,6 @@ int FirstVisibleUnit(const wchar_t* p, int n, bool noPairs, int viewX) {
         i += UnitsAt(p, n, i);
     }
     return i;
-}
-
-// Units of a piece (pieces hold no NUL: U+0000 is shown as U+007F).
-int UnitCount(const tlib::TString& s) {
-    const wchar_t* p = s.GetData();
-    int units = 0;
-    while (p[units])
-        ++units;
-    return units;
 }
 
 fw::TRect Cells(int cw, int v, int e, int y, int ch) {

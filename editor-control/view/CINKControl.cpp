@@ -179,6 +179,14 @@ void CINKControl::Bracketed(const char* method, bool engineOperation, bool block
     EndViewChange();
 }
 
+template <class F>
+void CINKControl::Editing(const char* method, bool engineOperation, bool blockAware, F&& action) {
+    Bracketed(method, engineOperation, blockAware, [&] {
+        FenceSearch();
+        action();
+    });
+}
+
 // --- Window events ----------------------------------------------------------------
 
 void CINKControl::Resize(int width, int height) {
@@ -287,17 +295,11 @@ void CINKControl::Timer(unsigned int id) {
 // --- Document operations -------------------------------------------------------------
 
 void CINKControl::Paste(bool select) {
-    Bracketed("Paste", false, false, [&] {
-        FenceSearch();
-        editor->Paste(select);
-    });
+    Editing("Paste", false, false, [&] { editor->Paste(select); });
 }
 
 void CINKControl::Cut() {
-    Bracketed("Cut", false, false, [&] {
-        FenceSearch();
-        editor->Cut();
-    });
+    Editing("Cut", false, false, [&] { editor->Cut(); });
 }
 
 void CINKControl::SelectAll() {
@@ -305,24 +307,15 @@ void CINKControl::SelectAll() {
 }
 
 void CINKControl::RemoveSelectedText() {
-    Bracketed("RemoveSelectedText", false, false, [&] {
-        FenceSearch();
-        editor->RemoveSelectedText();
-    });
+    Editing("RemoveSelectedText", false, false, [&] { editor->RemoveSelectedText(); });
 }
 
 void CINKControl::Undo() {
-    Bracketed("Undo", false, false, [&] {
-        FenceSearch();
-        editor->Undo();
-    });
+    Editing("Undo", false, false, [&] { editor->Undo(); });
 }
 
 void CINKControl::Redo() {
-    Bracketed("Redo", false, false, [&] {
-        FenceSearch();
-        editor->Redo();
-    });
+    Editing("Redo", false, false, [&] { editor->Redo(); });
 }
 
 void CINKControl::ToggleSearchMode() {
@@ -343,68 +336,57 @@ void CINKControl::SetCursorLocation(CTextLocation location) {
               [&] { editor->MoveCursorToIP(location.x, location.y, false); });
 }
 
-#define INK_EDIT(method, call)                                                                     \
-    Bracketed(method, true, true, [&] {                                                            \
-        FenceSearch();                                                                             \
-        call;                                                                                      \
-    })
-
 void CINKControl::Insert(int index, const tlib::TString& s) {
-    INK_EDIT("Insert", editor->Insert(index, s));
+    Editing("Insert", true, true, [&] { editor->Insert(index, s); });
 }
 void CINKControl::Insert(CTextLocation location, const tlib::TString& s) {
-    INK_EDIT("Insert", editor->Insert(location, s));
+    Editing("Insert", true, true, [&] { editor->Insert(location, s); });
 }
 void CINKControl::Remove(int start, int end) {
-    INK_EDIT("Remove", editor->Remove(start, end));
+    Editing("Remove", true, true, [&] { editor->Remove(start, end); });
 }
 void CINKControl::Remove(CTextLocation start, CTextLocation end) {
-    INK_EDIT("Remove", editor->Remove(start, end));
+    Editing("Remove", true, true, [&] { editor->Remove(start, end); });
 }
 void CINKControl::RemoveLength(CTextLocation location, int length) {
-    INK_EDIT("RemoveLength", editor->RemoveLength(location, length));
+    Editing("RemoveLength", true, true, [&] { editor->RemoveLength(location, length); });
 }
 void CINKControl::RemoveLength(int index, int length) {
-    INK_EDIT("RemoveLength", editor->RemoveLength(index, length));
+    Editing("RemoveLength", true, true, [&] { editor->RemoveLength(index, length); });
 }
 void CINKControl::Replace(int start, int end, const tlib::TString& s) {
-    INK_EDIT("Replace", editor->Replace(start, end, s));
+    Editing("Replace", true, true, [&] { editor->Replace(start, end, s); });
 }
 void CINKControl::Replace(CTextLocation start, CTextLocation end, const tlib::TString& s) {
-    INK_EDIT("Replace", editor->Replace(start, end, s));
+    Editing("Replace", true, true, [&] { editor->Replace(start, end, s); });
 }
 void CINKControl::ReplaceLength(CTextLocation location, int length, const tlib::TString& s) {
-    INK_EDIT("ReplaceLength", editor->ReplaceLength(location, length, s));
+    Editing("ReplaceLength", true, true, [&] { editor->ReplaceLength(location, length, s); });
 }
 void CINKControl::ReplaceLength(int index, int length, const tlib::TString& s) {
-    INK_EDIT("ReplaceLength", editor->ReplaceLength(index, length, s));
+    Editing("ReplaceLength", true, true, [&] { editor->ReplaceLength(index, length, s); });
 }
 void CINKControl::InsertLine(int line, const tlib::TString& s) {
-    INK_EDIT("InsertLine", text->InsertLine(line, s));
+    Editing("InsertLine", true, true, [&] { text->InsertLine(line, s); });
 }
 void CINKControl::InsertLines(int line, const tlib::TString* lines, int count) {
-    INK_EDIT("InsertLines", text->InsertLines(line, lines, count));
+    Editing("InsertLines", true, true, [&] { text->InsertLines(line, lines, count); });
 }
 void CINKControl::RemoveLine(int line) {
-    INK_EDIT("RemoveLine", text->RemoveLine(line));
+    Editing("RemoveLine", true, true, [&] { text->RemoveLine(line); });
 }
 void CINKControl::RemoveLines(int line, int count) {
-    INK_EDIT("RemoveLines", text->RemoveLines(line, count));
+    Editing("RemoveLines", true, true, [&] { text->RemoveLines(line, count); });
 }
 void CINKControl::ReplaceLine(int line, const tlib::TString& s) {
-    INK_EDIT("ReplaceLine", text->ReplaceLine(line, s));
+    Editing("ReplaceLine", true, true, [&] { text->ReplaceLine(line, s); });
 }
 void CINKControl::ReplaceLines(int line, int count, const tlib::TString* lines, int newCount) {
-    INK_EDIT("ReplaceLines", text->ReplaceLines(line, count, lines, newCount));
+    Editing("ReplaceLines", true, true, [&] { text->ReplaceLines(line, count, lines, newCount); });
 }
 
-#undef INK_EDIT
-
 void CINKControl::Write(const tlib::TString& s, bool select) {
-    Bracketed("Write", false, true, [&] {
-        FenceSearch();
-        editor->Write(s, select);
-    });
+    Editing("Write", false, true, [&] { editor->Write(s, select); });
 }
 
 void CINKControl::ResetChanged() {

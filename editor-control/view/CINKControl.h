@@ -165,6 +165,10 @@ private:
     // when blockAware is set.
     template <class F>
     void Bracketed(const char* method, bool engineOperation, bool blockAware, F&& action);
+    // Bracketed, for an action that changes the text: the search workers are
+    // stopped first.
+    template <class F>
+    void Editing(const char* method, bool engineOperation, bool blockAware, F&& action);
     void EnableSearchMode(bool repeatLast, bool backwards);
 
     bool initialised = false;

@@ -31,7 +31,10 @@ void CRectNode::ChangeSpan(int x0, int x1, bool add) {
         edges.Insert(xe, at);
 }
 
-bool CRectNode::Covers(int x0, int x1) const {
+bool CRectNode::SpanIs(int x0, int x1, bool covered) const {
+    // Past the edges at or before x0, the coverage at x0 is known; the span
+    // has it throughout when it ends before the next edge. Beyond the last
+    // edge nothing is covered.
     const int count = edges._GetCount();
     bool inside = false;
     int i = 0;
@@ -40,21 +43,8 @@ bool CRectNode::Covers(int x0, int x1) const {
         ++i;
     }
     if (i == count)
-        return false;
-    return inside && x1 < edges[i];
-}
-
-bool CRectNode::IsFree(int x0, int x1) const {
-    const int count = edges._GetCount();
-    bool inside = false;
-    int i = 0;
-    while (i < count && edges[i] <= x0) {
-        inside = !inside;
-        ++i;
-    }
-    if (i == count)
-        return true;
-    return !inside && x1 < edges[i];
+        return !covered;
+    return inside == covered && x1 < edges[i];
 }
 
 } // namespace RectLib

@@ -27,8 +27,8 @@ public:
     void AddSpan(int x0, int x1) { ChangeSpan(x0, x1, true); }
     void RemoveSpan(int x0, int x1) { ChangeSpan(x0, x1, false); }
     // Every column of x0..x1 is covered / none is.
-    bool Covers(int x0, int x1) const;
-    bool IsFree(int x0, int x1) const;
+    bool Covers(int x0, int x1) const { return SpanIs(x0, x1, true); }
+    bool IsFree(int x0, int x1) const { return SpanIs(x0, x1, false); }
 
     int GetEdgeCount() const { return edges._GetCount(); }
     int GetEdge(int i) const { return edges[i]; }
@@ -40,6 +40,8 @@ public:
 
 private:
     void ChangeSpan(int x0, int x1, bool add);
+    // Every column of x0..x1 is covered (covered) or free (!covered).
+    bool SpanIs(int x0, int x1, bool covered) const;
 };
 
 } // namespace RectLib

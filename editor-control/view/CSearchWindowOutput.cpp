@@ -2,6 +2,7 @@
 
 #include "editor-control/text/CTextEditor.h"
 #include "editor-control/text/CTextSearch.h"
+#include "editor-control/view/AreaHelpers.h"
 #include "editor-control/view/ICanvas.h"
 #include "editor-control/view/IWindowArea.h"
 #include "editor-control/view/PaintColours.h"
@@ -16,20 +17,6 @@ using RectLib::RectWH;
 namespace {
 
 constexpr int VisiblePatternChars = 29;
-
-fw::TRect ToTRect(const CRect& rect) {
-    fw::TRect r;
-    rect.ToTRect(r);
-    return r;
-}
-
-int UnitCount(const tlib::TString& s) {
-    const wchar_t* p = s.GetData();
-    int units = 0;
-    while (p[units])
-        ++units;
-    return units;
-}
 
 void PrepareBarCanvas(ICanvas* canvas) {
     canvas->SetFontColor(RGBToColor(0));

@@ -1,6 +1,7 @@
 #include "editor-control/view/CWindowLayout.h"
 
 #include "editor-control/text/CTextEditor.h"
+#include "editor-control/view/AreaHelpers.h"
 #include "editor-control/view/CRenderer.h"
 #include "editor-control/view/CTextRenderer.h"
 #include "editor-control/view/CWindowArea.h"
@@ -19,12 +20,6 @@ using RectLib::CRectArea;
 using RectLib::RectWH;
 
 namespace {
-
-fw::TRect ToTRect(const CRect& rect) {
-    fw::TRect r;
-    rect.ToTRect(r);
-    return r;
-}
 
 bool Contains(const CRect& rect, int x, int y) {
     return !rect.IsEmpty() && x >= rect.x0 && x <= rect.x1 && y >= rect.y0 && y <= rect.y1;

@@ -12,20 +12,24 @@ int VertScrollExtent(int lineCount, int viewHeight) {
     return lineCount + viewHeight - 1;
 }
 
-SScrollBarFigures HorzScrollFigures(int widestWidth, int viewWidth, int viewX) {
+namespace {
+
+SScrollBarFigures Figures(int extent, int page, int pos) {
     SScrollBarFigures f;
-    f.max = HorzScrollExtent(widestWidth, viewWidth) - 1;
-    f.page = viewWidth;
-    f.pos = viewX;
+    f.max = extent - 1;
+    f.page = page;
+    f.pos = pos;
     return f;
 }
 
+} // namespace
+
+SScrollBarFigures HorzScrollFigures(int widestWidth, int viewWidth, int viewX) {
+    return Figures(HorzScrollExtent(widestWidth, viewWidth), viewWidth, viewX);
+}
+
 SScrollBarFigures VertScrollFigures(int lineCount, int viewHeight, int viewY) {
-    SScrollBarFigures f;
-    f.max = VertScrollExtent(lineCount, viewHeight) - 1;
-    f.page = viewHeight;
-    f.pos = viewY;
-    return f;
+    return Figures(VertScrollExtent(lineCount, viewHeight), viewHeight, viewY);
 }
 
 SScrollRequest ScrollRequestPosition(int request, int position, int page, int trackPos) {

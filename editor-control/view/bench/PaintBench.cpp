@@ -19,20 +19,22 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double MedianMicros(std::vector<double>& samples) {
+// The median time of work(i) for i = 0 .. runs - 1, in microseconds.
+template <class F> double MedianMicros(int runs, F&& work) {
+    std::vector<double> samples;
+    for (int i = 0; i < runs; ++i) {
+        auto start = Clock::now();
+        work(i);
+        samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
     std::sort(samples.begin(), samples.end());
     return samples[samples.size() / 2];
 }
 
 double TypingMedian(InkwellTest::TestControl& c, int line, int column, int keystrokes) {
     c.View([&] { c.editor.MoveCursor(column, line, false); });
-    std::vector<double> samples;
-    for (int i = 0; i < keystrokes; ++i) {
-        auto start = Clock::now();
-        c.View([&] { c.editor.TypeChar(i % 2 ? L'x' : L'y'); });
-        samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-    }
-    return MedianMicros(samples);
+    return MedianMicros(keystrokes,
+                        [&](int i) { c.View([&] { c.editor.TypeChar(i % 2 ? L'x' : L'y'); }); });
 }
 
 std::wstring Lines(int count) {
@@ -53,27 +55,16 @@ void Document(const char* name, const std::wstring& text, int line, int column, 
     c.Focus();
     if (viewX > 0)
         c.View([&] { c.editor.SetViewPosition(viewX, 0); });
-    std::vector<double> repaints;
-    for (int i = 0; i < 200; ++i) {
-        auto start = Clock::now();
-        c.View([] {});
-        repaints.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-    }
-    double repaint = MedianMicros(repaints);
+    const double repaint = MedianMicros(200, [&](int) { c.View([] {}); });
     // The text layout of one line (the part of the repaint that reads the
     // text): the first line at the view's left edge.
     auto* output =
         static_cast<Inkwell::CEditorWindowOutput*>(c.Area(Inkwell::EAreaRole::Editor)->GetOutput());
-    std::vector<double> layouts;
     tlib::TArray<tlib::TString> texts;
     tlib::TArray<Inkwell::STextColour> colours;
-    for (int i = 0; i < 200; ++i) {
-        auto start = Clock::now();
-        output->LayoutLine(0, viewX, c.editor.GetViewWidth(), texts, colours);
-        layouts.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-    }
-    double layout = MedianMicros(layouts);
-    double median = TypingMedian(c, line, column, 100);
+    const double layout = MedianMicros(
+        200, [&](int) { output->LayoutLine(0, viewX, c.editor.GetViewWidth(), texts, colours); });
+    const double median = TypingMedian(c, line, column, 100);
     std::printf("%-46s %10.1f us repaint only %10.1f us per keystroke %8.1f us layout of line 1\n",
                 name, repaint, median, layout);
 }

@@ -3,6 +3,7 @@
 // the window exists, scroll clamping, the text accessors, and the search's
 // lifetime against text changes and destruction.
 #include "ControlTestSupport.h"
+#include "TestHelpers.h"
 
 #include "editor-control/text/CText.h"
 #include "editor-control/text/CTextEditor.h"
@@ -322,13 +323,7 @@ TEST_F(ControllerTest, TextAccessors) {
     EXPECT_EQ(ink->LineFromPos(ink->GetTextLength()), 2);
     // The source gives the whole text from the start each time.
     for (int round = 0; round < 2; ++round) {
-        Flow::ISource* source = ink->GetTextSource();
-        std::wstring read;
-        const void* data;
-        uint32_t bytes;
-        while (!source->ReadData(&data, &bytes))
-            read.append(static_cast<const wchar_t*>(data), bytes / 2);
-        EXPECT_EQ(read, L"a\xD83D\xDE00z\n\tx\n");
+        EXPECT_EQ(ReadAllText(ink->GetTextSource()), L"a\xD83D\xDE00z\n\tx\n");
     }
     // Typing edits the line buffer; the text read afterwards is whole.
     ink->SetCursorLocation(CTextLocation(1, 1));

@@ -51,6 +51,18 @@ std::string CompareScreenWithRepaint(Inkwell::CWindowLayout& layout, FakeWindowS
     return std::to_string(differences) + " pixels differ; first " + first;
 }
 
+void RegisterTestWindowClass(const wchar_t* name, WNDPROC proc, HCURSOR cursor) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSW wc{};
+    if (GetClassInfoW(instance, name, &wc))
+        return;
+    wc.lpfnWndProc = proc;
+    wc.hInstance = instance;
+    wc.hCursor = cursor;
+    wc.lpszClassName = name;
+    RegisterClassW(&wc);
+}
+
 namespace {
 
 LRESULT CALLBACK SearchWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -58,15 +70,7 @@ LRESULT CALLBACK SearchWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 HWND CreateMessageWindow() {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = SearchWindowProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"InkviewTestSearchWindow";
-        RegisterClassW(&wc);
-        registered = true;
-    }
+    RegisterTestWindowClass(L"InkviewTestSearchWindow", SearchWindowProc);
     return CreateWindowExW(0, L"InkviewTestSearchWindow", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                            GetModuleHandleW(nullptr), nullptr);
 }

@@ -63,6 +63,10 @@ private:
 // empty is reported too.
 std::string CompareScreenWithRepaint(Inkwell::CWindowLayout& layout, FakeWindowSystem& system);
 
+// Registers a window class of this program with proc and cursor (none by
+// default); a class already registered under name is kept.
+void RegisterTestWindowClass(const wchar_t* name, WNDPROC proc, HCURSOR cursor = nullptr);
+
 class TestControl : public Inkwell::IInkEdit {
 public:
     static constexpr int CellWidth = 8;

@@ -42,12 +42,8 @@ protected:
     // One window for the suite: showing a window costs the X server's
     // round trips.
     static void SetUpTestSuite() {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = PlainProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-        wc.lpszClassName = L"InkviewRealWindowTest";
-        RegisterClassW(&wc);
+        RegisterTestWindowClass(L"InkviewRealWindowTest", PlainProc,
+                                LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));
         hwnd = CreateWindowExW(0, L"InkviewRealWindowTest", L"inkview", WS_POPUP, 50, 50, 200, 200,
                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         ShowWindow(hwnd, SW_SHOW);
@@ -324,15 +320,7 @@ std::vector<std::uint32_t> Grab(HDC source, int width, int height) {
 class RealWindowPixels : public ::testing::TestWithParam<unsigned> {};
 
 TEST_P(RealWindowPixels, WindowEqualsFullRepaintAfterRandomSteps) {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = ControlProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"InkviewPixelTest";
-        RegisterClassW(&wc);
-        registered = true;
-    }
+    RegisterTestWindowClass(L"InkviewPixelTest", ControlProc);
     HWND hwnd =
         CreateWindowExW(WS_EX_TOPMOST, L"InkviewPixelTest", L"pixels", WS_POPUP | WS_VISIBLE, 0, 0,
                         420, 320, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);

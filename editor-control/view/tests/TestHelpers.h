@@ -1,6 +1,7 @@
 // Small helpers shared by the view-layer tests.
 #pragma once
 
+#include "base/ISource.h"
 #include "base/TException.h"
 #include "framework/Exception.h"
 
@@ -25,4 +26,14 @@ template <class F> std::string FailureOf(F f) {
         return e.Message();
     }
     return "(nothing thrown)";
+}
+
+// The UTF-16 text that source gives from where it stands to its end.
+inline std::wstring ReadAllText(Flow::ISource* source) {
+    std::wstring read;
+    const void* data;
+    uint32_t bytes;
+    while (!source->ReadData(&data, &bytes))
+        read.append(static_cast<const wchar_t*>(data), bytes / 2);
+    return read;
 }

@@ -3,6 +3,7 @@
 // boundary. Strings and locations go by value both ways, the events fire
 // into this program, the text source is read here, and exceptions of both
 // families thrown inside the library are caught here by their type.
+#include "editor-control/view/tests/TestHelpers.h"
 #include "base/TException.h"
 #include "base/TString.h"
 #include "editor-control/view/JInkwell.h"
@@ -95,12 +96,7 @@ TEST_F(AbiTest, BufferTextAndLinesCrossTheBoundary) {
     EXPECT_EQ(ink->LineFromPos(8), 1);
     // The text source is the text itself, rewound.
     Flow::ISource* source = ink->GetTextSource();
-    std::wstring read;
-    const void* data;
-    uint32_t bytes;
-    while (!source->ReadData(&data, &bytes))
-        read.append(static_cast<const wchar_t*>(data), bytes / 2);
-    EXPECT_EQ(read, L"first\nsecond\n");
+    EXPECT_EQ(ReadAllText(source), L"first\nsecond\n");
     EXPECT_FALSE(source->HasData());
 }
 
