@@ -6,6 +6,7 @@
 #include "editor-control/text/CCellMetrics.h"
 #include "editor-control/text/CUndoManager.h"
 #include "editor-control/text/CWin32Clipboard.h"
+#include "editor-control/text/TextScan.h"
 #include "editor-control/view/CTextRenderer.h"
 #include "framework/Exception.h"
 
@@ -16,12 +17,8 @@ namespace Inkwell {
 
 namespace {
 
-inline bool IsHigh(unsigned u) {
-    return (u & 0xFC00) == 0xD800;
-}
-inline bool IsLow(unsigned u) {
-    return (u & 0xFC00) == 0xDC00;
-}
+using TextScan::IsHigh;
+using TextScan::IsLow;
 
 // Cells that character c takes when it starts at cell.
 inline int CellsOf(int c, int cell) {
