@@ -13,6 +13,7 @@
 
 #include "base/AtomicCount.h"
 #include "base/TArray.h"
+#include "base/HashChains.h"
 #include "base/TException.h"
 #include "base/TString.h"
 
@@ -163,28 +164,8 @@ public:
     // Doubles the buckets and relinks every pair in iteration order.
     void Grow() {
         uint32_t newCount = bucketCount * 2;
-        SStringPair<T>** fresh = NewBuckets(newCount);
-        SStringPair<T>*** tails;
-        try {
-            tails = new SStringPair<T>**[newCount];
-        } catch (...) {
-            delete[] fresh;
-            throw;
-        }
-        for (uint32_t b = 0; b < newCount; b++)
-            tails[b] = &fresh[b];
-        for (uint32_t b = 0; b < bucketCount; b++) {
-            SStringPair<T>* p = buckets[b];
-            while (p) {
-                SStringPair<T>* next = p->next;
-                uint32_t nb = Hash(p->key) % newCount;
-                p->next = nullptr;
-                *tails[nb] = p;
-                tails[nb] = &p->next;
-                p = next;
-            }
-        }
-        delete[] tails;
+        SStringPair<T>** fresh = HashChains::Relink(
+            buckets, bucketCount, newCount, [](const SStringPair<T>* p) { return Hash(p->key); });
         delete[] buckets;
         buckets = fresh;
         bucketCount = newCount;
@@ -199,10 +180,7 @@ private:
     uint32_t count;
 
     static SStringPair<T>** NewBuckets(uint32_t n) {
-        SStringPair<T>** b = new SStringPair<T>*[n];
-        for (uint32_t i = 0; i < n; i++)
-            b[i] = nullptr;
-        return b;
+        return HashChains::NewBuckets<SStringPair<T>>(n);
     }
 
     SStringPair<T>* Find(const TString& key) const {

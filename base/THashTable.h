@@ -9,6 +9,7 @@
 #pragma once
 
 #include "base/TArray.h"
+#include "base/HashChains.h"
 #include "base/TException.h"
 
 #include <cstdint>
@@ -115,12 +116,7 @@ private:
     TEntry** buckets;
     uint32_t count;
 
-    static TEntry** NewBuckets(uint32_t n) {
-        TEntry** b = new TEntry*[n];
-        for (uint32_t i = 0; i < n; i++)
-            b[i] = nullptr;
-        return b;
-    }
+    static TEntry** NewBuckets(uint32_t n) { return HashChains::NewBuckets<TEntry>(n); }
 
     TEntry* Find(uint32_t key) const {
         for (TEntry* e = buckets[key % bucketCount]; e; e = e->next)
@@ -131,28 +127,8 @@ private:
 
     void Grow() {
         uint32_t newCount = bucketCount * 2;
-        TEntry** fresh = NewBuckets(newCount);
-        TEntry*** tails;
-        try {
-            tails = new TEntry**[newCount];
-        } catch (...) {
-            delete[] fresh;
-            throw;
-        }
-        for (uint32_t b = 0; b < newCount; b++)
-            tails[b] = &fresh[b];
-        for (uint32_t b = 0; b < bucketCount; b++) {
-            TEntry* e = buckets[b];
-            while (e) {
-                TEntry* next = e->next;
-                uint32_t nb = e->key % newCount;
-                e->next = nullptr;
-                *tails[nb] = e;
-                tails[nb] = &e->next;
-                e = next;
-            }
-        }
-        delete[] tails;
+        TEntry** fresh = HashChains::Relink(buckets, bucketCount, newCount,
+                                            [](const TEntry* p) { return p->key; });
         delete[] buckets;
         buckets = fresh;
         bucketCount = newCount;

@@ -22,12 +22,8 @@ namespace {
 // stopped worker ends within microseconds, large enough to cost nothing.
 const int StopCheckInterval = 4096;
 
-bool IsHigh(wchar_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-bool IsLow(wchar_t c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
+using TextScan::IsHigh;
+using TextScan::IsLow;
 
 std::unique_ptr<wchar_t[]> CopyUnits(const wchar_t* units, int length, bool lower) {
     std::unique_ptr<wchar_t[]> copy(new wchar_t[length > 0 ? length : 1]);

@@ -282,7 +282,13 @@ private:
     void ReplaceMultiLine(CTextLocation start, CTextLocation end, const SPreparedText& text);
     void ShiftLineEntries(int from, int lineShift, int unitDelta, int charDelta);
     void AppendLine(int ip);
-    void CheckCharArgs(int codePoint, int ip, int line, const char* invalidChar) const;
+    // Checks the arguments of a one-character edit and loads line into the
+    // line buffer (appending the line at the end line); false when the edit
+    // would only put a space beyond the line's end, which is dropped.
+    bool StartCharEdit(int codePoint, int ip, int line, const char* invalidChar);
+    // The units (1 or 2) of the character at unit pos of the line buffer,
+    // whose text is size units; fails with invalidData on a broken pair.
+    int LineBufferCharUnits(int pos, int size, const char* invalidData) const;
     // Writes codePoint into the line buffer at insert point ip, at the
     // edited line's end or beyond (the gap is already spaces), announcing the
     // change as (start, end).

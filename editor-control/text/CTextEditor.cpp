@@ -6,6 +6,7 @@
 #include "editor-control/text/CCellMetrics.h"
 #include "editor-control/text/CUndoManager.h"
 #include "editor-control/text/CWin32Clipboard.h"
+#include "editor-control/text/TextScan.h"
 #include "editor-control/view/CTextRenderer.h"
 #include "framework/Exception.h"
 
@@ -16,12 +17,8 @@ namespace Inkwell {
 
 namespace {
 
-inline bool IsHigh(unsigned u) {
-    return (u & 0xFC00) == 0xD800;
-}
-inline bool IsLow(unsigned u) {
-    return (u & 0xFC00) == 0xDC00;
-}
+using TextScan::IsHigh;
+using TextScan::IsLow;
 
 // Cells that character c takes when it starts at cell.
 inline int CellsOf(int c, int cell) {
@@ -244,76 +241,45 @@ int CTextEditor::IPToCell(int ip, int line) const {
     return cell + (ip - idx);
 }
 
-int CTextEditor::CellToIP(int cell, int line, bool snap) const {
-    if (line == LineCount())
-        return cell;
+CLineCells::SChar CTextEditor::CharAtCell(int cell, int line) const {
     if (cell >= 0) {
-        if (CLineCells* c = LineCells(line)) {
-            CLineCells::SChar ch = c->CharAt(cell);
-            return cell == ch.first || snap ? ch.ip : -1;
-        }
+        if (CLineCells* c = LineCells(line))
+            return c->CharAt(cell);
     }
     const wchar_t* s = text->GetLineText(line);
     int units = text->GetLineTextSize(line);
     int cp = 0, idx = 0, pos = 0;
-    while (pos < units) {
-        if (cp == cell)
-            return idx;
+    while (pos < units && cp != cell) {
         int c = SIIterate(s, units, pos);
         int w = CellsOf(c, cp);
         if (cell < cp + w)
-            return snap ? idx : -1;
+            return CLineCells::SChar{idx, cp, w};
         cp += w;
         ++idx;
     }
-    return idx + (cell - cp);
+    return CLineCells::SChar{idx + (cell - cp), cell, 1};
+}
+
+int CTextEditor::CellToIP(int cell, int line, bool snap) const {
+    if (line == LineCount())
+        return cell;
+    CLineCells::SChar ch = CharAtCell(cell, line);
+    return cell == ch.first || snap ? ch.ip : -1;
 }
 
 int CTextEditor::CellToNearestIP(int cell, int line) const {
     if (line == LineCount())
         return cell;
-    if (cell >= 0) {
-        if (CLineCells* c = LineCells(line)) {
-            CLineCells::SChar ch = c->CharAt(cell);
-            if (cell == ch.first)
-                return ch.ip;
-            return cell - ch.first < ch.first + ch.cells - cell ? ch.ip : ch.ip + 1;
-        }
-    }
-    const wchar_t* s = text->GetLineText(line);
-    int units = text->GetLineTextSize(line);
-    int cp = 0, idx = 0, pos = 0;
-    while (pos < units) {
-        if (cp == cell)
-            return idx;
-        int c = SIIterate(s, units, pos);
-        int w = CellsOf(c, cp);
-        if (cell < cp + w)
-            return (cell - cp < cp + w - cell) ? idx : idx + 1;
-        cp += w;
-        ++idx;
-    }
-    return idx + (cell - cp);
+    CLineCells::SChar ch = CharAtCell(cell, line);
+    if (cell == ch.first)
+        return ch.ip;
+    return cell - ch.first < ch.first + ch.cells - cell ? ch.ip : ch.ip + 1;
 }
 
 int CTextEditor::GetCharStartCell(int cell, int line) const {
-    if (line == LineCount())
+    if (line == LineCount() || cell < 0)
         return cell;
-    if (cell >= 0) {
-        if (CLineCells* c = LineCells(line))
-            return c->CharAt(cell).first;
-    }
-    const wchar_t* s = text->GetLineText(line);
-    int units = text->GetLineTextSize(line);
-    int cp = 0, pos = 0;
-    while (pos < units && cp <= cell) {
-        int c = SIIterate(s, units, pos);
-        int w = CellsOf(c, cp);
-        if (cell > cp && cell < cp + w)
-            return cp;
-        cp += w;
-    }
-    return cell;
+    return CharAtCell(cell, line).first;
 }
 
 int CTextEditor::GetCharEndCell(int cell, int line) const {
@@ -321,21 +287,8 @@ int CTextEditor::GetCharEndCell(int cell, int line) const {
         line = cursorY;
     if (line == LineCount() || cell <= 0)
         return cell;
-    if (CLineCells* c = LineCells(line)) {
-        CLineCells::SChar ch = c->CharAt(cell);
-        return cell > ch.first ? ch.first + ch.cells : cell;
-    }
-    const wchar_t* s = text->GetLineText(line);
-    int units = text->GetLineTextSize(line);
-    int cp = 0, pos = 0;
-    while (pos < units && cp < cell) {
-        int c = SIIterate(s, units, pos);
-        int w = CellsOf(c, cp);
-        if (cell > cp && cell < cp + w)
-            return cp + w;
-        cp += w;
-    }
-    return cell;
+    CLineCells::SChar ch = CharAtCell(cell, line);
+    return cell > ch.first ? ch.first + ch.cells : cell;
 }
 
 void CTextEditor::PointToLocation(int px, int py, int* cell, int* line, int mode) const {

@@ -230,6 +230,10 @@ private:
     // The cells of line (before the end line) from the cache; null when a
     // test has turned the cache off.
     CLineCells* LineCells(int line) const;
+    // The character of line (before the end line) that covers cell, from the
+    // cache or walked from the line's start; beyond the text, the one-cell
+    // character an insert point there would have.
+    CLineCells::SChar CharAtCell(int cell, int line) const;
     void RecordValue(int index, int value);
     void CaptureValues(int values[]) const;
     void UpdateMaxCellWidth(int first, int oldLast, int newLast);
@@ -251,7 +255,10 @@ private:
     int CharClass(int line, int ip) const;
     // nonEmpty: the block's lines that are not empty, when known (else -1).
     void ReplaceBlockLines(int first, int count, bool indent, int nonEmpty);
-    void SelectBlock(int first, int end, bool cursorOnFirst);
+    // The whole lines a non-empty selection covers; false when there are none.
+    bool SelectedLines(int* first, int* last) const;
+    // Indents (or unindents) lines first..last as one operation and selects them.
+    void IndentLines(int first, int last, bool indent, int nonEmpty);
 
     IInkEdit* control;
     CTextRenderer* renderer;

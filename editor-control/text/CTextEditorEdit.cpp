@@ -558,40 +558,42 @@ void CTextEditor::ReplaceBlockLines(int first, int count, bool indent, int nonEm
     text->Replace(CTextLocation(0, first), CTextLocation(0, end), block);
 }
 
-void CTextEditor::SelectBlock(int first, int end, bool cursorOnFirst) {
-    MoveCursor(0, cursorOnFirst ? first : end, false);
+bool CTextEditor::SelectedLines(int* first, int* last) const {
+    if (!IsSelectionNonEmpty())
+        throw fw::Exception("No text selected");
+    CTextLocation firstLoc = GetSelFirstLocation(), lastLoc = GetSelLastLocation();
+    *first = firstLoc.y;
+    // A selection that ends at the start of a line leaves that line out.
+    *last = lastLoc.x == 0 ? lastLoc.y - 1 : lastLoc.y;
+    *last = std::min(*last, LineCount() - 1);
+    return *last >= *first;
+}
+
+void CTextEditor::IndentLines(int first, int last, bool indent, int nonEmpty) {
+    COperationScope op(this, 0);
+    bool cursorOnFirst = cursorY == first;
+    SelectionClear();
+    ReplaceBlockLines(first, last - first + 1, indent, nonEmpty);
+    // The whole block is selected, the cursor at the end it was on.
+    MoveCursor(0, cursorOnFirst ? first : last + 1, false);
     SelectionStart(0, first);
-    SelectionEnd(0, end);
+    SelectionEnd(0, last + 1);
 }
 
 void CTextEditor::IndentSelection() {
     if (blocked)
         return;
-    if (!IsSelectionNonEmpty())
-        throw fw::Exception("No text selected");
-    CTextLocation firstLoc = GetSelFirstLocation(), lastLoc = GetSelLastLocation();
-    int first = firstLoc.y;
-    int last = lastLoc.x == 0 ? lastLoc.y - 1 : lastLoc.y;
-    last = std::min(last, LineCount() - 1);
-    if (last < first)
+    int first = 0, last = 0;
+    if (!SelectedLines(&first, &last))
         return;
-    COperationScope op(this, 0);
-    bool cursorOnFirst = cursorY == first;
-    SelectionClear();
-    ReplaceBlockLines(first, last - first + 1, true, -1);
-    SelectBlock(first, last + 1, cursorOnFirst);
+    IndentLines(first, last, true, -1);
 }
 
 void CTextEditor::UnindentSelection() {
     if (blocked)
         return;
-    if (!IsSelectionNonEmpty())
-        throw fw::Exception("No text selected");
-    CTextLocation firstLoc = GetSelFirstLocation(), lastLoc = GetSelLastLocation();
-    int first = firstLoc.y;
-    int last = lastLoc.x == 0 ? lastLoc.y - 1 : lastLoc.y;
-    last = std::min(last, LineCount() - 1);
-    if (last < first)
+    int first = 0, last = 0;
+    if (!SelectedLines(&first, &last))
         return;
     int nonEmpty = 0;
     for (int y = first; y <= last; ++y) {
@@ -601,11 +603,7 @@ void CTextEditor::UnindentSelection() {
             ++nonEmpty;
         }
     }
-    COperationScope op(this, 0);
-    bool cursorOnFirst = cursorY == first;
-    SelectionClear();
-    ReplaceBlockLines(first, last - first + 1, false, nonEmpty);
-    SelectBlock(first, last + 1, cursorOnFirst);
+    IndentLines(first, last, false, nonEmpty);
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // of them work while the engine is blocked.
 #include "editor-control/text/CTextEditor.h"
 
+#include "editor-control/text/TextScan.h"
 #include "editor-control/view/CTextRenderer.h"
 #include "framework/Exception.h"
 
@@ -12,15 +13,11 @@ namespace Inkwell {
 
 namespace {
 
-inline bool IsLowUnit(wchar_t c) {
-    return (c & 0xFC00) == 0xDC00;
-}
-
 // Characters in the first units units of a line.
 int CharsBefore(const wchar_t* s, int units) {
     int n = 0;
     for (int i = 0; i < units; ++i)
-        if (!IsLowUnit(s[i]))
+        if (!TextScan::IsLow(s[i]))
             ++n;
     return n;
 }

@@ -283,13 +283,33 @@ void CText::ReplaceLines(int line, int count, const tlib::TString* lines, int ne
 
 // --- Characters ----------------------------------------------------------------------
 
-void CText::CheckCharArgs(int codePoint, int ip, int line, const char* invalidChar) const {
+bool CText::StartCharEdit(int codePoint, int ip, int line, const char* invalidChar) {
     // A newline would break the line buffer, which holds one line.
     if (codePoint < 0 || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF) ||
         codePoint == L'\n')
         Fail(invalidChar);
     if (line < 0 || line > lineCount || ip < 0 || ip == INT_MAX)
         Fail("Invalid arguments");
+    const int width = Width(codePoint);
+    if (codePoint == L' ' && ip >= GetLine(line).length)
+        return false;
+    if (line == lineCount) {
+        FlushLineBuffer();
+        // The appended line's buffer will need no allocation.
+        LayoutLineBuffer(lineFront, static_cast<int64_t>(ip) + width);
+        AppendLine(ip);
+    }
+    UseLineBuffer(line);
+    return true;
+}
+
+int CText::LineBufferCharUnits(int pos, int size, const char* invalidData) const {
+    const wchar_t* cur = LineUnits();
+    if (!TextScan::IsSurrogate(cur[pos]))
+        return 1;
+    if (!TextScan::IsHigh(cur[pos]) || pos + 1 >= size || !TextScan::IsLow(cur[pos + 1]))
+        Fail(invalidData);
+    return 2;
 }
 
 void CText::PutCharAtEnd(int codePoint, int ip, CTextLocation start, CTextLocation end) {
@@ -308,17 +328,9 @@ void CText::PutCharAtEnd(int codePoint, int ip, CTextLocation start, CTextLocati
 }
 
 void CText::InsertChar(int codePoint, int ip, int line) {
-    CheckCharArgs(codePoint, ip, line, "CText::InsertChar() - Invalid character");
-    const int width = Width(codePoint);
-    if (codePoint == L' ' && ip >= GetLine(line).length)
+    if (!StartCharEdit(codePoint, ip, line, "CText::InsertChar() - Invalid character"))
         return;
-    if (line == lineCount) {
-        FlushLineBuffer();
-        // The appended line's buffer will need no allocation.
-        LayoutLineBuffer(lineFront, static_cast<int64_t>(ip) + width);
-        AppendLine(ip);
-    }
-    UseLineBuffer(line);
+    const int width = Width(codePoint);
     const CTextLocation at(ip, line);
     const int oldLength = GetLineBufferLength();
     if (ip >= oldLength) {
@@ -340,17 +352,9 @@ void CText::InsertChar(int codePoint, int ip, int line) {
 }
 
 void CText::ReplaceChar(int codePoint, int ip, int line) {
-    CheckCharArgs(codePoint, ip, line, "CText::ReplaceChar() - Invalid character");
-    const int width = Width(codePoint);
-    if (codePoint == L' ' && ip >= GetLine(line).length)
+    if (!StartCharEdit(codePoint, ip, line, "CText::ReplaceChar() - Invalid character"))
         return;
-    if (line == lineCount) {
-        FlushLineBuffer();
-        // The appended line's buffer will need no allocation.
-        LayoutLineBuffer(lineFront, static_cast<int64_t>(ip) + width);
-        AppendLine(ip);
-    }
-    UseLineBuffer(line);
+    const int width = Width(codePoint);
     const CTextLocation at(ip, line);
     const CTextLocation after(ip + 1, line);
     const int oldLength = GetLineBufferLength();
@@ -360,13 +364,8 @@ void CText::ReplaceChar(int codePoint, int ip, int line) {
     }
     const int oldSize = GetLineBufferSize();
     const int pos = GetLinePos(ip, line);
-    const wchar_t* cur = LineUnits();
-    int oldWidth = 1;
-    if (TextScan::IsSurrogate(cur[pos])) {
-        if (!TextScan::IsHigh(cur[pos]) || pos + 1 >= oldSize || !TextScan::IsLow(cur[pos + 1]))
-            Fail("CText::ReplaceChar() - Invalid text data");
-        oldWidth = 2;
-    }
+    const int oldWidth =
+        LineBufferCharUnits(pos, oldSize, "CText::ReplaceChar() - Invalid text data");
     const int newSize = oldSize - oldWidth + width;
     PrepareLineEdit(pos, pos + oldWidth, width);
 
@@ -398,13 +397,7 @@ void CText::RemoveChar(int ip, int line) {
     UseLineBuffer(line);
     const int oldSize = GetLineBufferSize();
     const int pos = GetLinePos(ip, line);
-    const wchar_t* cur = LineUnits();
-    int width = 1;
-    if (TextScan::IsSurrogate(cur[pos])) {
-        if (!TextScan::IsHigh(cur[pos]) || pos + 1 >= oldSize || !TextScan::IsLow(cur[pos + 1]))
-            Fail("CText::RemoveChar() - Invalid text data");
-        width = 2;
-    }
+    const int width = LineBufferCharUnits(pos, oldSize, "CText::RemoveChar() - Invalid text data");
     const CTextLocation at(ip, line);
     const CTextLocation after(ip + 1, line);
 

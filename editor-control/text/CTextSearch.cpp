@@ -4,6 +4,8 @@
 #include "editor-control/text/CSearchWorkerThread.h"
 #include "framework/Exception.h"
 
+#include <string>
+
 namespace Inkwell {
 
 CTextSearch::CTextSearch() {}
@@ -77,9 +79,7 @@ void CTextSearch::LastSearch(int cursor, bool searchBackwards) {
 }
 
 void CTextSearch::SearchFinish() {
-    if (!started) {
-        throw fw::Exception("CTextSearch::SearchFinish() - Search not started");
-    }
+    RequireStarted("SearchFinish");
     started = false;
     StopSearch();
     if (site != nullptr) {
@@ -88,62 +88,53 @@ void CTextSearch::SearchFinish() {
 }
 
 void CTextSearch::FindNext() {
-    if (!started) {
-        throw fw::Exception("CTextSearch::FindNext() - Search not started");
-    }
+    RequireStarted("FindNext");
+    FindFromMatch(false);
+}
+
+void CTextSearch::FindPrev() {
+    RequireStarted("FindPrev");
+    FindFromMatch(true);
+}
+
+void CTextSearch::FindFromMatch(bool back) {
     if (running) {
         return;
     }
     // From the match just shown, so that the next one is found; before any
     // match was shown, from the cursor itself.
     if (hasMatch) {
-        cursorIndex = match + 1;
+        cursorIndex = back ? match - 1 : match + 1;
     }
-    backwards = false;
+    backwards = back;
     StartSearch();
 }
 
-void CTextSearch::FindPrev() {
+void CTextSearch::RequireStarted(const char* method) const {
     if (!started) {
-        throw fw::Exception("CTextSearch::FindPrev() - Search not started");
+        throw fw::Exception(std::string("CTextSearch::") + method + "() - Search not started");
     }
-    if (running) {
-        return;
-    }
-    if (hasMatch) {
-        cursorIndex = match - 1;
-    }
-    backwards = true;
-    StartSearch();
 }
 
 void CTextSearch::SetString(tlib::TString s) {
-    if (!started) {
-        throw fw::Exception("CTextSearch::SetString() - Search not started");
-    }
+    RequireStarted("SetString");
     StopSearch();
     pattern = s;
     StartSearch();
 }
 
 tlib::TString CTextSearch::GetString() const {
-    if (!started) {
-        throw fw::Exception("CTextSearch::GetString() - Search not started");
-    }
+    RequireStarted("GetString");
     return pattern;
 }
 
 bool CTextSearch::GetCaseSensitive() const {
-    if (!started) {
-        throw fw::Exception("CTextSearch::GetCaseSensitive() - Search not started");
-    }
+    RequireStarted("GetCaseSensitive");
     return caseSensitive != 0;
 }
 
 void CTextSearch::SetCaseSensitive(bool sensitive) {
-    if (!started) {
-        throw fw::Exception("CTextSearch::SetCaseSensitive() - Search not started");
-    }
+    RequireStarted("SetCaseSensitive");
     StopSearch();
     caseSensitive = sensitive ? 1 : 0;
     StartSearch();

@@ -89,6 +89,10 @@ protected:
     virtual CSearchWorkerThread* NewWorker(int index, int start, int end);
 
 private:
+    // Throws unless a search is started; method names the caller.
+    void RequireStarted(const char* method) const;
+    // The search after (or before) the match just shown.
+    void FindFromMatch(bool back);
     int CurrentSlot(CSearchWorkerThread* worker) const;
     void ClearCurrentWorkers();
     void FinishRunning();

@@ -1,15 +1,13 @@
 #include "editor-control/text/SearchIndex.h"
 
+#include "editor-control/text/TextScan.h"
+
 namespace Inkwell {
 
 namespace {
 
-bool IsHigh(wchar_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-bool IsLow(wchar_t c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
+using TextScan::IsHigh;
+using TextScan::IsLow;
 
 // Characters in the whole buffer: units less the pairs.
 int CountCharacters(const wchar_t* text, int units) {

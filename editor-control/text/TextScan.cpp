@@ -26,53 +26,55 @@ namespace {
 
 #ifdef INK_HAVE_SSE2_PATH
 
-__attribute__((target("sse2"))) int CountNewlinesSse2(const wchar_t* p, int units) {
-    const __m128i newline = _mm_set1_epi16(0x000A);
+// Sums the sixteen-bit lanes of a counter.
+__attribute__((target("sse2"))) int SumLanes(__m128i acc) {
+    __m128i sums = _mm_madd_epi16(acc, _mm_set1_epi16(1));
+    sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, 0x4E));
+    sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, 0xB1));
+    return _mm_cvtsi128_si32(sums);
+}
+
+// The blocks of eight units from unit i on that one counter takes: each
+// sixteen-bit lane counts up to 0x7FFF matches before it is folded.
+inline int CounterBlocks(int units, int i) {
+    int blocks = (units - i) / 8;
+    return blocks > 0x7FFF ? 0x7FFF : blocks;
+}
+
+// The units of p that Match matches: Match::Lanes marks them in a vector of
+// eight, Match::Unit tells one unit.
+template <class Match>
+__attribute__((target("sse2"))) int CountMatchesSse2(const wchar_t* p, int units) {
     int total = 0;
     int i = 0;
     while (units - i >= 8) {
-        // Each 16-bit lane counts up to 0x7FFF matches before it is folded.
-        int blocks = (units - i) / 8;
-        if (blocks > 0x7FFF)
-            blocks = 0x7FFF;
+        const int blocks = CounterBlocks(units, i);
         __m128i acc = _mm_setzero_si128();
         for (int b = 0; b < blocks; ++b, i += 8) {
             __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            acc = _mm_sub_epi16(acc, _mm_cmpeq_epi16(v, newline));
+            acc = _mm_sub_epi16(acc, Match::Lanes(v));
         }
-        __m128i sums = _mm_madd_epi16(acc, _mm_set1_epi16(1));
-        sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, 0x4E));
-        sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, 0xB1));
-        total += _mm_cvtsi128_si32(sums);
+        total += SumLanes(acc);
     }
     for (; i < units; ++i)
-        total += p[i] == L'\n';
+        total += Match::Unit(p[i]);
     return total;
 }
 
-__attribute__((target("sse2"))) int CountLowSurrogatesSse2(const wchar_t* p, int units) {
-    const __m128i mask = _mm_set1_epi16(static_cast<short>(0xFC00));
-    const __m128i low = _mm_set1_epi16(static_cast<short>(0xDC00));
-    int total = 0;
-    int i = 0;
-    while (units - i >= 8) {
-        int blocks = (units - i) / 8;
-        if (blocks > 0x7FFF)
-            blocks = 0x7FFF;
-        __m128i acc = _mm_setzero_si128();
-        for (int b = 0; b < blocks; ++b, i += 8) {
-            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            acc = _mm_sub_epi16(acc, _mm_cmpeq_epi16(_mm_and_si128(v, mask), low));
-        }
-        __m128i sums = _mm_madd_epi16(acc, _mm_set1_epi16(1));
-        sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, 0x4E));
-        sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, 0xB1));
-        total += _mm_cvtsi128_si32(sums);
+struct SNewlineMatch {
+    __attribute__((target("sse2"))) static __m128i Lanes(__m128i v) {
+        return _mm_cmpeq_epi16(v, _mm_set1_epi16(0x000A));
     }
-    for (; i < units; ++i)
-        total += IsLow(p[i]);
-    return total;
-}
+    static bool Unit(unsigned u) { return u == L'\n'; }
+};
+
+struct SLowSurrogateMatch {
+    __attribute__((target("sse2"))) static __m128i Lanes(__m128i v) {
+        return _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFC00))),
+                               _mm_set1_epi16(static_cast<short>(0xDC00)));
+    }
+    static bool Unit(unsigned u) { return IsLow(u); }
+};
 
 __attribute__((target("sse2"))) void MoveAndAddSse2(int* dst, const int* src, int n, int delta) {
     const __m128i add = _mm_set1_epi32(delta);
@@ -110,14 +112,6 @@ __attribute__((target("sse2"))) int FindUnitSse2(const wchar_t* p, int units, wc
     return units;
 }
 
-// Sums the sixteen-bit lanes of a counter.
-__attribute__((target("sse2"))) int SumLanes(__m128i acc) {
-    __m128i sums = _mm_madd_epi16(acc, _mm_set1_epi16(1));
-    sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, 0x4E));
-    sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, 0xB1));
-    return _mm_cvtsi128_si32(sums);
-}
-
 // Validates with the unit before each unit at hand (a second load one unit
 // back): a low surrogate must follow a high one and only it. Returns the
 // number of pairs, or -1 at broken UTF-16.
@@ -130,9 +124,7 @@ __attribute__((target("sse2"))) int CountPairsCheckedSse2(const wchar_t* p, int 
     int lows = 0;
     int i = 1;
     while (units - i >= 8) {
-        int blocks = (units - i) / 8;
-        if (blocks > 0x7FFF)
-            blocks = 0x7FFF;
+        const int blocks = CounterBlocks(units, i);
         __m128i bad = _mm_setzero_si128();
         __m128i lowCount = _mm_setzero_si128();
         for (int b = 0; b < blocks; ++b, i += 8) {
@@ -169,9 +161,7 @@ __attribute__((target("sse2"))) bool ScanTextSse2(const wchar_t* p, int units, S
     __m128i drop = _mm_setzero_si128();
     int i = 1;
     while (units - i >= 8) {
-        int blocks = (units - i) / 8;
-        if (blocks > 0x7FFF)
-            blocks = 0x7FFF;
+        const int blocks = CounterBlocks(units, i);
         __m128i newlineCount = _mm_setzero_si128();
         for (int b = 0; b < blocks; ++b, i += 8) {
             __m128i cur = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
@@ -263,7 +253,7 @@ __attribute__((target("sse2"))) int IndexNewlinesSse2(wchar_t* dst, const wchar_
 int CountChars(const wchar_t* p, int units) {
 #ifdef INK_HAVE_SSE2_PATH
     if (units >= 64 && HasSse2())
-        return units - CountLowSurrogatesSse2(p, units);
+        return units - CountMatchesSse2<SLowSurrogateMatch>(p, units);
 #endif
     int lows = 0;
     for (int i = 0; i < units; ++i)
@@ -308,7 +298,7 @@ int FindUnit(const wchar_t* p, int units, wchar_t u) {
 int CountNewlines(const wchar_t* p, int units) {
 #ifdef INK_HAVE_SSE2_PATH
     if (units >= 64 && HasSse2())
-        return CountNewlinesSse2(p, units);
+        return CountMatchesSse2<SNewlineMatch>(p, units);
 #endif
     int n = 0;
     for (int i = 0; i < units; ++i)

@@ -1,22 +1,15 @@
 #include "editor-control/text/UndoTexts.h"
 
 #include "base/TException.h"
+#include "editor-control/text/TextScan.h"
 
 #include <algorithm>
 
 namespace Inkwell {
 namespace UndoTexts {
 
-namespace {
-
-bool IsHigh(wchar_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-bool IsLow(wchar_t c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
-
-} // namespace
+using TextScan::IsHigh;
+using TextScan::IsLow;
 
 SPlace Locate(const wchar_t* s, size_t n, CTextLocation loc, const wchar_t* method) {
     if (loc.x < 0 || loc.y < 0)

@@ -87,6 +87,31 @@ std::wstring MakeDocument(size_t units, unsigned seed) {
     return s;
 }
 
+std::wstring MakeLines(int lines, unsigned seed) {
+    std::wstring doc = MakeDocument(static_cast<size_t>(lines) * 40, seed);
+    std::wstring out;
+    out.reserve(doc.size());
+    int n = 0;
+    size_t start = 0;
+    while (n < lines) {
+        size_t end = doc.find(L'\n', start);
+        if (end == std::wstring::npos) {
+            start = 0;
+            continue;
+        }
+        out.append(doc, start, end - start + 1);
+        start = end + 1;
+        ++n;
+    }
+    return out;
+}
+
+std::wstring MakeStoredLines(int lines, unsigned seed) {
+    std::wstring raw = MakeLines(lines, seed);
+    CText t(nullptr, raw.data(), static_cast<int>(raw.size()), nullptr);
+    return std::wstring(t.GetBuffer(), static_cast<size_t>(t.GetTextSize()));
+}
+
 double PrivateBytes() {
     // The committed private regions of the address space, walked one by one
     // (the process counters do not follow every allocation under Wine).

@@ -21,33 +21,6 @@ namespace Bench {
 
 namespace {
 
-// A document of exactly lines lines of generated text.
-std::wstring MakeLines(int lines, unsigned seed) {
-    std::wstring doc = MakeDocument(static_cast<size_t>(lines) * 40, seed);
-    std::wstring out;
-    out.reserve(doc.size());
-    int n = 0;
-    size_t start = 0;
-    while (n < lines) {
-        size_t end = doc.find(L'\n', start);
-        if (end == std::wstring::npos) {
-            start = 0;
-            continue;
-        }
-        out.append(doc, start, end - start + 1);
-        start = end + 1;
-        ++n;
-    }
-    return out;
-}
-
-// A handler that ignores the text's notifications: CText alone.
-class CQuietHandler : public ITextEventHandler {
-public:
-    void TextChangeStart(CTextLocation, CTextLocation) override {}
-    void TextChanged(CTextLocation, CTextLocation, CTextLocation) override {}
-};
-
 // The indented block of a whole document, as Tab builds it.
 tlib::TString IndentedBlock(const std::wstring& doc) {
     std::wstring out;
@@ -62,21 +35,6 @@ tlib::TString IndentedBlock(const std::wstring& doc) {
     return tlib::TString(static_cast<uint32_t>(out.size()), out.data());
 }
 
-struct SEngine {
-    CTextRenderer renderer;
-    CTextEditor editor;
-    std::unique_ptr<CText> text;
-
-    explicit SEngine(const std::wstring& doc) {
-        text.reset(new CText(&editor, doc.data(), static_cast<int>(doc.size()), nullptr));
-        // Without a control: the renderer is handed over, the text set.
-        editor.Initialise(nullptr, &renderer, false);
-        editor.SetText(text.get(), false);
-        editor.SetWindowSize(100 * 8, 40 * 16);
-    }
-    ~SEngine() { text.reset(); }
-};
-
 } // namespace
 
 void RunEngineBench(bool quick) {
@@ -84,14 +42,8 @@ void RunEngineBench(bool quick) {
     CCellMetrics::SetForTesting(8, 16);
     int lines = quick ? 10000 : 100000;
     int runs = quick ? 3 : 9; // the machine is shared: medians of more runs
-    std::wstring doc;
-    {
-        // As the text stores it (no line ends with spaces): the block below is
-        // then the one Tab builds.
-        std::wstring raw = MakeLines(lines, 7);
-        CText t(nullptr, raw.data(), static_cast<int>(raw.size()), nullptr);
-        doc.assign(t.GetBuffer(), static_cast<size_t>(t.GetTextSize()));
-    }
+    // As the text stores it: the block below is then the one Tab builds.
+    const std::wstring doc = MakeStoredLines(lines, 7);
     Note(std::to_string(lines) + " lines, " + std::to_string(doc.size()) +
          " units; the whole text is selected");
 

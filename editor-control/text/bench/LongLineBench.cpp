@@ -24,20 +24,6 @@ namespace Bench {
 
 namespace {
 
-struct SLongEngine {
-    CTextRenderer renderer;
-    CTextEditor editor;
-    std::unique_ptr<CText> text;
-
-    explicit SLongEngine(const std::wstring& doc) {
-        text.reset(new CText(&editor, doc.data(), static_cast<int>(doc.size()), nullptr));
-        editor.Initialise(nullptr, &renderer, false);
-        editor.SetText(text.get(), false);
-        editor.SetWindowSize(100 * 8, 40 * 16);
-    }
-    ~SLongEngine() { text.reset(); }
-};
-
 enum EKey { kType, kBackspace, kDelete };
 
 // The median of keystrokes presses of key at (column, line), after one
@@ -45,7 +31,7 @@ enum EKey { kType, kBackspace, kDelete };
 // *first receives that first keystroke's time.
 double KeystrokeMedian(const std::wstring& doc, int line, int column, EKey key, int keystrokes,
                        double* first = nullptr) {
-    SLongEngine e(doc);
+    SEngine e(doc);
     CTextEditor& ed = e.editor;
     ed.MoveCursor(column, line, false);
     e.renderer.FlushFrames();

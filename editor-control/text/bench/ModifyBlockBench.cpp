@@ -26,30 +26,6 @@ namespace Bench {
 
 namespace {
 
-class CQuietHandler : public ITextEventHandler {
-public:
-    void TextChangeStart(CTextLocation, CTextLocation) override {}
-    void TextChanged(CTextLocation, CTextLocation, CTextLocation) override {}
-};
-
-// A document of exactly lines lines.
-std::wstring MakeLines(int lines, unsigned seed) {
-    std::wstring doc = MakeDocument(static_cast<size_t>(lines) * 40, seed);
-    std::wstring out;
-    size_t start = 0;
-    for (int n = 0; n < lines;) {
-        size_t end = doc.find(L'\n', start);
-        if (end == std::wstring::npos) {
-            start = 0;
-            continue;
-        }
-        out.append(doc, start, end - start + 1);
-        start = end + 1;
-        ++n;
-    }
-    return out;
-}
-
 // The new text of every line: the old one in capitals.
 std::vector<tlib::TString> UpperLines(const std::wstring& doc) {
     std::vector<tlib::TString> lines;
@@ -167,14 +143,8 @@ void RunModifyBlockBench(bool quick) {
     CCellMetrics::SetForTesting(8, 16);
     const int lines = quick ? 10000 : 100000;
     const int runs = quick ? 3 : 5;
-    std::wstring doc;
-    {
-        // As the text stores it (no line ends with spaces), so that undo can
-        // be checked against it.
-        std::wstring raw = MakeLines(lines, 11);
-        CText t(nullptr, raw.data(), static_cast<int>(raw.size()), nullptr);
-        doc.assign(t.GetBuffer(), static_cast<size_t>(t.GetTextSize()));
-    }
+    // As the text stores it, so that undo can be checked against it.
+    const std::wstring doc = MakeStoredLines(lines, 11);
     std::vector<tlib::TString> upper = UpperLines(doc);
     Note(std::to_string(lines) + " lines, " + std::to_string(doc.size()) +
          " units; every line replaced by itself in capitals (same length)");

@@ -15,12 +15,6 @@ namespace Inkwell {
 namespace Bench {
 namespace {
 
-class CNullHandler : public ITextEventHandler {
-public:
-    void TextChangeStart(CTextLocation, CTextLocation) override {}
-    void TextChanged(CTextLocation, CTextLocation, CTextLocation) override {}
-};
-
 // Keeps results alive so that the compiler cannot drop the work.
 volatile int g_sink;
 
@@ -39,6 +33,11 @@ std::unique_ptr<CText> Build(const std::wstring& doc, ITextEventHandler* handler
         new CText(handler, doc.data(), static_cast<int>(doc.size()), nullptr));
 }
 
+// A text built from a generated document (which is freed again).
+std::unique_ptr<CText> BuildDocument(size_t units, unsigned seed, ITextEventHandler* handler) {
+    return Build(MakeDocument(units, seed), handler);
+}
+
 // A line at or after from with at least n characters.
 int LineWithLength(const CText& t, int from, int n) {
     int y = from;
@@ -51,7 +50,7 @@ void BenchBuild(size_t units, int runs) {
     std::wstring doc = MakeDocument(units, 1);
     const size_t bytes = doc.size() * sizeof(wchar_t);
     const int lines = CountLines(doc);
-    CNullHandler handler;
+    CQuietHandler handler;
 
     double fresh = MedianTime(runs, [&] {
         std::unique_ptr<wchar_t[]> copy(new wchar_t[doc.size()]);
@@ -94,12 +93,8 @@ void BenchBuild(size_t units, int runs) {
 // Nanoseconds per keystroke (an insert or a removal) inside a line that is
 // already in the line buffer.
 double KeystrokeNs(size_t units, int runs) {
-    CNullHandler handler;
-    std::unique_ptr<CText> t;
-    {
-        std::wstring doc = MakeDocument(units, 2);
-        t = Build(doc, &handler);
-    }
+    CQuietHandler handler;
+    std::unique_ptr<CText> t = BuildDocument(units, 2, &handler);
     int line = LineWithLength(*t, t->GetLineCount() / 2, 20);
     t->InsertChar(L'x', 10, line);
     t->RemoveChar(10, line);
@@ -125,12 +120,8 @@ void BenchKeystroke(size_t small, size_t large, int runs) {
 // back: the text after it moves by the size difference. Four keystrokes on
 // lines A and B cycle through +1 and -1 differences on both lines.
 void BenchWriteBack(size_t units, int runs) {
-    CNullHandler handler;
-    std::unique_ptr<CText> t;
-    {
-        std::wstring doc = MakeDocument(units, 3);
-        t = Build(doc, &handler);
-    }
+    CQuietHandler handler;
+    std::unique_ptr<CText> t = BuildDocument(units, 3, &handler);
     const int a = LineWithLength(*t, 10, 4);
     const int b = LineWithLength(*t, a + 10, 4);
     const size_t tail = static_cast<size_t>(t->GetTextSize() - t->GetIndex(0, a + 1));
@@ -177,12 +168,8 @@ void BenchWriteBack(size_t units, int runs) {
 // For information: Enter and its undo near the top of a large text (a line
 // split and a join: one move of the text after it and of the line index).
 void BenchSplit(size_t units, int runs) {
-    CNullHandler handler;
-    std::unique_ptr<CText> t;
-    {
-        std::wstring doc = MakeDocument(units, 4);
-        t = Build(doc, &handler);
-    }
+    CQuietHandler handler;
+    std::unique_ptr<CText> t = BuildDocument(units, 4, &handler);
     const int a = LineWithLength(*t, 10, 8);
     t->SplitLine(4, a); // grows the buffer once, outside the timing
     t->JoinLine(4, a);
@@ -204,12 +191,8 @@ void BenchSplit(size_t units, int runs) {
 // For information: one ReplaceLines over 100,000 lines (as indenting a
 // selection does), with the copy of the old lines that undo keeps.
 void BenchBlock(size_t units, int runs, int count) {
-    CNullHandler handler;
-    std::unique_ptr<CText> t;
-    {
-        std::wstring doc = MakeDocument(units, 5);
-        t = Build(doc, &handler);
-    }
+    CQuietHandler handler;
+    std::unique_ptr<CText> t = BuildDocument(units, 5, &handler);
     const int first = 10;
     std::vector<tlib::TString> indented(count);
     for (int k = 0; k < count; ++k) {

@@ -86,10 +86,7 @@ TEST_F(EngineTest, HomeTogglesAndEndGoesToTheLineEnd) {
 }
 
 TEST_F(EngineTest, PageUpAndDownConditions) {
-    std::wstring many;
-    for (int i = 0; i < 50; ++i)
-        many += L"line\n";
-    Engine e(many, 40, 10);
+    Engine e(ManyLines(50), 40, 10);
     e.At(0, 5);
     e.ed().CursorPageUp(false); // view nearer than one height to the top
     EXPECT_EQ(0, e.ed().GetViewY());
@@ -113,10 +110,7 @@ TEST_F(EngineTest, PageUpAndDownConditions) {
 }
 
 TEST_F(EngineTest, ViewTopBottomAndScrollLine) {
-    std::wstring many;
-    for (int i = 0; i < 50; ++i)
-        many += L"line\n";
-    Engine e(many, 40, 10);
+    Engine e(ManyLines(50), 40, 10);
     e.ed().SetViewPosition(0, 20);
     e.ed().CursorViewBottom(false);
     EXPECT_EQ(CTextLocation(4, 29), e.Cursor());

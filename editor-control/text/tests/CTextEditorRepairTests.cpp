@@ -86,10 +86,7 @@ TEST_F(EngineTest, TypingAtTheCursorIsMovedByTheCommandNotTheRepair) {
 }
 
 TEST_F(EngineTest, ViewFollowsChangesAboveIt) {
-    std::wstring many;
-    for (int i = 0; i < 100; ++i)
-        many += L"line\n";
-    Engine e(many, 40, 10);
+    Engine e(ManyLines(100), 40, 10);
     e.ed().SetViewPosition(0, 50);
     e.Op([&] { e.ed().Insert(CTextLocation(0, 3), T(L"a\nb\nc\n")); });
     EXPECT_EQ(53, e.ed().GetViewY());
@@ -101,10 +98,7 @@ TEST_F(EngineTest, ViewFollowsChangesAboveIt) {
 }
 
 TEST_F(EngineTest, RemovingEverythingFromTheTopVisibleLine) {
-    std::wstring many;
-    for (int i = 0; i < 30; ++i)
-        many += L"line\n";
-    Engine e(many, 40, 10);
+    Engine e(ManyLines(30), 40, 10);
     e.ed().SetViewPosition(0, 20);
     e.Op([&] { e.ed().Remove(CTextLocation(0, 20), CTextLocation(0, 30)); });
     EXPECT_EQ(19, e.ed().GetViewY());
@@ -129,10 +123,7 @@ TEST_F(EngineTest, ScrollToCursorOnAnEmptyTextWithNoView) {
 }
 
 TEST_F(EngineTest, GotoLineCentresAndKeepsTheColumn) {
-    std::wstring many;
-    for (int i = 0; i < 100; ++i)
-        many += L"line\n";
-    Engine e(many, 40, 20);
+    Engine e(ManyLines(100), 40, 20);
     e.ed().GotoLine(3);
     EXPECT_EQ(0, e.ed().GetViewY());
     EXPECT_EQ(3, e.ed().GetCursorY());

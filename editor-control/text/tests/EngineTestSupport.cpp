@@ -15,6 +15,13 @@ tlib::TString T(const std::wstring& s) {
     return tlib::TString(static_cast<uint32_t>(s.size()), s.data());
 }
 
+std::wstring ManyLines(int count) {
+    std::wstring s;
+    for (int i = 0; i < count; ++i)
+        s += L"line\n";
+    return s;
+}
+
 Engine::Engine(const std::wstring& initial, int columns, int rows) {
     Inkwell::CCellMetrics::SetForTesting(8, 16);
     editor.reset(new Inkwell::CTextEditor());

@@ -93,6 +93,8 @@ public:
 
 std::wstring W(const tlib::TString& s);
 tlib::TString T(const std::wstring& s);
+// count lines of the text "line", each ending in a newline.
+std::wstring ManyLines(int count);
 
 // An engine over a text, as the controller sets it up.
 class Engine {

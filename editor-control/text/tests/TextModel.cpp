@@ -333,14 +333,20 @@ void CTextModel::AppendLine(int ip, SResult* r) {
     lines.emplace_back();
 }
 
+bool CTextModel::StartChar(int cp, int ip, int line, const char* invalid, SResult* r) {
+    if (!CheckChar(cp, ip, line, invalid, r))
+        return false;
+    if (cp == ' ' && ip >= Length(line))
+        return false;
+    if (line == LineCount())
+        AppendLine(ip, r);
+    return true;
+}
+
 SResult CTextModel::InsertChar(int cp, int ip, int line) {
     SResult r;
-    if (!CheckChar(cp, ip, line, "CText::InsertChar() - Invalid character", &r))
+    if (!StartChar(cp, ip, line, "CText::InsertChar() - Invalid character", &r))
         return r;
-    if (cp == ' ' && ip >= Length(line))
-        return r;
-    if (line == LineCount())
-        AppendLine(ip, &r);
     std::u32string& l = lines[line];
     if (ip > static_cast<int>(l.size()))
         l.resize(ip, U' ');
@@ -356,12 +362,8 @@ SResult CTextModel::InsertChar(int cp, int ip, int line) {
 
 SResult CTextModel::ReplaceChar(int cp, int ip, int line) {
     SResult r;
-    if (!CheckChar(cp, ip, line, "CText::ReplaceChar() - Invalid character", &r))
+    if (!StartChar(cp, ip, line, "CText::ReplaceChar() - Invalid character", &r))
         return r;
-    if (cp == ' ' && ip >= Length(line))
-        return r;
-    if (line == LineCount())
-        AppendLine(ip, &r);
     std::u32string& l = lines[line];
     if (ip >= static_cast<int>(l.size())) {
         l.resize(ip, U' ');

@@ -69,6 +69,10 @@ private:
     size_t Offset(int x, int y) const; // x within the line
     void AppendLine(int ip, SResult* r);
     bool CheckChar(int cp, int ip, int line, const char* invalid, SResult* r) const;
+    // Checks a one-character edit and appends the end line when it is the
+    // target; false when there is nothing to do (an error, or a space
+    // beyond the line's end).
+    bool StartChar(int cp, int ip, int line, const char* invalid, SResult* r);
 };
 
 } // namespace Test

@@ -32,6 +32,28 @@ TEST(TextScan, CountsMatchAUnitByUnitCount) {
     }
 }
 
+// Texts made only of matches fill each sixteen-bit counter of the
+// block-wise paths to its limit, and past it if a block were not folded in
+// time.
+TEST(TextScan, CountsHoldWhenEveryUnitMatches) {
+    const int n = 8 * 0x7FFF * 2 + 13;
+    const std::wstring newlines(static_cast<size_t>(n), L'\n');
+    EXPECT_EQ(TextScan::CountNewlines(newlines.data(), n), n);
+    TextScan::STextFacts f;
+    ASSERT_TRUE(TextScan::ScanText(newlines.data(), n, &f));
+    EXPECT_EQ(f.newlines, n);
+    EXPECT_EQ(f.pairs, 0);
+
+    std::wstring pairs;
+    for (int i = 0; i < n; ++i)
+        pairs += L"\xD83D\xDE00";
+    const int units = static_cast<int>(pairs.size());
+    EXPECT_EQ(TextScan::CountChars(pairs.data(), units), n);
+    ASSERT_TRUE(TextScan::ScanText(pairs.data(), units, &f));
+    EXPECT_EQ(f.pairs, n);
+    EXPECT_EQ(f.newlines, 0);
+}
+
 TEST(TextScan, FindUnitFindsTheFirstOne) {
     std::mt19937 rng(5);
     for (int n : {0, 1, 7, 8, 15, 16, 17, 23, 24, 63, 64, 65, 200}) {
