@@ -5,6 +5,7 @@
 #include "editor-control/text/CCellCache.h"
 #include "editor-control/text/CCellMetrics.h"
 #include "editor-control/text/CUndoManager.h"
+#include "editor-control/text/CTextEditorScopes.h"
 #include "editor-control/text/CWin32Clipboard.h"
 #include "editor-control/text/TextScan.h"
 #include "editor-control/view/CTextRenderer.h"
@@ -547,9 +548,8 @@ void CTextEditor::SelectionEnd(int ip, int line) {
         fromLine = endLine;
     }
     if (renderer) {
-        renderer->DrawFrameStart();
+        CFrameScope frame(renderer);
         RedrawRange(fromIP, fromLine, ip, line, true);
-        renderer->DrawFrameEnd();
     }
     RecordValue(4, 2);
     RecordValue(7, ip);
@@ -570,9 +570,10 @@ void CTextEditor::SelectionClear() {
     selNonEmpty = false;
     if (wasNonEmpty) {
         if (renderer) {
-            renderer->DrawFrameStart();
-            RedrawRange(anchorIP, anchorLine, endIP, endLine, true);
-            renderer->DrawFrameEnd();
+            {
+                CFrameScope frame(renderer);
+                RedrawRange(anchorIP, anchorLine, endIP, endLine, true);
+            }
             renderer->SetCursorMoved();
         }
         SetChangedFlags(false);
@@ -650,32 +651,22 @@ void CTextEditor::SetSearchMatch(int index, int length) {
     CTextLocation start = text->LocationFromIndex(index);
     CTextLocation end = text->LocationFromIndex(index + length);
     SelectionClear();
-    if (renderer)
-        renderer->DrawFrameStart();
-    try {
-        RedrawMark();
-        markOn = true;
-        markLine = start.y;
-        markStartIP = start.x;
-        markEndIP = end.y == start.y ? end.x : LineLength(start.y);
-        markStartCell = IPToCell(markStartIP, markLine);
-        markEndCell = IPToCell(markEndIP, markLine);
-        MoveCursor(markStartCell, markLine, false);
-        RedrawMark();
-    } catch (...) {
-        if (renderer)
-            renderer->DrawFrameEnd();
-        throw;
-    }
-    if (renderer)
-        renderer->DrawFrameEnd();
+    CFrameScope frame(renderer);
+    RedrawMark();
+    markOn = true;
+    markLine = start.y;
+    markStartIP = start.x;
+    markEndIP = end.y == start.y ? end.x : LineLength(start.y);
+    markStartCell = IPToCell(markStartIP, markLine);
+    markEndCell = IPToCell(markEndIP, markLine);
+    MoveCursor(markStartCell, markLine, false);
+    RedrawMark();
 }
 
 void CTextEditor::ClearSearchMatch() {
     if (renderer) {
-        renderer->DrawFrameStart();
+        CFrameScope frame(renderer);
         RedrawMark();
-        renderer->DrawFrameEnd();
     }
     markOn = false;
 }
@@ -683,20 +674,11 @@ void CTextEditor::ClearSearchMatch() {
 void CTextEditor::GotoLine(int line) {
     if (line < 0 || line > LineCount())
         throw fw::Exception("Invalid cursor position");
-    if (renderer)
-        renderer->DrawFrameStart();
-    try {
-        int y = std::max(line - viewHeight / 2, 0);
-        if (y != viewY)
-            SetViewPosition(viewX, y);
-        SetCursor(viewX, line);
-    } catch (...) {
-        if (renderer)
-            renderer->DrawFrameEnd();
-        throw;
-    }
-    if (renderer)
-        renderer->DrawFrameEnd();
+    CFrameScope frame(renderer);
+    int y = std::max(line - viewHeight / 2, 0);
+    if (y != viewY)
+        SetViewPosition(viewX, y);
+    SetCursor(viewX, line);
 }
 
 // ---------------------------------------------------------------------------
@@ -740,9 +722,8 @@ void CTextEditor::RedrawLineRest(int ip, int line) {
 void CTextEditor::RedrawWholeView() {
     if (!renderer)
         return;
-    renderer->DrawFrameStart();
+    CFrameScope frame(renderer);
     renderer->Redraw(viewX, viewY, viewWidth, viewHeight);
-    renderer->DrawFrameEnd();
 }
 
 // The move is reported even when it lies wholly below the view. The frame

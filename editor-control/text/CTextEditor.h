@@ -221,6 +221,7 @@ public:
 private:
     class COperationScope;
     class CReplayScope;
+    class CFrameScope;
 
     // Helpers of the sources named above.
     int LineCount() const { return text->GetLineCount(); }
@@ -248,6 +249,10 @@ private:
     INKEditMode EditMode() const;
     bool IsModifyBlock() const;
     void DeleteSelection();
+    // Where typed or written text goes: the selection's text is removed and
+    // the cursor stays where it began, else a cursor inside a tab moves
+    // after it.
+    void TakeInsertPoint();
     void RemoveCharAtCursor();
     void RequireCursorOnChar() const;
     bool GetClipboardText(tlib::TString& result);

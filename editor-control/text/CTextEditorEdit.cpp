@@ -103,6 +103,15 @@ void CTextEditor::DeleteSelection() {
     ScrollToCursor();
 }
 
+void CTextEditor::TakeInsertPoint() {
+    if (IsSelectionNonEmpty()) {
+        DeleteSelection();
+        RequireCursorOnChar();
+    } else {
+        SnapCursorRight(false);
+    }
+}
+
 void CTextEditor::RemoveCharAtCursor() {
     RequireCursorOnChar();
     text->RemoveChar(cursorIP, cursorY);
@@ -205,12 +214,7 @@ void CTextEditor::TypeChar(int c) {
         return;
     bool selection = IsSelectionNonEmpty();
     COperationScope op(this, selection ? 0 : (c == L' ' ? 2 : 1));
-    if (selection) {
-        DeleteSelection();
-        RequireCursorOnChar();
-    } else {
-        SnapCursorRight(false);
-    }
+    TakeInsertPoint();
     int ip = cursorIP;
     if (!(c == L' ' && ip >= LineLength(cursorY))) {
         if (overwrite)
@@ -226,12 +230,7 @@ void CTextEditor::Write(const tlib::TString& t, bool select) {
     if (EditMode() != INKEditMode_Edit)
         throw fw::Exception("Invalid operation when not in edit mode");
     COperationScope op(this, 0, !IsModifyBlock() && !operationOpen);
-    if (IsSelectionNonEmpty()) {
-        DeleteSelection();
-        RequireCursorOnChar();
-    } else {
-        SnapCursorRight(false);
-    }
+    TakeInsertPoint();
     int ip = cursorIP, line = cursorY;
     Insert(CTextLocation(ip, line), t);
     STextShape shape = ShapeOf(t);
@@ -254,12 +253,7 @@ void CTextEditor::NewLine() {
     if (blocked)
         return;
     COperationScope op(this, 0);
-    if (IsSelectionNonEmpty()) {
-        DeleteSelection();
-        RequireCursorOnChar();
-    } else {
-        SnapCursorRight(false);
-    }
+    TakeInsertPoint();
     int y = cursorY, length = LineLength(y);
     int count = std::min(cursorIP, length);
     int tabs = 0;
@@ -282,12 +276,7 @@ void CTextEditor::BreakLine() {
     if (blocked)
         return;
     COperationScope op(this, 0);
-    if (IsSelectionNonEmpty()) {
-        DeleteSelection();
-        RequireCursorOnChar();
-    } else {
-        SnapCursorRight(false);
-    }
+    TakeInsertPoint();
     int y = cursorY, lines = LineCount();
     if (y == lines) {
         // On the end line a break appends a line, wherever the cursor is.

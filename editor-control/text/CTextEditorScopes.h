@@ -1,9 +1,10 @@
 // Brackets of CTextEditor that must close on every path, exceptions
-// included: an operation opened by a command, and the replay of an undo
-// record. Private to the engine's sources.
+// included: an operation opened by a command, the replay of an undo record,
+// and a frame of redraws. Private to the engine's sources.
 #pragma once
 
 #include "editor-control/text/CTextEditor.h"
+#include "editor-control/view/CTextRenderer.h"
 
 #include <exception>
 
@@ -45,6 +46,37 @@ public:
 
 private:
     CTextEditor* editor;
+};
+
+// Gathers the redraws of the scope into one frame of the renderer, when the
+// editor has one. A frame left open would refuse every later one, so it is
+// ended on every path; while an exception is already on its way, a failure
+// to end it is dropped in favour of that exception.
+class CTextEditor::CFrameScope {
+public:
+    explicit CFrameScope(CTextRenderer* renderer)
+        : renderer(renderer), uncaught(std::uncaught_exceptions()) {
+        if (renderer)
+            renderer->DrawFrameStart();
+    }
+    ~CFrameScope() noexcept(false) {
+        if (!renderer)
+            return;
+        if (std::uncaught_exceptions() == uncaught) {
+            renderer->DrawFrameEnd();
+            return;
+        }
+        try {
+            renderer->DrawFrameEnd();
+        } catch (...) {
+        }
+    }
+    CFrameScope(const CFrameScope&) = delete;
+    CFrameScope& operator=(const CFrameScope&) = delete;
+
+private:
+    CTextRenderer* renderer;
+    int uncaught;
 };
 
 } // namespace Inkwell
