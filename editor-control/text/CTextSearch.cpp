@@ -45,14 +45,11 @@ void CTextSearch::Initialise(ISearchSite* searchSite, HWND searchWindow) {
     window = searchWindow;
 }
 
-void CTextSearch::SearchStart(int cursor, bool searchBackwards) {
-    if (started) {
-        throw fw::Exception("CTextSearch::SearchStart() - Search already started");
-    }
+void CTextSearch::Begin(const char* method, int cursor, bool searchBackwards) {
+    if (started)
+        throw fw::Exception(std::string("CTextSearch::") + method + "() - Search already started");
     started = true;
     cursorIndex = cursor;
-    pattern = tlib::TString();
-    caseSensitive = 0;
     backwards = searchBackwards;
     found = false;
     hasMatch = false;
@@ -62,19 +59,14 @@ void CTextSearch::SearchStart(int cursor, bool searchBackwards) {
     running = false;
 }
 
+void CTextSearch::SearchStart(int cursor, bool searchBackwards) {
+    Begin("SearchStart", cursor, searchBackwards);
+    pattern = tlib::TString();
+    caseSensitive = 0;
+}
+
 void CTextSearch::LastSearch(int cursor, bool searchBackwards) {
-    if (started) {
-        throw fw::Exception("CTextSearch::LastSearch() - Search already started");
-    }
-    started = true;
-    cursorIndex = cursor;
-    backwards = searchBackwards;
-    found = false;
-    hasMatch = false;
-    match = cursor;
-    matchEnd = cursor;
-    matchCount = -1;
-    running = false;
+    Begin("LastSearch", cursor, searchBackwards);
     StartSearch();
 }
 

@@ -91,6 +91,9 @@ protected:
 private:
     // Throws unless a search is started; method names the caller.
     void RequireStarted(const char* method) const;
+    // Starts a search from cursor in the given direction, with no match yet;
+    // method names the caller in the error when one is already started.
+    void Begin(const char* method, int cursor, bool searchBackwards);
     // The search after (or before) the match just shown.
     void FindFromMatch(bool back);
     int CurrentSlot(CSearchWorkerThread* worker) const;
