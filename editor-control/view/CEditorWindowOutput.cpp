@@ -307,7 +307,8 @@ void CEditorWindowOutput::DrawText(ICanvas* canvas) {
                     canvas->LineTo(xe, y + 2 * m - a);
                 }
             } else {
-                canvas->TextOutW(cw * v + 1, y, piece.GetData(), UnitCount(piece));
+                canvas->TextOutCells(cw * v + 1, y, piece.GetData(), UnitCount(piece), cw,
+                                     Cells(cw, v, e, y, ch));
             }
             v = e;
         }

@@ -1,5 +1,6 @@
 #include "editor-control/view/CGdiCanvas.h"
 
+#include "editor-control/text/TextScan.h"
 #include "framework/Bitmap.h"
 #include "framework/Canvas.h"
 #include "framework/Exception.h"
@@ -62,6 +63,26 @@ void CGdiCanvas::TextOutW(int x, int y, const wchar_t* units, int count) {
     HDC dc = canvas->Handle();
     int oldMode = SetBkMode(dc, TRANSPARENT);
     ::TextOutW(dc, x, y, units, count);
+    SetBkMode(dc, oldMode);
+}
+
+void CGdiCanvas::TextOutCells(int x, int y, const wchar_t* units, int count, int cellWidth,
+                              const fw::TRect& clip) {
+    if (count <= 0)
+        return;
+    // One advance for each unit, to the start of the next one: a surrogate
+    // pair's first unit advances by nothing and its second by the cell, so
+    // the pair takes one cell whether the system draws it as one glyph or,
+    // without a font for it, as two.
+    advances.assign(static_cast<size_t>(count), cellWidth);
+    for (int i = 0; i + 1 < count; ++i) {
+        if (TextScan::IsHigh(units[i]) && TextScan::IsLow(units[i + 1]))
+            advances[static_cast<size_t>(i++)] = 0;
+    }
+    HDC dc = canvas->Handle();
+    int oldMode = SetBkMode(dc, TRANSPARENT);
+    RECT r = clip.ToRECT();
+    ::ExtTextOutW(dc, x, y, ETO_CLIPPED, &r, units, static_cast<UINT>(count), advances.data());
     SetBkMode(dc, oldMode);
 }
 

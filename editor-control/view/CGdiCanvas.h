@@ -6,6 +6,7 @@
 #include "editor-control/view/ICanvas.h"
 
 #include <memory>
+#include <vector>
 
 namespace fw {
 class TBitmap;
@@ -35,6 +36,8 @@ public:
     void LineTo(int x, int y) override;
     void TextOut(int x, int y, const std::string& text) override;
     void TextOutW(int x, int y, const wchar_t* units, int count) override;
+    void TextOutCells(int x, int y, const wchar_t* units, int count, int cellWidth,
+                      const fw::TRect& clip) override;
     fw::TSize TextExtent(const std::string& text) override;
     void DrawEdge(fw::TRect& rect, UINT edge, UINT flags) override;
     void DrawFrameControl(const fw::TRect& rect, UINT type, UINT state) override;
@@ -43,6 +46,7 @@ public:
 
 private:
     fw::TCanvas* canvas;
+    std::vector<INT> advances; // TextOutCells' advance of each unit, reused
 };
 
 class CGdiBitmap final : public IBitmap {

@@ -48,6 +48,13 @@ public:
     virtual void TextOut(int x, int y, const std::string& text) = 0;
     // UTF-16 units as they are, always with a transparent background.
     virtual void TextOutW(int x, int y, const wchar_t* units, int count) = 0;
+    // UTF-16 units on a grid of cells, with a transparent background: every
+    // character (a surrogate pair is one) advances by exactly cellWidth
+    // pixels, whatever the width of its glyph, and nothing is drawn outside
+    // clip, so a glyph wider than its cell neither pushes the characters
+    // after it off their cells nor paints into the cells beside it.
+    virtual void TextOutCells(int x, int y, const wchar_t* units, int count, int cellWidth,
+                              const fw::TRect& clip) = 0;
     virtual fw::TSize TextExtent(const std::string& text) = 0;
     // The platform's DrawEdge; with BF_ADJUST rect becomes the interior.
     virtual void DrawEdge(fw::TRect& rect, UINT edge, UINT flags) = 0;

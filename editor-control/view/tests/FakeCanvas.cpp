@@ -136,7 +136,7 @@ void FakeCanvas::LineTo(int x, int y) {
     penY = y;
 }
 
-void FakeCanvas::Glyph(int x0, int y0, int character) {
+void FakeCanvas::Glyph(int x0, int y0, int character, const fw::TRect* clip) {
     // A space over a transparent background leaves no mark: the screen
     // shows the same whether one was drawn or not.
     if (character == L' ' && textTransparent)
@@ -147,6 +147,8 @@ void FakeCanvas::Glyph(int x0, int y0, int character) {
         for (int gx = 0; gx < gw; ++gx) {
             int x = x0 + gx, y = y0 + gy;
             if (!Writable(x, y))
+                continue;
+            if (clip && (x < clip->Left || x >= clip->Right || y < clip->Top || y >= clip->Bottom))
                 continue;
             SPixel& p = At(x, y);
             if (!textTransparent)
@@ -167,6 +169,16 @@ void FakeCanvas::TextOut(int x, int y, const std::string& text) {
 }
 
 void FakeCanvas::TextOutW(int x, int y, const wchar_t* units, int count) {
+    DrawUnits("TextOutW", x, y, units, count, gw, nullptr);
+}
+
+void FakeCanvas::TextOutCells(int x, int y, const wchar_t* units, int count, int cellWidth,
+                              const fw::TRect& clip) {
+    DrawUnits("TextOutCells", x, y, units, count, cellWidth, &clip);
+}
+
+void FakeCanvas::DrawUnits(const char* call, int x, int y, const wchar_t* units, int count,
+                           int advance, const fw::TRect* clip) {
     std::string narrow;
     std::vector<int> chars;
     for (int i = 0; i < count; ++i) {
@@ -179,12 +191,12 @@ void FakeCanvas::TextOutW(int x, int y, const wchar_t* units, int count) {
         chars.push_back(c);
         narrow += c < 128 ? static_cast<char>(c) : '?';
     }
-    Record("TextOutW " + std::to_string(x) + "," + std::to_string(y) + " " + narrow);
+    Record(std::string(call) + " " + std::to_string(x) + "," + std::to_string(y) + " " + narrow);
     // Drawn with a transparent background, as the painters ask.
     bool saved = textTransparent;
     textTransparent = true;
     for (size_t i = 0; i < chars.size(); ++i)
-        Glyph(x + static_cast<int>(i) * gw, y, chars[i]);
+        Glyph(x + static_cast<int>(i) * advance, y, chars[i], clip);
     textTransparent = saved;
 }
 

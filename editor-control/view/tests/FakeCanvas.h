@@ -81,6 +81,8 @@ public:
     void LineTo(int x, int y) override;
     void TextOut(int x, int y, const std::string& text) override;
     void TextOutW(int x, int y, const wchar_t* units, int count) override;
+    void TextOutCells(int x, int y, const wchar_t* units, int count, int cellWidth,
+                      const fw::TRect& clip) override;
     fw::TSize TextExtent(const std::string& text) override;
     void DrawEdge(fw::TRect& rect, UINT edge, UINT flags) override;
     void DrawFrameControl(const fw::TRect& rect, UINT type, UINT state) override;
@@ -106,7 +108,11 @@ private:
         return x >= 0 && y >= 0 && x < width && y < height && (!mask || (*mask)[y * width + x]);
     }
     void SetBack(int x, int y, std::uint32_t colour);
-    void Glyph(int x, int y, int character);
+    // A glyph's box at (x, y); only its pixels inside clip, when given.
+    void Glyph(int x, int y, int character, const fw::TRect* clip = nullptr);
+    // The text calls: characters advance by advance pixels each.
+    void DrawUnits(const char* call, int x, int y, const wchar_t* units, int count, int advance,
+                   const fw::TRect* clip);
 
     int gw, gh;
     int width = 0, height = 0;

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <random>
 #include <string>
 #include <vector>
@@ -239,6 +240,59 @@ TEST_F(GdiPixels, SelectionMatchTabAndFill) {
     // The border column right of the last cell is never painted by text.
     const int width = c.Area(EAreaRole::Editor)->GetWidth();
     EXPECT_EQ(0x886644u, Pixel(width - 1, 1));
+}
+
+// Text on the grid of cells: every character takes exactly its cell, a
+// surrogate pair as one, whatever the width of its glyph, and nothing is
+// drawn outside the clip. Cells of 20 pixels, far wider than the font's own
+// advance, show where each character was put: each cell must look as its
+// character drawn alone in it.
+TEST(GdiText, CharactersTakeExactlyTheirCellsInsideTheClip) {
+    const int cell = 20, height = 20, width = 200;
+    Inkwell::CGdiBitmap line, alone;
+    for (Inkwell::CGdiBitmap* b : {&line, &alone}) {
+        b->SetSize(width, height);
+        Inkwell::ICanvas* canvas = b->GetCanvas();
+        canvas->SetFontName("Courier New");
+        canvas->SetFontSize(10);
+        canvas->SetFontColor(fw::clBlack);
+        canvas->SetBrushColor(fw::clWhite);
+    }
+    auto pixels = [&](Inkwell::CGdiBitmap& b, int x0, int x1) {
+        std::vector<std::uint32_t> out;
+        for (int x = x0; x < x1; ++x)
+            for (int y = 0; y < height; ++y)
+                out.push_back(b.GetBitmap()->Canvas()->Pixel(x, y));
+        return out;
+    };
+    const std::vector<std::uint32_t> blank(static_cast<size_t>(cell * height),
+                                           fw::ColorToRGB(fw::clWhite));
+    const std::vector<std::wstring> cases[] = {
+        {L"|", L"|", L"|"},
+        {L"|", L"\xD83D\xDE00", L"|", L"x"},
+        {L"\xD83D\xDE00", L"\xD83D\xDE00", L"|"},
+        {L"|", L"\x4E00", L"|", L"W"},
+    };
+    for (const std::vector<std::wstring>& chars : cases) {
+        // The clip holds every character but the last.
+        const int shown = static_cast<int>(chars.size()) - 1;
+        std::wstring text;
+        for (const std::wstring& c : chars)
+            text += c;
+        line.GetCanvas()->FillRect(fw::TRect(0, 0, width, height));
+        line.GetCanvas()->TextOutCells(0, 0, text.data(), static_cast<int>(text.size()), cell,
+                                       fw::TRect(0, 0, cell * shown, height));
+        for (int i = 0; i < shown; ++i) {
+            const int x = cell * i;
+            alone.GetCanvas()->FillRect(fw::TRect(0, 0, width, height));
+            alone.GetCanvas()->TextOutCells(x, 0, chars[i].data(),
+                                            static_cast<int>(chars[i].size()), cell,
+                                            fw::TRect(x, 0, x + cell, height));
+            EXPECT_EQ(pixels(alone, x, x + cell), pixels(line, x, x + cell)) << "cell " << i;
+        }
+        for (int x = cell * shown; x < width; x += cell)
+            EXPECT_EQ(blank, pixels(line, x, x + cell)) << "outside the clip, at " << x;
+    }
 }
 
 // The margin writes its numbers into a field of five text cells that ends
