@@ -47,17 +47,22 @@ void RunEngineBench(bool quick) {
     Note(std::to_string(lines) + " lines, " + std::to_string(doc.size()) +
          " units; the whole text is selected");
 
-    // Baseline: one copy of the whole text (a memcpy into a fresh buffer).
-    double copy = MedianTime(runs, [&] {
+    // Baseline: one copy of the whole text (a memcpy into a fresh buffer),
+    // taken in each run just before Tab: how fast the system hands out new
+    // pages changes over a run, and Tab's own new buffers pay the same.
+    auto copyOnce = [&] {
+        double t0 = Now();
         std::unique_ptr<wchar_t[]> to(new wchar_t[doc.size()]);
         std::memcpy(to.get(), doc.data(), doc.size() * sizeof(wchar_t));
         volatile wchar_t sink = to[doc.size() / 2];
         (void)sink;
-    });
+        return Now() - t0;
+    };
 
-    std::vector<double> tab, tabUndo, shiftTab, shiftTabUndo, flush;
+    std::vector<double> copies, tab, tabUndo, shiftTab, shiftTabUndo, flush;
     for (int r = 0; r < runs; ++r) {
         SEngine e(doc);
+        copies.push_back(copyOnce());
         CTextEditor& ed = e.editor;
         ed.MoveCursor(0, 0, false);
         ed.MoveCursor(0, lines, true);
@@ -108,6 +113,7 @@ void RunEngineBench(bool quick) {
         }
     }
 
+    const double copy = Median(copies);
     std::string n = std::to_string(lines);
     Report("Tab on " + n + " selected lines", Median(tab) * 1e3, "ms", "memcpy of the whole text",
            copy * 1e3, 3);
