@@ -31,6 +31,7 @@ public:
     bool clipboardFails = false;
     int clipboardOpens = 0;
     bool modifyBlock = false;
+    int searches = 0, gotoToggles = 0;
     Inkwell::INKEditMode mode = Inkwell::INKEditMode_Edit;
     Inkwell::CText* text = nullptr;
     Inkwell::CTextEditor* editor = nullptr;
@@ -40,15 +41,15 @@ public:
     void NotifyChangedChange() override { ++changedNotifications; }
     void NotifyEditModeChange(Inkwell::INKEditMode) override {}
     void NotifyUndoStateChange(bool u, bool r) override { undoStates.push_back({u, r}); }
-    void ToggleGotoLineMode() override {}
+    void ToggleGotoLineMode() override { ++gotoToggles; }
     int GetGotoLine() override { return 0; }
     void SetGotoLine(int) override {}
     bool OpenClipboard() override {
         ++clipboardOpens;
         return clipboardFails;
     }
-    void EnableSearch() override {}
-    void EnableSearch(bool) override {}
+    void EnableSearch() override { ++searches; }
+    void EnableSearch(bool) override { ++searches; }
     void DisableSearch() override {}
     unsigned int SetTimer(unsigned int, unsigned int) override { return 1; }
     void KillTimer(unsigned int) override {}

@@ -4,8 +4,8 @@
 // joins the workers reading it.
 #include "editor-control/text/CText.h"
 #include "editor-control/text/CTextSearch.h"
+#include "editor-control/text/tests/EngineTestSupport.h"
 #include "editor-control/text/tests/SearchTestSupport.h"
-#include "editor-control/view/IInkEdit.h"
 
 #include <gtest/gtest.h>
 
@@ -29,42 +29,21 @@ public:
 };
 
 // The controller as the search sees it: the text, and no editor.
-class CFakeInkEdit : public IInkEdit {
+class CFakeInkEdit : public InkwellTest::FakeInkEdit {
 public:
-    void NotifyCursorMove(int, int, int) override {}
-    void NotifyChangedChange() override {}
-    void NotifyEditModeChange(INKEditMode) override {}
-    void NotifyUndoStateChange(bool, bool) override {}
-    void ToggleGotoLineMode() override {}
-    int GetGotoLine() override { return 0; }
-    void SetGotoLine(int) override {}
-    bool OpenClipboard() override { return true; }
-    void EnableSearch() override {}
-    void EnableSearch(bool) override {}
-    void DisableSearch() override {}
-    unsigned int SetTimer(unsigned int, unsigned int) override { return 1; }
-    void KillTimer(unsigned int) override {}
-    bool IsModifyBlock() override { return false; }
-    unsigned int GetColor() override { return 0; }
-    void SetCursor(int) override {}
-    bool QueryComponentState() override { return true; }
-    CRenderer* GetRenderer() override { return nullptr; }
-    CTextEditor* GetTextEditor() override { return nullptr; }
-    CTextRenderer* GetTextRenderer() override { return nullptr; }
-    CTextSearch* GetTextSearch() override { return nullptr; }
-    CText* GetText() override { return text.get(); }
-    INKEditMode GetEditMode() override { return INKEditMode_Search; }
+    CFakeInkEdit() { mode = INKEditMode_Search; }
 
     // As the controller's SetBuffer: the new text first, then the old one goes.
     void SetBuffer(const std::wstring& units) {
         bool stripped = false;
         std::unique_ptr<CText> fresh(
             new CText(&events, units.data(), static_cast<int>(units.size()), &stripped));
-        text = std::move(fresh);
+        text = fresh.get();
+        owned = std::move(fresh);
     }
 
     CNoEvents events;
-    std::unique_ptr<CText> text;
+    std::unique_ptr<CText> owned;
 };
 
 std::wstring Lines(std::mt19937& rng, int units) {

@@ -5,9 +5,9 @@
 #include "editor-control/text/CCellMetrics.h"
 #include "editor-control/text/CText.h"
 #include "editor-control/text/CTextEditor.h"
+#include "editor-control/text/tests/EngineTestSupport.h"
 #include "editor-control/view/CEditorWindowInput.h"
 #include "editor-control/view/CTextRenderer.h"
-#include "editor-control/view/IInkEdit.h"
 #include "editor-control/view/IWindowArea.h"
 
 #include <gtest/gtest.h>
@@ -19,38 +19,7 @@ using namespace Inkwell;
 
 namespace {
 
-class FakeInkEdit : public IInkEdit {
-public:
-    INKEditMode mode = INKEditMode_Edit;
-    CText* text = nullptr;
-    CTextEditor* editor = nullptr;
-    CTextRenderer* renderer = nullptr;
-    int searches = 0, gotoToggles = 0;
-
-    void NotifyCursorMove(int, int, int) override {}
-    void NotifyChangedChange() override {}
-    void NotifyEditModeChange(INKEditMode) override {}
-    void NotifyUndoStateChange(bool, bool) override {}
-    void ToggleGotoLineMode() override { ++gotoToggles; }
-    int GetGotoLine() override { return 0; }
-    void SetGotoLine(int) override {}
-    bool OpenClipboard() override { return true; }
-    void EnableSearch() override { ++searches; }
-    void EnableSearch(bool) override { ++searches; }
-    void DisableSearch() override {}
-    unsigned int SetTimer(unsigned int, unsigned int) override { return 1; }
-    void KillTimer(unsigned int) override {}
-    bool IsModifyBlock() override { return false; }
-    unsigned int GetColor() override { return 0; }
-    void SetCursor(int) override {}
-    bool QueryComponentState() override { return true; }
-    CRenderer* GetRenderer() override { return nullptr; }
-    CTextEditor* GetTextEditor() override { return editor; }
-    CTextRenderer* GetTextRenderer() override { return renderer; }
-    CTextSearch* GetTextSearch() override { return nullptr; }
-    CText* GetText() override { return text; }
-    INKEditMode GetEditMode() override { return mode; }
-};
+using InkwellTest::FakeInkEdit;
 
 class FakeArea : public IWindowArea {
 public:
@@ -111,7 +80,7 @@ protected:
         text.reset(new CText(&editor, s.data(), static_cast<int>(s.size()), nullptr));
         control.text = text.get();
         control.editor = &editor;
-        control.renderer = &renderer;
+        control.textRenderer = &renderer;
         editor.Initialise(&control, &renderer, false);
         editor.SetWindowSize(area.width - 2, area.height);
         input.reset(new CEditorWindowInput(&control));
