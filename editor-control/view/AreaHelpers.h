@@ -14,14 +14,9 @@ inline fw::TRect ToTRect(const RectLib::CRect& rect) {
     return r;
 }
 
-// UTF-16 units of a string up to its terminating NUL (the strings painted
-// hold no NUL: U+0000 is shown as U+007F).
+// UTF-16 units of a string, as the canvas's text calls take them.
 inline int UnitCount(const tlib::TString& s) {
-    const wchar_t* p = s.GetData();
-    int units = 0;
-    while (p[units])
-        ++units;
-    return units;
+    return static_cast<int>(s.length);
 }
 
 } // namespace Inkwell
