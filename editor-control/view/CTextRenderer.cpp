@@ -48,9 +48,8 @@ void CTextRenderer::DrawFrameEnd() {
     CFrame& frame = frames[currentFrame];
     frame.Finish();
     queuedOps += frame.GetDrawOpCount();
-    if (!collapsed && (frames._GetCount() > CollapseFrameCount || queuedOps > CollapseOpCount))
+    if (frames._GetCount() > CollapseFrameCount || queuedOps > CollapseOpCount) {
         collapsed = true;
-    if (collapsed) {
         frames.Clear();
         queuedOps = 0;
     }
