@@ -219,13 +219,11 @@ void CWindowLayout::MouseMove(fw::TShiftState shift, int x, int y) {
         captureArea->MouseMove(shift, x - captureArea->GetX(), y - captureArea->GetY());
         return;
     }
-    for (CWindowArea* area : areas) {
-        if (area->GetInput() && Contains(area->GetRect(), x, y)) {
-            area->MouseMove(shift, x - area->GetX(), y - area->GetY());
-            return;
-        }
-    }
-    control->SetCursor(fw::crDefault);
+    // The areas never overlap; one without an input leaves the cursor to
+    // the control.
+    CWindowArea* area = AreaAt(x, y);
+    if (!area || !area->MouseMove(shift, x - area->GetX(), y - area->GetY()))
+        control->SetCursor(fw::crDefault);
 }
 
 void CWindowLayout::MouseWheel(int notches, int linesPerNotch, fw::TShiftState shift) {
