@@ -45,8 +45,6 @@ public:
 
     bool IsPressed() const { return pressed; }
     bool IsDragging() const { return dragging; }
-    int GetHorzOvershoot() const { return horzOvershoot; }
-    int GetVertOvershoot() const { return vertOvershoot; }
 
 private:
     bool Editing() const;

@@ -48,7 +48,6 @@ public:
 
     // The canvas is borrowed: the component's canvas (wrapped in CGdiCanvas).
     void Initialise(IInkEdit* control, HWND window, ICanvas* canvas);
-    IWindowSystem* GetWindowSystem() const { return system; }
     HWND GetWindow() const { return window; }
 
     void InvalidateRect(const RectLib::CRect& rect);
@@ -70,7 +69,6 @@ public:
     void RefreshCaret();
     void SetCaretXSize(int width);
     int GetCaretWidth() const { return caretWidth; }
-    int GetCaretHeight() const { return caretHeight; }
 
     // The component's mouse cursor (IInkEdit::SetCursor).
     void SetCursor(int cursor);
