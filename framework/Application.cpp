@@ -6,6 +6,7 @@
 #include "base/TException.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <exception>
 #include <new>
 
@@ -227,20 +228,26 @@ void TApplication::ReleaseForm(TForm* form) {
 }
 
 void TApplication::ProcessDeferred() {
-    if (dispatchDepth > 0 || pendingFree.empty())
+    if (dispatchDepth > 0)
         return;
-    std::vector<TForm*> forms;
-    forms.swap(pendingFree);
-    for (TForm* form : forms) {
+    // One form at a time, taken from the list itself: freeing a form frees
+    // the forms it owns, and those leave the list as they go
+    // (FormDestroyed), so no freed form is met again. A form still in its
+    // modal loop waits for a later pass.
+    size_t next = 0;
+    while (next < pendingFree.size()) {
+        TForm* form = pendingFree[next];
         if (form->Modal()) {
-            pendingFree.push_back(form);
+            ++next;
             continue;
         }
+        pendingFree.erase(pendingFree.begin() + static_cast<std::ptrdiff_t>(next));
         try {
             form->Free();
         } catch (...) {
             HandleException();
         }
+        next = 0;
     }
 }
 

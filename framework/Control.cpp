@@ -671,10 +671,6 @@ HBRUSH TControl::BackgroundBrush() {
     return brush;
 }
 
-HFONT TControl::EffectiveFont() {
-    return font.Handle();
-}
-
 void TControl::SetCursor(TCursor value) {
     cursor = value;
     if (!handle)

@@ -199,7 +199,6 @@ protected:
     void BeforeDestruction() override;
     void SetWindowStyle(DWORD flag, bool on);
     HBRUSH BackgroundBrush();
-    HFONT EffectiveFont();
     // Moves the window without recording anchor distances.
     void PlaceBounds(int newLeft, int newTop, int newWidth, int newHeight);
 

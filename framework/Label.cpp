@@ -77,8 +77,10 @@ void TLabel::AdjustSize() {
     if (!autoSize || Destroying())
         return;
     std::wstring text = AnsiToWide(Text());
+    // Everything that may throw comes before the screen DC is taken.
+    HFONT font = Font().Handle();
     HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, Font().Handle());
+    HGDIOBJ old = SelectObject(dc, font);
     RECT r{0, 0, wordWrap ? width : 0, 0};
     UINT flags =
         DT_CALCRECT | (wordWrap ? DT_WORDBREAK : DT_SINGLELINE) | (showAccelChar ? 0 : DT_NOPREFIX);

@@ -151,6 +151,32 @@ TEST_F(FormTest, DeferredFreeWaitsUntilTheHandlerHasReturned) {
     EXPECT_TRUE(destroyed);
 }
 
+TEST_F(FormTest, ReleasedFormsThatOwnOneAnotherAreEachFreedOnce) {
+    // The owner goes first: freeing it frees the form it owns, which must
+    // then not be freed a second time from the list of released forms.
+    int freed = 0;
+    class CountingForm : public TForm {
+    public:
+        CountingForm(TComponent* owner, int* freed) : TForm(owner), freed(freed) {}
+        ~CountingForm() override { ++*freed; }
+
+    private:
+        int* freed;
+    };
+    auto* owner = new CountingForm(nullptr, &freed);
+    auto* owned = new CountingForm(owner, &freed);
+    auto* other = new CountingForm(nullptr, &freed);
+    owner->Show();
+    owned->Show();
+    other->Show();
+    owner->Release();
+    owned->Release();
+    other->Release();
+    EXPECT_EQ(freed, 0);
+    Pump();
+    EXPECT_EQ(freed, 3);
+}
+
 TEST_F(FormTest, FirstCreatedFormIsTheMainFormAndItsCloseEndsRun) {
     ProbeForm* main = nullptr;
     ProbeForm* other = nullptr;
