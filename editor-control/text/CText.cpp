@@ -481,7 +481,7 @@ int CText::GetIndex(int ip, int line) const {
 
 int CText::SearchLine(const int* starts, int value, int lo, int hi) {
     while (lo <= hi) {
-        int mid = lo / 2 + hi / 2 + ((lo & 1) && (hi & 1) ? 1 : 0);
+        int mid = lo + (hi - lo) / 2;
         if (value < starts[mid])
             hi = mid - 1;
         else if (value >= starts[mid + 1])
