@@ -19,8 +19,7 @@ CText::CText(ITextEventHandler* handler)
     : handler(handler), fence(nullptr), capacity(kBufferStep), size(0), length(0), editedLine(-1),
       lineBufferCapacity(kLineBufferStep), lineFront(0), lineBufferSize(0), lineBufferLength(0),
       lineEnd(0), lineEndChars(0), lineBufferUsed(0), storedLineSize(0), storedLineLength(0),
-      lineBufferDirty(false), lineCount(0), lineCapacity(kLineStep), readOffset(0), readState(0),
-      changeCount(0) {
+      lineBufferDirty(false), lineCount(0), lineCapacity(kLineStep), readState(0), changeCount(0) {
     buffer.reset(new wchar_t[capacity]);
     lineStarts.reset(new int[lineCapacity]);
     lineCharStarts.reset(new int[lineCapacity]);
@@ -482,7 +481,7 @@ int CText::GetIndex(int ip, int line) const {
 
 int CText::SearchLine(const int* starts, int value, int lo, int hi) {
     while (lo <= hi) {
-        int mid = lo / 2 + hi / 2 + ((lo & 1) && (hi & 1) ? 1 : 0);
+        int mid = lo + (hi - lo) / 2;
         if (value < starts[mid])
             hi = mid - 1;
         else if (value >= starts[mid + 1])

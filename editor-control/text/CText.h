@@ -206,7 +206,6 @@ private:
     int lineCapacity; // entries; a multiple of 256, larger than lineCount + 1
 
     // Block reader.
-    int readOffset;
     int readState;
 
     unsigned changeCount;

@@ -229,15 +229,13 @@ void CText::ReplaceLines(int line, int count, const tlib::TString* lines, int ne
         int kept = n;
         while (kept > 0 && t[kept - 1] == L' ')
             --kept;
-        int chars = 0;
-        for (int i = 0; i < n; ++i) {
-            if (t[i] == L'\n')
-                Fail("CText::ReplaceLines() - Invalid text");
-        }
-        if (!TextScan::CountCharsChecked(t, kept, &chars))
+        // The spaces after kept hold no newline: the scan of the rest
+        // validates it and finds any newline in one pass.
+        TextScan::STextFacts facts;
+        if (!TextScan::ScanText(t, kept, &facts) || facts.newlines != 0)
             Fail("CText::ReplaceLines() - Invalid text");
         newUnits += kept + 1;
-        newChars += chars + 1;
+        newChars += kept - facts.pairs + 1;
     }
 
     // Written back now, so that a handler reading the old text (which may

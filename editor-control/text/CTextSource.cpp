@@ -28,7 +28,6 @@ bool CText::HasData() {
 }
 
 void CText::ResetRead() {
-    readOffset = 0;
     readState = 0;
 }
 
@@ -47,7 +46,7 @@ bool CText::ReadData(const void** data, uint32_t* bytes) {
         }
         if (line < 0) {
             readState = 3;
-            return Block(buf + readOffset, size - readOffset, data, bytes);
+            return Block(buf, size, data, bytes);
         }
         if (line > 0) {
             readState = GetLineBufferSize() != 0 ? 1 : 2;

@@ -434,6 +434,45 @@ TEST(CTextLines, CheckedCounts) {
     EXPECT_TRUE(Buffer(*t) == L"a\nb\n");
 }
 
+// New lines long enough for the block-wise checks: a fault far into a line,
+// or just before its trailing spaces, is found; pairs anywhere count once.
+TEST(CTextLines, LongNewLinesAreCheckedToTheirEnd) {
+    const std::wstring x70(70, L'x');
+    const std::wstring pair = L"\xD83D\xDE00";
+    struct {
+        std::wstring line;
+        int length; // characters stored; -1: "CText::ReplaceLines() - Invalid text"
+    } cases[] = {
+        {x70 + L"\n" + x70, -1},
+        {x70 + x70 + L"\n", -1},
+        {x70 + L"\xDC00" + L"y", -1},
+        {x70 + x70 + L"\xD800", -1},
+        {x70 + x70 + L"\xD800" + L"    ", -1},
+        {L"\xDC00" + x70, -1},
+        {x70 + pair + x70 + L"   ", 141},
+        {pair + x70 + pair + pair, 73},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        std::unique_ptr<CText> t = Make(L"a\nb\n");
+        tlib::TString lines[2] = {T(c.line), T(L"z")};
+        if (c.length < 0) {
+            EXPECT_FW_THROW(t->ReplaceLines(1, 1, lines, 2),
+                            "CText::ReplaceLines() - Invalid text");
+            EXPECT_TRUE(Buffer(*t) == L"a\nb\n");
+            continue;
+        }
+        t->ReplaceLines(1, 1, lines, 2);
+        EXPECT_EQ(t->GetLineTextLength(1), c.length);
+        EXPECT_EQ(t->GetIndex(0, 2), 2 + c.length + 1);
+        EXPECT_EQ(t->GetTextLength(), 2 + c.length + 1 + 2);
+        std::wstring stored = c.line;
+        while (stored.back() == L' ')
+            stored.pop_back();
+        EXPECT_TRUE(Buffer(*t) == L"a\n" + stored + L"\nz\n");
+    }
+}
+
 // The edited line before, inside and after the replaced block.
 TEST(CTextLines, EditedLineAroundTheBlock) {
     struct {
