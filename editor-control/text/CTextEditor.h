@@ -239,6 +239,9 @@ private:
     void RecordValue(int index, int value);
     void CaptureValues(int values[]) const;
     void UpdateMaxCellWidth(int first, int oldLast, int newLast);
+    // The widest line of the whole text (-1 when none is wider than
+    // minWidth) and its width, scanned afresh.
+    void FindWidest(int* line, int* width) const;
     int OtherWidest();
     void CloseChangeFrame();
     void RedrawWholeView();
