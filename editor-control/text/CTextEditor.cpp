@@ -86,11 +86,8 @@ void CTextEditor::SetText(CText* newText, bool changedFlag) {
     resetChangedPending = false;
     cells.Clear();
     viewX = viewY = 0;
-    widestWidth = minWidth;
-    widestLine = -1;
     otherWidest = -1;
-    if (LineCount() > 0)
-        GetMaxCellWidth(0, LineCount() - 1, &widestLine, &widestWidth, minWidth);
+    FindWidest(&widestLine, &widestWidth);
     overwrite = false;
     cursorX = cursorY = 0;
     cursorIP = 0;

@@ -222,6 +222,7 @@ private:
     class COperationScope;
     class CReplayScope;
     class CFrameScope;
+    class CLineWalk;
 
     // Helpers of the sources named above.
     int LineCount() const { return text->GetLineCount(); }
@@ -238,6 +239,9 @@ private:
     void RecordValue(int index, int value);
     void CaptureValues(int values[]) const;
     void UpdateMaxCellWidth(int first, int oldLast, int newLast);
+    // The widest line of the whole text (-1 when none is wider than
+    // minWidth) and its width, scanned afresh.
+    void FindWidest(int* line, int* width) const;
     int OtherWidest();
     void CloseChangeFrame();
     void RedrawWholeView();
@@ -257,7 +261,6 @@ private:
     void RequireCursorOnChar() const;
     bool GetClipboardText(tlib::TString& result);
     int CharAtOrSpace(int ip, int line) const;
-    int CharClass(int line, int ip) const;
     // nonEmpty: the block's lines that are not empty, when known (else -1).
     void ReplaceBlockLines(int first, int count, bool indent, int nonEmpty);
     // The whole lines a non-empty selection covers; false when there are none.

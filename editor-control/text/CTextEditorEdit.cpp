@@ -69,6 +69,12 @@ void CheckRange(int64_t value, int64_t low, int64_t high) {
         throw fw::Exception("Invalid arguments");
 }
 
+// Closes the clipboard that the control opened, on every path.
+struct SClipboardCloser {
+    IClipboard* c;
+    ~SClipboardCloser() { c->Close(); }
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -605,10 +611,7 @@ void CTextEditor::CopySelection() {
     tlib::TString selected = text->CopyRange(first, last, nullptr);
     if (control && control->OpenClipboard())
         return; // the control has told the user
-    struct SCloser {
-        IClipboard* c;
-        ~SCloser() { c->Close(); }
-    } closer{clipboard};
+    SClipboardCloser closer{clipboard};
     std::wstring units;
     try {
         units = ClipboardText::ToClipboard(selected, last.y - first.y);
@@ -625,10 +628,7 @@ bool CTextEditor::GetClipboardText(tlib::TString& result) {
         return false;
     if (control && control->OpenClipboard())
         return false;
-    struct SCloser {
-        IClipboard* c;
-        ~SCloser() { c->Close(); }
-    } closer{clipboard};
+    SClipboardCloser closer{clipboard};
     std::wstring units;
     if (!clipboard->GetUnicodeText(units))
         return false;

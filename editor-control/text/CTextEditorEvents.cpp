@@ -220,6 +220,13 @@ void CTextEditor::TextChanged(CTextLocation start, CTextLocation oldEnd, CTextLo
     UpdateMaxCellWidth(start.y, oldEnd.y, newEnd.y);
 }
 
+void CTextEditor::FindWidest(int* line, int* width) const {
+    *line = -1;
+    *width = minWidth;
+    if (LineCount() > 0)
+        GetMaxCellWidth(0, LineCount() - 1, line, width, minWidth);
+}
+
 int CTextEditor::OtherWidest() {
     if (otherWidest < 0) {
         int line = -1, width = minWidth;
@@ -245,11 +252,8 @@ void CTextEditor::UpdateMaxCellWidth(int first, int oldLast, int newLast) {
             // It shrank, but every other line is narrower still.
             width = w;
         } else {
-            line = -1;
-            width = minWidth;
             otherWidest = -1;
-            if (lines > 0)
-                GetMaxCellWidth(0, lines - 1, &line, &width, minWidth);
+            FindWidest(&line, &width);
         }
     } else {
         if (widestLine > oldLast)

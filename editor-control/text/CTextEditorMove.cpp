@@ -29,6 +29,43 @@ bool IsAlnumClass(int c) {
 
 } // namespace
 
+// The word commands step through a line by characters from the cursor. They
+// walk the line's units from one position found once: finding each character
+// by its insert point would walk the line from its start every time on a line
+// with surrogate pairs.
+class CTextEditor::CLineWalk {
+public:
+    CLineWalk(const CText* text, int ip, int line)
+        : s(text->GetLineText(line)), units(text->GetLineTextSize(line)), ip(ip),
+          pos(text->GetLinePos(ip, line)) {}
+
+    int InsertPoint() const { return ip; }
+    // The character before (after) the walk's position; -1 at the line's
+    // start (end).
+    int Before() const {
+        int p = pos;
+        return ip > 0 ? SIIterateR(s, p) : -1;
+    }
+    int After() const {
+        int p = pos;
+        return pos < units ? SIIterate(s, units, p) : -1;
+    }
+    void Back() {
+        SIIterateR(s, pos);
+        --ip;
+    }
+    void Forward() {
+        SIIterate(s, units, pos);
+        ++ip;
+    }
+
+private:
+    const wchar_t* s;
+    int units;
+    int ip;
+    int pos;
+};
+
 int CTextEditor::MatchingBracket(int c) {
     switch (c) {
     case '(':
@@ -64,10 +101,6 @@ bool CTextEditor::IsBracket(int c) {
 
 bool CTextEditor::IsWordChar(int c) {
     return c == '_' || (c >= 0 && c < 0x10000 && (c < 0xD800 || c > 0xDFFF) && tlib::IsAlnum(c));
-}
-
-int CTextEditor::CharClass(int line, int ip) const {
-    return IsAlnumClass(text->GetChar(ip, line)) ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -115,14 +148,14 @@ void CTextEditor::CursorMoveWord(int dir, bool select) {
         if (cursorIP > length) {
             MoveCursorToIP(length, y, select);
         } else if (indent < cursorIP) {
-            int target = indent;
-            for (int j = cursorIP - 1; j >= indent + 1; --j) {
-                if (CharClass(y, j) != CharClass(y, j - 1)) {
-                    target = j;
-                    break;
-                }
-            }
-            MoveCursorToIP(target, y, select);
+            // To the start of the run of one class that ends at the cursor,
+            // not into the indentation.
+            CLineWalk walk(text, cursorIP, y);
+            bool alnum = IsAlnumClass(walk.Before());
+            walk.Back();
+            while (walk.InsertPoint() > indent && IsAlnumClass(walk.Before()) == alnum)
+                walk.Back();
+            MoveCursorToIP(walk.InsertPoint(), y, select);
         } else if (y > 0) {
             MoveCursorToIP(LineLength(y - 1), y - 1, select);
         }
@@ -132,15 +165,13 @@ void CTextEditor::CursorMoveWord(int dir, bool select) {
         if (cursorIP < indent) {
             MoveCursorToIP(indent, y, select);
         } else if (cursorIP < length) {
-            int cls = CharClass(y, cursorIP);
-            int target = length;
-            for (int j = cursorIP + 1; j < length; ++j) {
-                if (CharClass(y, j) != cls) {
-                    target = j;
-                    break;
-                }
-            }
-            MoveCursorToIP(target, y, select);
+            // To the end of the run of one class that starts at the cursor.
+            CLineWalk walk(text, cursorIP, y);
+            bool alnum = IsAlnumClass(walk.After());
+            walk.Forward();
+            while (walk.InsertPoint() < length && IsAlnumClass(walk.After()) == alnum)
+                walk.Forward();
+            MoveCursorToIP(walk.InsertPoint(), y, select);
         } else if (y < LineCount() - 1) {
             MoveCursorToIP(GetLineIndent(y + 1), y + 1, select);
         }
@@ -367,15 +398,16 @@ void CTextEditor::SelectWord() {
     int length = LineLength(y);
     if (ip > length || y >= LineCount())
         return;
-    int left = ip, right = ip;
-    while (left > 0 && IsWordChar(text->GetChar(left - 1, y)))
-        --left;
-    while (right < length && IsWordChar(text->GetChar(right, y)))
-        ++right;
-    if (left == right)
+    CLineWalk left(text, ip, y);
+    CLineWalk right = left;
+    while (left.InsertPoint() > 0 && IsWordChar(left.Before()))
+        left.Back();
+    while (right.InsertPoint() < length && IsWordChar(right.After()))
+        right.Forward();
+    if (left.InsertPoint() == right.InsertPoint())
         return;
-    SelectionStart(left, y);
-    SelectionEnd(right, y);
+    SelectionStart(left.InsertPoint(), y);
+    SelectionEnd(right.InsertPoint(), y);
 }
 
 void CTextEditor::SelectLine() {

@@ -173,11 +173,8 @@ void CTextEditor::RepairAfterFailedReplay() {
         cursorY = LineCount();
     cursorIP = CellToIP(cursorX, cursorY, false);
     onChar = cursorIP != -1;
-    widestLine = -1;
-    widestWidth = minWidth;
     otherWidest = -1;
-    if (LineCount() > 0)
-        GetMaxCellWidth(0, LineCount() - 1, &widestLine, &widestWidth, minWidth);
+    FindWidest(&widestLine, &widestWidth);
     if (viewY > std::max(LineCount() - 1, 0))
         viewY = std::max(LineCount() - 1, 0);
     SetChangedFlags(true);

@@ -382,14 +382,42 @@ TEST_F(EngineTest, BlockedMatrix) {
         {"BreakLine", [](Engine& e) { e.ed().BreakLine(); }, false},
         {"OpenLine", [](Engine& e) { e.ed().OpenLine(false); }, false},
         {"IsolateSelection", [](Engine& e) { e.ed().IsolateSelection(false); }, false},
-        {"DeleteChar", [](Engine& e) { e.ed().RemoveSelectedText(); }, false},
-        {"Backspace", [](Engine& e) { e.ed().Backspace(false); }, false},
+        {"RemoveSelectedText", [](Engine& e) { e.ed().RemoveSelectedText(); }, false},
+        // The commands that do nothing over a selection, or on a line without
+        // indentation, get a cursor where they would act.
+        {"DeleteChar",
+         [](Engine& e) {
+             e.ed().SelectionClear();
+             e.ed().DeleteChar(false);
+         },
+         false},
+        {"Backspace",
+         [](Engine& e) {
+             e.ed().SelectionClear();
+             e.ed().Backspace(false);
+         },
+         false},
         {"DeleteLines", [](Engine& e) { e.ed().DeleteLines(); }, false},
-        {"JoinPrevLine", [](Engine& e) { e.ed().JoinPrevLine(false); }, false},
+        {"JoinPrevLine",
+         [](Engine& e) {
+             e.ed().SelectionClear();
+             e.ed().JoinPrevLine(false);
+         },
+         false},
         {"IndentLine", [](Engine& e) { e.ed().IndentLine(); }, false},
-        {"UnindentLine", [](Engine& e) { e.ed().UnindentLine(); }, false},
+        {"UnindentLine",
+         [](Engine& e) {
+             e.At(2, 1);
+             e.ed().UnindentLine();
+         },
+         false},
         {"IndentSelection", [](Engine& e) { e.ed().IndentSelection(); }, false},
-        {"UnindentSelection", [](Engine& e) { e.ed().UnindentSelection(); }, false},
+        {"UnindentSelection",
+         [](Engine& e) {
+             e.Select(0, 0, 0, 2);
+             e.ed().UnindentSelection();
+         },
+         false},
         {"Cut", [](Engine& e) { e.ed().Cut(); }, false},
         {"Paste", [](Engine& e) { e.ed().Paste(false); }, false},
         {"Undo", [](Engine& e) { e.ed().Undo(); }, false},

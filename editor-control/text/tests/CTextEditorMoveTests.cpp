@@ -36,6 +36,8 @@ TEST_F(EngineTest, ArrowKeys) {
 }
 
 TEST_F(EngineTest, WordMoves) {
+    const wchar_t* pairs = L"ab\xD83D\xDE00\xD83D\xDE00"
+                           L"cd\n";
     struct {
         const char* name;
         const wchar_t* text;
@@ -55,6 +57,18 @@ TEST_F(EngineTest, WordMoves) {
         {"left from the indentation to the line above", L"x y\n\t\tab\n", {2, 1}, 0, {3, 0}},
         {"left from virtual space to the end", L"ab\n", {6, 0}, 0, {2, 0}},
         {"left at the first line's start", L"ab\n", {0, 0}, 0, {0, 0}},
+        // A surrogate pair is one character of the non-word class; the moves
+        // count characters, not units, after pairs earlier on the line.
+        {"right stops before a pair", pairs, {0, 0}, 1, {2, 0}},
+        {"right over pairs", pairs, {2, 0}, 1, {4, 0}},
+        {"right over a word after pairs", L"\xD83D\xDE00\xD83D\xDE00 abc de\n", {3, 0}, 1, {6, 0}},
+        {"left over pairs", pairs, {4, 0}, 0, {2, 0}},
+        {"left over a word after pairs", L"\xD83D\xDE00\xD83D\xDE00 abc de\n", {6, 0}, 0, {3, 0}},
+        {"left to the indentation over a pair",
+         L"\t\xD83D\xDE00\xD83D\xDE00x\n",
+         {3, 0},
+         0,
+         {1, 0}},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,6 +197,12 @@ TEST_F(EngineTest, SelectWordLineAndAll) {
     e.At(12, 0);
     e.ed().SelectWord();
     EXPECT_EQ(0, e.ed().GetSelState()); // beyond the line end
+    // Pairs around the word are no word characters, and count as one each.
+    Engine p(L"\xD83D\xDE00 ab_c9\xD83D\xDE00x\n");
+    p.At(3, 0);
+    p.ed().SelectWord();
+    EXPECT_EQ(CTextLocation(2, 0), p.ed().GetSelFirstLocation());
+    EXPECT_EQ(CTextLocation(7, 0), p.ed().GetSelLastLocation());
     e.At(1, 1);
     e.ed().SelectLine();
     EXPECT_EQ(CTextLocation(0, 1), e.ed().GetSelFirstLocation());
