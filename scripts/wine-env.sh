@@ -13,19 +13,27 @@ qb_env_start() {
   export LANG=C.UTF-8
   export LC_ALL=C.UTF-8
 
-  # A display of our own: the first free number from 90 on.
-  local n=90
-  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do
+  # A display of our own: the first number from 90 on whose server starts
+  # (several runs may start at once and race for the same number).
+  local n=90 i
+  while :; do
+    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do
+      n=$((n + 1))
+    done
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+    QB_XVFB_PID=$!
+    for i in $(seq 1 50); do
+      [ -e "/tmp/.X11-unix/X$n" ] && break
+      kill -0 "$QB_XVFB_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    if kill -0 "$QB_XVFB_PID" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
+      break
+    fi
+    wait "$QB_XVFB_PID" 2>/dev/null || true
     n=$((n + 1))
   done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
-  QB_XVFB_PID=$!
   export DISPLAY=":$n"
-  local i
-  for i in $(seq 1 50); do
-    [ -e "/tmp/.X11-unix/X$n" ] && break
-    sleep 0.1
-  done
 
   # One persistent server for the whole run: otherwise every process pays to
   # start its own.
