@@ -1,6 +1,6 @@
-#include "editor-control/view/CTextRenderer.h"
+#include "editor-control/view/frames/CTextRenderer.h"
 
-#include "editor-control/view/FrameMerge.h"
+#include "editor-control/view/frames/FrameMerge.h"
 #include "framework/Exception.h"
 
 #include <climits>

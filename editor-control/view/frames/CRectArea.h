@@ -16,10 +16,10 @@
 // user-interface thread): reference counts are plain integers.
 #pragma once
 
-#include "editor-control/view/CRect.h"
-#include "editor-control/view/CRectLinkedList.h"
-#include "editor-control/view/CRectList.h"
-#include "editor-control/view/CRectNode.h"
+#include "editor-control/view/frames/CRect.h"
+#include "editor-control/view/frames/CRectLinkedList.h"
+#include "editor-control/view/frames/CRectList.h"
+#include "editor-control/view/frames/CRectNode.h"
 
 namespace RectLib {
 

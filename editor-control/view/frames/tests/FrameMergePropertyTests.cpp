@@ -24,7 +24,7 @@
 //
 // The number of seeds may be raised for a long run with the environment
 // variable QB_MERGE_SEEDS (seeds 1 to QB_MERGE_SEEDS).
-#include "editor-control/view/FrameMerge.h"
+#include "editor-control/view/frames/FrameMerge.h"
 
 #include "DrawOpFormat.h"
 

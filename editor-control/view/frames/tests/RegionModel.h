@@ -2,7 +2,7 @@
 // checks of a CRectArea's bands and rectangle list against it.
 #pragma once
 
-#include "editor-control/view/CRectArea.h"
+#include "editor-control/view/frames/CRectArea.h"
 
 #include <ostream>
 #include <string>

@@ -7,7 +7,7 @@
 // tlib::TFastArray, so it stays a plain record copied as bytes.
 #pragma once
 
-#include "editor-control/view/CRect.h"
+#include "editor-control/view/frames/CRect.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/TFastArray.h"
-#include "editor-control/view/CRect.h"
+#include "editor-control/view/frames/CRect.h"
 
 namespace RectLib {
 

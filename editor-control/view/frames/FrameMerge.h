@@ -29,8 +29,8 @@
 
 #include "base/TArray.h"
 #include "base/TFastArray.h"
-#include "editor-control/view/CDrawOp.h"
-#include "editor-control/view/CFrame.h"
+#include "editor-control/view/frames/CDrawOp.h"
+#include "editor-control/view/frames/CFrame.h"
 
 namespace Inkwell {
 

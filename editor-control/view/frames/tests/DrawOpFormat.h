@@ -3,9 +3,9 @@
 // "redraw (0,10 80x1)".
 #pragma once
 
-#include "editor-control/view/CDrawOp.h"
-#include "editor-control/view/CFrame.h"
-#include "editor-control/view/CTextRenderer.h"
+#include "editor-control/view/frames/CDrawOp.h"
+#include "editor-control/view/frames/CFrame.h"
+#include "editor-control/view/frames/CTextRenderer.h"
 
 #include <sstream>
 #include <string>

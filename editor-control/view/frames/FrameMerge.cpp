@@ -1,6 +1,6 @@
-#include "editor-control/view/FrameMerge.h"
+#include "editor-control/view/frames/FrameMerge.h"
 
-#include "editor-control/view/CRectArea.h"
+#include "editor-control/view/frames/CRectArea.h"
 
 namespace Inkwell {
 

@@ -1,4 +1,4 @@
-#include "editor-control/view/CRectLinkedList.h"
+#include "editor-control/view/frames/CRectLinkedList.h"
 
 #include "base/TException.h"
 

@@ -1,4 +1,4 @@
-#include "editor-control/view/CRect.h"
+#include "editor-control/view/frames/CRect.h"
 
 #include "base/TException.h"
 

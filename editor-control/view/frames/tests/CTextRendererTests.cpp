@@ -1,4 +1,4 @@
-#include "editor-control/view/CTextRenderer.h"
+#include "editor-control/view/frames/CTextRenderer.h"
 
 #include "DrawOpFormat.h"
 #include "TestHelpers.h"

@@ -10,8 +10,8 @@
 #pragma once
 
 #include "base/TFastArray.h"
-#include "editor-control/view/CDrawOp.h"
-#include "editor-control/view/CRectArea.h"
+#include "editor-control/view/frames/CDrawOp.h"
+#include "editor-control/view/frames/CRectArea.h"
 
 namespace Inkwell {
 

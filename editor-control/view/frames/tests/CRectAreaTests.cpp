@@ -1,4 +1,4 @@
-#include "editor-control/view/CRectArea.h"
+#include "editor-control/view/frames/CRectArea.h"
 
 #include "RegionModel.h"
 #include "TestHelpers.h"

@@ -2,8 +2,8 @@
 // a long document, per edit of a long modify block (with the queue
 // collapse), and how the merge grows with the number of queued frames when
 // nothing collapses. Figures are medians of several runs.
-#include "editor-control/view/CTextRenderer.h"
-#include "editor-control/view/FrameMerge.h"
+#include "editor-control/view/frames/CTextRenderer.h"
+#include "editor-control/view/frames/FrameMerge.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "editor-control/view/CFrame.h"
+#include "editor-control/view/frames/CFrame.h"
 
 #include "framework/Exception.h"
 

@@ -1,4 +1,4 @@
-#include "editor-control/view/CRectNode.h"
+#include "editor-control/view/frames/CRectNode.h"
 
 namespace RectLib {
 

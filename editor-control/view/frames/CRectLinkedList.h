@@ -8,8 +8,8 @@
 // thread.
 #pragma once
 
-#include "editor-control/view/CRect.h"
-#include "editor-control/view/CRectNode.h"
+#include "editor-control/view/frames/CRect.h"
+#include "editor-control/view/frames/CRectNode.h"
 
 #include <cstdint>
 
