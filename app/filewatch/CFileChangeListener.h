@@ -180,9 +180,15 @@ private:
     void FailDirectory(int index, const wchar_t* text);
     void PostChanged();
     void PostError(const wchar_t* text);
-    void ArmDirectory(SDirectoryListener* directory, const tlib::TString& path);
+    // Opens the folder, starts its first read and adds it to the wait list;
+    // on failure nothing of it stays open.
+    void ArmDirectory(SDirectoryListener* directory);
     void StartRead(SDirectoryListener* directory);
-    void EndWatch(SDirectoryListener* directory);
+    // Cancels a pending read, closes the folder, waits (bounded) for the read
+    // to settle and closes the event. False when the read did not settle in
+    // time: the record must then never be freed. A failed close sets
+    // *closeFailed (when given).
+    bool EndWatch(SDirectoryListener* directory, bool* closeFailed);
     void DropWaitSlot(const tlib::TString& key);
     SFileListener& FindRegistration(const tlib::TString& path, const FileChangeCallback& callback);
     void CheckNotInDispatch();
