@@ -125,8 +125,8 @@ typedef struct SRadioItemData {
 
 /* Data of event 7. */
 typedef struct SBackgroundOperationData {
-    uint32_t value;        /* as given to StartBackgroundOperation */
-    void* interruptEvent;  /* HANDLE of a manual-reset event, set by Stop */
+    uint32_t value;       /* as given to StartBackgroundOperation */
+    void* interruptEvent; /* HANDLE of a manual-reset event, set by Stop */
 } SBackgroundOperationData;
 
 /* Argument blocks: the functions that take one pointer (the only ones that
@@ -281,8 +281,7 @@ typedef struct CPluginFunctions_0_3 {
     void(__cdecl* ReleaseObject)(SObjectHandle object);
     void(__cdecl* FreeString)(SPluginString text);
     void(__cdecl* Invoke)(uint32_t index, void* block);
-    SFileSinkInfo(__cdecl* CreateTemporaryFileSink)(SObjectHandle plugin,
-                                                    SPluginString extension);
+    SFileSinkInfo(__cdecl* CreateTemporaryFileSink)(SObjectHandle plugin, SPluginString extension);
     void(__cdecl* GetPluginDirectory)(SObjectHandle plugin, SPluginString* directory);
     void(__cdecl* BeginModify)(const SBlockDocument* block);
     void(__cdecl* EndModify)(const SBlockDocument* block);
@@ -367,7 +366,7 @@ typedef struct SSaveProcessData_0_2 {
 
 /* The 37 host functions of 0.2, contiguous, in six sub-tables. The names
  * differ from the host's implementation classes on purpose. */
-typedef struct SPluginTable_0_2_Plugin { /* entry 0 */
+typedef struct SPluginTable_0_2_Plugin {          /* entry 0 */
     void(__cdecl* PluginError)(const char* text); /* never returns */
 } SPluginTable_0_2_Plugin;
 
@@ -444,8 +443,7 @@ typedef struct SPluginTable_0_2 {
  * address of entry 0. */
 typedef void(__stdcall* PFN_PluginInitialise_0_2)(const SPluginTable_0_2* functions);
 typedef void(__stdcall* PFN_PluginDocumentCreate_0_2)(uint32_t key, CQBObject_0_2* edit,
-                                                      CQBObject_0_2* document,
-                                                      CQBObject_0_2* ui);
+                                                      CQBObject_0_2* document, CQBObject_0_2* ui);
 
 /* ------------------------------------------------------------------------
  * Interface 0.0
