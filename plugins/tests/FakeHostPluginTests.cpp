@@ -118,7 +118,15 @@ TEST_F(PluginOnFakeHost, CharbackFailuresReachTheHostWithTheBlockOpen) {
     host.modifyDepth = 0;
 }
 
+std::wstring SystemCharmap() {
+    wchar_t folder[MAX_PATH] = {0};
+    GetSystemDirectoryW(folder, MAX_PATH);
+    return std::wstring(folder) + L"\\charmap.exe";
+}
+
 TEST_F(PluginOnFakeHost, CharbackCharacterMapFailureIsABoxNotAFailure) {
+    if (GetFileAttributesW(SystemCharmap().c_str()) != INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "this system has a character map";
     Load(L"Charback");
     Click(L"CharMap");
     ASSERT_EQ(host.boxes.size(), 1u);
@@ -130,6 +138,31 @@ TEST_F(PluginOnFakeHost, CharbackCharacterMapFailureIsABoxNotAFailure) {
     host.lines = {L"0x41"};
     Click(L"Charbackify");
     EXPECT_EQ(host.lines, (std::vector<std::wstring>{L"0x41", L"A"}));
+}
+
+TEST_F(PluginOnFakeHost, CharbackStartsTheCharacterMap) {
+    std::wstring target = SystemCharmap();
+    if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "this system has a character map of its own";
+    std::wstring standIn = PluginPath(L"x");
+    standIn = standIn.substr(0, standIn.rfind(L"\\Plug-ins")) + L"\\charmap_standin.exe";
+    if (!CopyFileW(standIn.c_str(), target.c_str(), TRUE))
+        GTEST_SKIP() << "the system folder cannot take a stand-in";
+    std::wstring marker = TestFolder() + L"\\started";
+    SetEnvironmentVariableW(L"QB_CHARMAP_MARKER", marker.c_str());
+    Load(L"Charback");
+    Click(L"CharMap");
+    bool started = false;
+    for (int i = 0; i < 200 && !started; i++) {
+        started = GetFileAttributesW(marker.c_str()) != INVALID_FILE_ATTRIBUTES;
+        Sleep(50);
+    }
+    // The stand-in may still be ending: its file is busy until then.
+    for (int i = 0; i < 100 && !DeleteFileW(target.c_str()); i++)
+        Sleep(50);
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(host.boxes.empty());
+    EXPECT_TRUE(host.errors.empty());
 }
 
 TEST_F(PluginOnFakeHost, CompatibilityConvertsInBatchesAndSavesTheFileBack) {
