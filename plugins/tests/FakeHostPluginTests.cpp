@@ -202,6 +202,27 @@ TEST_F(PluginOnFakeHost, CompatibilityConvertsInBatchesAndSavesTheFileBack) {
     EXPECT_EQ(handlers, 0u);
 }
 
+TEST_F(PluginOnFakeHost, CompatibilitySwitchesSizeAndConvertsAgainOnReload) {
+    Load(L"Compatibility");
+    host.lines = {L"    x", L"  y", L""};
+    Check(L"Format2Spaces", true);
+    EXPECT_EQ(host.lines, (std::vector<std::wstring>{L"\t\tx", L"\ty", L""}));
+    EXPECT_TRUE(host.checks[L"Format2Spaces"]);
+    // The host checks the clicked item; the plug-in unchecks the other.
+    Check(L"Format4Spaces", true);
+    EXPECT_FALSE(host.checks[L"Format2Spaces"]);
+    EXPECT_TRUE(host.checks[L"Format4Spaces"]);
+    uint32_t handlers = 0;
+    EXPECT_EQ(Save(L"\t\tx\n\ty\n\n", &handlers), L"        x\n    y\n\n");
+    // A reload brings spaces back from the file; they are converted again.
+    host.lines = {L"        z"};
+    event(Key, deReload, nullptr);
+    EXPECT_EQ(host.lines, std::vector<std::wstring>{L"\t\tz"});
+    EXPECT_EQ(host.modifyDepth, 0);
+    Check(L"Unknown", true);
+    EXPECT_TRUE(host.errors.empty());
+}
+
 TEST_F(PluginOnFakeHost, ReflowWrapsSixHundredLongLinesInBatches) {
     Load(L"Reflow");
     for (int i = 0; i < 600; i++)
