@@ -508,3 +508,67 @@ TEST(ApplyFileChangeActionsTest, TheBatchEndsAndItsFailureIsShown) {
     EXPECT_EQ(empty.calls, (std::vector<std::string>{"Begin", "End"}));
     EXPECT_TRUE(empty.shown.empty());
 }
+
+// Random changes, removals, F5 and clicks on a handful of files: whatever
+// happens, the rows stay sorted and unique, Reload is checked only while the
+// file exists, and a row the user set to Ignore or Detach keeps it until the
+// user changes it.
+TEST(FileChangedRowTest, RandomEventsKeepTheRowsConsistent) {
+    const unsigned seed = 31337;
+    std::mt19937 random(seed);
+    const std::vector<std::wstring> paths = {L"C:\\a\\x.txt", L"C:\\b\\X.TXT", L"C:\\a\\y.txt",
+                                             L"D:\\_.txt", L"C:\\z\\a.txt"};
+    for (int round = 0; round < 200; ++round) {
+        CFakeSite site;
+        CFileChangedModel model(site);
+        std::map<std::wstring, EFileChangeAction> userChoice; // key → sticky choice
+        for (int step = 0; step < 40; ++step) {
+            const std::wstring& path = paths[random() % paths.size()];
+            std::wstring key = Upper(path);
+            int event = int(random() % 6);
+            if (event == 0) {
+                site.files.insert(key);
+                model.AddFile(S(path), random() % 2);
+            } else if (event == 1) {
+                site.files.erase(key);
+                model.AddFile(S(path), random() % 2);
+            } else if (event == 2) {
+                if (random() % 2)
+                    site.files.insert(key);
+                else
+                    site.files.erase(key);
+                model.RefreshRows();
+            } else if (event == 3) {
+                model.RemoveFile(S(path));
+                userChoice.erase(key);
+            } else {
+                int index = model.Find(S(path));
+                EFileChangeAction choice = EFileChangeAction(random() % 4);
+                if (index >= 0 && model.Choose(index, choice)) {
+                    if (choice == fcaIgnore || choice == fcaDetach)
+                        userChoice[key] = choice;
+                    else
+                        userChoice.erase(key);
+                }
+            }
+            std::string where = "seed " + std::to_string(seed) + " round " + std::to_string(round) +
+                                " step " + std::to_string(step);
+            const std::vector<SFileChangeRow>& rows = model.Rows();
+            for (size_t i = 0; i < rows.size(); ++i) {
+                const SFileChangeRow& r = rows[i];
+                ASSERT_FALSE(r.choice == fcaReload && !r.exists) << where;
+                ASSERT_EQ(W(r.key), Upper(W(r.path))) << where;
+                auto sticky = userChoice.find(W(r.key));
+                if (sticky != userChoice.end()) {
+                    ASSERT_EQ(r.choice, sticky->second) << where;
+                }
+                if (i > 0) {
+                    const SFileChangeRow& p = rows[i - 1];
+                    std::wstring a = W(p.nameKey) + L'\x01' + W(p.key);
+                    std::wstring b = W(r.nameKey) + L'\x01' + W(r.key);
+                    ASSERT_LT(a, b) << where;
+                }
+            }
+        }
+    }
+}
