@@ -6,19 +6,20 @@
 
 namespace Codex {
 
-CFileSink::CFileSink(HANDLE handle) : handle(handle), closed(false), buffer(nullptr), used(0) {}
+CFileSink::CFileSink(HANDLE handle, IFileApi* api)
+    : api(IFileApi::Resolve(api)), handle(handle), closed(false), buffer(nullptr), used(0) {}
 
 CFileSink::~CFileSink() {
     if (!closed) {
         Flush();
-        CloseHandle(handle);
+        api.Close(handle);
     }
     delete[] buffer;
 }
 
 bool CFileSink::WriteAll(const void* data, uint32_t bytes) {
     DWORD written = 0;
-    if (!WriteFile(handle, data, bytes, &written, nullptr))
+    if (!api.Write(handle, data, bytes, &written))
         return false;
     return written == bytes;
 }
@@ -60,11 +61,20 @@ void CFileSink::Close() {
         throw tlib::TException(L"CFileSink::Close() - File already closed");
     bool flushed = Flush();
     closed = true;
-    bool handleClosed = CloseHandle(handle) != 0;
+    bool handleClosed = api.Close(handle) != 0;
     if (!flushed)
         throw tlib::TException(L"CFileSink::Close() - WriteFile() failed");
     if (!handleClosed)
         throw tlib::TException(L"CFileSink::Close() - CloseHandle() failed");
+}
+
+void CFileSink::FlushToDisk() {
+    if (closed)
+        throw tlib::TException(L"CFileSink::FlushToDisk() - File is closed");
+    if (!Flush())
+        throw tlib::TException(L"CFileSink::FlushToDisk() - WriteFile() failed");
+    if (!api.Flush(handle))
+        throw tlib::TException(L"CFileSink::FlushToDisk() - FlushFileBuffers() failed");
 }
 
 } // namespace Codex

@@ -7,8 +7,16 @@
 // sink closed, and then reports a failed flush or close; a failed write
 // leaves the sink open for the owner to close. The destructor never throws:
 // a sink destroyed while open is flushed and closed quietly.
+//
+// FlushToDisk writes the buffered bytes and asks the system to put them on
+// the disk (FlushFileBuffers), for writers that must know the data is stored
+// before they go on, such as an atomic replacement.
+//
+// Every system call goes through an IFileApi (null: the current one), so
+// that tests can make any of them fail.
 #pragma once
 
+#include "base/IFileApi.h"
 #include "base/IFileSink.h"
 #include "base/WinApi.h"
 
@@ -20,7 +28,7 @@ class CFileSink : public IFileSink {
 public:
     static const uint32_t kBufferSize = 64 * 1024;
 
-    explicit CFileSink(HANDLE handle);
+    explicit CFileSink(HANDLE handle, IFileApi* api = nullptr);
     CFileSink(const CFileSink&) = delete;
     CFileSink& operator=(const CFileSink&) = delete;
     ~CFileSink() override;
@@ -28,8 +36,11 @@ public:
     // Never reports full.
     bool WriteData(const void* data, uint32_t bytes) override;
     void Close() override;
+    // Writes the buffer out, then FlushFileBuffers; throws on failure.
+    void FlushToDisk();
 
 private:
+    IFileApi& api;
     HANDLE handle;
     bool closed;
     uint8_t* buffer;

@@ -1,5 +1,6 @@
 #include "base/tests/TestSupport.h"
 
+#include "base/CFaultyFileApi.h"
 #include "base/CFileSink.h"
 #include "base/CFileSystem.h"
 #include "base/WinApi.h"
@@ -21,65 +22,14 @@ namespace {
 // A private folder under the temporary path, removed with what it holds.
 class FileSinkTest : public ::testing::Test {
 protected:
-    std::wstring folder;
+    basetest::TempFolder temp;
 
-    void SetUp() override {
-        wchar_t temp[MAX_PATH + 1];
-        DWORD n = GetTempPathW(MAX_PATH + 1, temp);
-        ASSERT_GT(n, 0u);
-        static int serial = 0;
-        folder = std::wstring(temp) + L"qb-filesink-" + std::to_wstring(GetCurrentProcessId()) +
-                 L"-" + std::to_wstring(++serial);
-        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
-    }
-
-    void TearDown() override {
-        WIN32_FIND_DATAW found;
-        HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
-        if (find != INVALID_HANDLE_VALUE) {
-            do {
-                std::wstring name = found.cFileName;
-                if (name != L"." && name != L"..") {
-                    std::wstring path = folder + L"\\" + name;
-                    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-                    DeleteFileW(path.c_str());
-                }
-            } while (FindNextFileW(find, &found));
-            FindClose(find);
-        }
-        EXPECT_TRUE(RemoveDirectoryW(folder.c_str()));
-    }
-
-    std::wstring PathOf(const wchar_t* name) const { return folder + L"\\" + name; }
-    static tlib::TString T(const std::wstring& s) {
-        return tlib::TString(static_cast<uint32_t>(s.size()), s.c_str());
-    }
-
-    static bool Exists(const std::wstring& path) {
-        return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-    }
-
-    static std::string ReadFile(const std::wstring& path) {
-        HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE)
-            return "<cannot open>";
-        std::string out;
-        char chunk[65536];
-        DWORD got = 0;
-        while (::ReadFile(h, chunk, sizeof chunk, &got, nullptr) && got > 0)
-            out.append(chunk, got);
-        CloseHandle(h);
-        return out;
-    }
-
+    std::wstring PathOf(const wchar_t* name) const { return temp.PathOf(name); }
+    static tlib::TString T(const std::wstring& s) { return basetest::T(s); }
+    static bool Exists(const std::wstring& path) { return basetest::Exists(path); }
+    static std::string ReadFile(const std::wstring& path) { return basetest::ReadBytes(path); }
     static void WriteFile(const std::wstring& path, const std::string& content) {
-        HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-        ASSERT_NE(h, INVALID_HANDLE_VALUE);
-        DWORD written = 0;
-        ::WriteFile(h, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-        CloseHandle(h);
+        ASSERT_TRUE(basetest::WriteBytes(path, content));
     }
 
     // Opens path for reading the way another program would.
@@ -386,4 +336,67 @@ TEST_F(FileSinkTest, BenchmarkCharacterWrites) {
     ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("[ figures  ] %d two-byte WriteFile calls without a buffer: %.0f ms\n", direct, ms);
+}
+
+TEST_F(FileSinkTest, FlushToDiskWritesTheBufferBeforeClose) {
+    std::wstring path = PathOf(L"flushed.txt");
+    SFileOptions shared = Options({&SFileOptions::shareRead});
+    std::unique_ptr<CFileSink> sink(
+        static_cast<CFileSink*>(CFileSystem::CreateFileSink(T(path), shared)));
+    sink->WriteData("abc", 3);
+    EXPECT_EQ(ReadFile(path), ""); // still in the buffer
+    sink->FlushToDisk();
+    EXPECT_EQ(ReadFile(path), "abc");
+    sink->FlushToDisk(); // nothing buffered: still a flush, and no harm
+    sink->WriteData("de", 2);
+    sink->Close();
+    EXPECT_EQ(ReadFile(path), "abcde");
+    EXPECT_THROW_TEXT(sink->FlushToDisk(), L"CFileSink::FlushToDisk() - File is closed");
+}
+
+TEST_F(FileSinkTest, FlushToDiskReportsEachFailure) {
+    struct Case {
+        Codex::EFileCall call;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {Codex::EFileCall::Write, L"CFileSink::FlushToDisk() - WriteFile() failed"},
+        {Codex::EFileCall::Flush, L"CFileSink::FlushToDisk() - FlushFileBuffers() failed"},
+    };
+    for (const Case& c : cases) {
+        Codex::CFaultyFileApi api;
+        api.Fail(c.call, ERROR_DISK_FULL);
+        HANDLE h = CFileSystem::GetFileHandle(T(PathOf(L"f.txt")), GENERIC_WRITE, CREATE_ALWAYS,
+                                              CFileSystem::GetDefaultOptions(false));
+        CFileSink sink(h, &api);
+        sink.WriteData("x", 1);
+        EXPECT_THROW_TEXT(sink.FlushToDisk(), c.text);
+        api.Heal();
+        sink.Close(); // the sink stays usable for its owner to close
+        EXPECT_EQ(api.Calls(Codex::EFileCall::Close), 1u);
+    }
+    // A short write during the flush is a failure too.
+    Codex::CFaultyFileApi api;
+    api.ShortWrites();
+    CFileSink sink(CFileSystem::GetFileHandle(T(PathOf(L"s.txt")), GENERIC_WRITE, CREATE_ALWAYS,
+                                              CFileSystem::GetDefaultOptions(false)),
+                   &api);
+    sink.WriteData("xy", 2);
+    EXPECT_THROW_TEXT(sink.FlushToDisk(), L"CFileSink::FlushToDisk() - WriteFile() failed");
+    sink.Close();
+}
+
+TEST_F(FileSinkTest, AFailedCloseIsReportedAndTheHandleIsStillClosed) {
+    Codex::CFaultyFileApi api;
+    api.Fail(Codex::EFileCall::Close, ERROR_INVALID_HANDLE);
+    std::wstring path = PathOf(L"close.txt");
+    {
+        CFileSink sink(CFileSystem::GetFileHandle(T(path), GENERIC_WRITE, CREATE_ALWAYS,
+                                                  CFileSystem::GetDefaultOptions(false)),
+                       &api);
+        sink.WriteData("z", 1);
+        EXPECT_THROW_TEXT(sink.Close(), L"CFileSink::Close() - CloseHandle() failed");
+    }
+    EXPECT_EQ(ReadFile(path), "z");
+    EXPECT_TRUE(DeleteFileW(path.c_str())); // nothing holds the file
 }

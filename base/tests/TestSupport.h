@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace tlib {
 // Lets GoogleTest print strings in failure messages.
@@ -24,6 +25,31 @@ std::wstring W(const tlib::TString& s);
 std::string Narrow(const std::wstring& text);
 // The value of a string's reference counter, read through its first field.
 uint32_t RefCountOf(const tlib::TString& s);
+
+// A private folder under the temporary path, removed with the files it holds
+// when the object goes.
+class TempFolder {
+public:
+    TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    ~TempFolder();
+
+    const std::wstring& Path() const { return folder; }
+    std::wstring PathOf(const wchar_t* name) const { return folder + L"\\" + name; }
+    // The names of the files in the folder, sorted.
+    std::vector<std::wstring> Files() const;
+
+private:
+    std::wstring folder;
+};
+
+tlib::TString T(const std::wstring& s);
+bool Exists(const std::wstring& path);
+// The whole content of a file, or "<cannot open>".
+std::string ReadBytes(const std::wstring& path);
+// Creates or truncates path and writes content; false on failure.
+bool WriteBytes(const std::wstring& path, const std::string& content);
 
 // Passes when fn throws tlib::TException with exactly the given text.
 template <typename Fn>::testing::AssertionResult ThrowsText(Fn&& fn, const wchar_t* expected) {

@@ -1,0 +1,185 @@
+#include "base/CAtomicFile.h"
+
+#include "base/CFileSystem.h"
+#include "base/TException.h"
+
+namespace Codex {
+
+namespace {
+
+const DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+const DWORD kSettableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                  FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE |
+                                  FILE_ATTRIBUTE_TEMPORARY;
+const int kNameAttempts = 100;
+
+// A different 32-bit value on every call, also across processes that start
+// in the same tick.
+uint32_t NextNameValue() {
+    static uint32_t counter = 0;
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    uint32_t x = __atomic_add_fetch(&counter, 1, __ATOMIC_RELAXED) * 0x9E3779B9u;
+    x ^= static_cast<uint32_t>(now.QuadPart) ^ (GetCurrentProcessId() << 16) ^ GetTickCount();
+    x ^= x >> 16;
+    x *= 0x85EBCA6Bu;
+    x ^= x >> 13;
+    return x;
+}
+
+bool IsSeparator(wchar_t c) {
+    return c == L'\\' || c == L'/' || c == L':';
+}
+
+} // namespace
+
+tlib::TString CAtomicFile::FolderOf(const tlib::TString& path) {
+    const wchar_t* units = path.GetData();
+    uint32_t end = path.length;
+    while (end > 0 && !IsSeparator(units[end - 1]))
+        end--;
+    return tlib::TString(end, units);
+}
+
+CAtomicFile::CAtomicFile(const tlib::TString& target, IFileApi* api)
+    : api(IFileApi::Resolve(api)), target(target), sink(nullptr), state(EState::Writing),
+      kept(false), failureError(0) {
+    tlib::TString folder = FolderOf(target);
+    SFileOptions options = CFileSystem::GetDefaultOptions(false);
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < kNameAttempts; attempt++) {
+        temporary = tlib::TString::Format(L"%ls~qb%08X.tmp", folder.GetData(), NextNameValue());
+        handle =
+            this->api.Create(temporary.GetData(), GENERIC_WRITE, CFileSystem::ShareMode(options),
+                             CREATE_NEW, CFileSystem::FlagsAndAttributes(options));
+        if (handle != INVALID_HANDLE_VALUE)
+            break;
+        failureError = GetLastError();
+        if (failureError != ERROR_FILE_EXISTS && failureError != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    if (handle == INVALID_HANDLE_VALUE) {
+        state = EState::Failed;
+        temporary = tlib::TString();
+        throw tlib::TException(L"CAtomicFile::CAtomicFile() - Unable to create file");
+    }
+    try {
+        sink = new CFileSink(handle, &this->api);
+    } catch (...) {
+        this->api.Close(handle);
+        this->api.Delete(temporary.GetData());
+        throw;
+    }
+}
+
+CAtomicFile::~CAtomicFile() {
+    if (state == EState::Writing)
+        Discard();
+    delete sink;
+}
+
+IFileSink& CAtomicFile::GetSink() {
+    if (state != EState::Writing)
+        throw tlib::TException(L"CAtomicFile::GetSink() - File already committed");
+    return *sink;
+}
+
+void CAtomicFile::Discard() {
+    delete sink;
+    sink = nullptr;
+    if (!kept && !temporary.IsEmpty())
+        api.Delete(temporary.GetData());
+}
+
+void CAtomicFile::Fail(const wchar_t* text, DWORD error) {
+    failureError = error;
+    state = EState::Failed;
+    Discard();
+    throw tlib::TException(L"%ls", text);
+}
+
+void CAtomicFile::RestoreAttributes(DWORD original) {
+    // Best effort: the content is in place either way.
+    DWORD now = api.GetAttributes(target.GetData());
+    if (now == INVALID_FILE_ATTRIBUTES || (now & kKeptAttributes) == (original & kKeptAttributes))
+        return;
+    DWORD wanted = (now & kSettableAttributes & ~kKeptAttributes) | (original & kKeptAttributes);
+    api.SetAttributes(target.GetData(), wanted ? wanted : FILE_ATTRIBUTE_NORMAL);
+}
+
+void CAtomicFile::Commit() {
+    if (state != EState::Writing)
+        throw tlib::TException(L"CAtomicFile::Commit() - File already committed");
+    try {
+        sink->FlushToDisk();
+        sink->Close();
+    } catch (const tlib::TException& e) {
+        Fail(e.GetMessage(), GetLastError());
+    } catch (...) {
+        state = EState::Failed;
+        Discard();
+        throw;
+    }
+
+    DWORD attributes = api.GetAttributes(target.GetData());
+    bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (!exists) {
+        DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+            Fail(L"CAtomicFile::Commit() - GetFileAttributes() failed", error);
+    } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        Fail(L"CAtomicFile::Commit() - The target is a folder", ERROR_ACCESS_DENIED);
+    } else if (attributes & FILE_ATTRIBUTE_READONLY) {
+        // Checked here because a move may replace a read-only file.
+        Fail(L"CAtomicFile::Commit() - The file is read-only", ERROR_ACCESS_DENIED);
+    }
+
+    if (exists) {
+        // A target that another program holds open without delete sharing
+        // cannot be replaced. Find that out before ReplaceFileW, which under
+        // Wine leaves an empty file of its own behind in that case.
+        HANDLE probe =
+            api.Create(target.GetData(), DELETE,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING, 0);
+        if (probe != INVALID_HANDLE_VALUE)
+            api.Close(probe);
+        else if (GetLastError() == ERROR_SHARING_VIOLATION)
+            Fail(L"CAtomicFile::Commit() - The file is in use", ERROR_SHARING_VIOLATION);
+        if (api.Replace(target.GetData(), temporary.GetData())) {
+            state = EState::Committed;
+            RestoreAttributes(attributes);
+            return;
+        }
+        DWORD error = GetLastError();
+        if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT ||
+            error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+            // The original may be gone: from here on the temporary file is
+            // never deleted unless it has become the target.
+            kept = true;
+            if (!api.Move(temporary.GetData(), target.GetData()))
+                Fail(L"CAtomicFile::Commit() - MoveFileEx() failed", GetLastError());
+            kept = false;
+            state = EState::Committed;
+            RestoreAttributes(attributes);
+            return;
+        }
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_INVALID_FUNCTION &&
+            error != ERROR_NOT_SUPPORTED)
+            Fail(L"CAtomicFile::Commit() - ReplaceFile() failed", error);
+    }
+    if (!api.Move(temporary.GetData(), target.GetData()))
+        Fail(L"CAtomicFile::Commit() - MoveFileEx() failed", GetLastError());
+    state = EState::Committed;
+    if (exists)
+        RestoreAttributes(attributes);
+}
+
+void WriteFileAtomically(const tlib::TString& path, const void* data, uint32_t bytes,
+                         IFileApi* api) {
+    CAtomicFile file(path, api);
+    file.GetSink().WriteData(data, bytes);
+    file.Commit();
+}
+
+} // namespace Codex

@@ -1,0 +1,90 @@
+// Codex::CAtomicFile: writes a file so that it is either wholly replaced or
+// left exactly as it was.
+//
+// The new content goes into a temporary file with a short unique name
+// ("~qb" + 8 hex digits + ".tmp") in the target's folder, created with
+// CREATE_NEW (another name is tried when one exists), without sharing and
+// with the normal attribute. Commit then flushes it to disk, closes it
+// (checking the result) and puts it in place:
+//   - ReplaceFileW when the target exists, which keeps the original's
+//     attributes, security and creation time; the hidden and system
+//     attributes are set again when the replacement dropped them;
+//   - MoveFileExW (replace existing, write through) when there is no
+//     original, or the volume cannot replace (ERROR_INVALID_FUNCTION,
+//     ERROR_NOT_SUPPORTED).
+// A read-only target, a folder, and a target that another program holds
+// open without delete sharing are refused before the replacement.
+//
+// Any failure, from the first write to the replacement, deletes the
+// temporary file while the original is still in place, so the original
+// stays byte for byte as it was. The one exception: when ReplaceFileW
+// reports that the original may already have been moved away
+// (ERROR_UNABLE_TO_MOVE_REPLACEMENT, ..._2), the move that finishes the job
+// is tried, and if that fails too the temporary file is kept, since it may
+// be the only copy left on disk (IsTemporaryKept, GetTemporaryPath).
+//
+// An object destroyed without a successful Commit removes its temporary
+// file, apart from such a kept one. Failures throw tlib::TException; the
+// Win32 error of the call that failed is in GetFailureError.
+#pragma once
+
+#include "base/CFileSink.h"
+#include "base/IFileApi.h"
+#include "base/IFileSink.h"
+#include "base/TString.h"
+
+#include <cstdint>
+
+namespace Codex {
+
+class CAtomicFile {
+public:
+    // Creates the temporary file; throws
+    // "CAtomicFile::CAtomicFile() - Unable to create file" when no name can
+    // be created in the folder.
+    explicit CAtomicFile(const tlib::TString& target, IFileApi* api = nullptr);
+    CAtomicFile(const CAtomicFile&) = delete;
+    CAtomicFile& operator=(const CAtomicFile&) = delete;
+    ~CAtomicFile();
+
+    // Where the content goes; the sink is flushed and closed by Commit, never
+    // by the writer.
+    IFileSink& GetSink();
+    // Puts the written file in place of the target.
+    void Commit();
+
+    const tlib::TString& GetTarget() const { return target; }
+    const tlib::TString& GetTemporaryPath() const { return temporary; }
+    bool IsTemporaryKept() const { return kept; }
+    DWORD GetFailureError() const { return failureError; }
+
+    // The folder part of path, with its final separator ("" for a bare name).
+    static tlib::TString FolderOf(const tlib::TString& path);
+
+private:
+    enum class EState { Writing, Committed, Failed };
+
+    IFileApi& api;
+    tlib::TString target;
+    tlib::TString temporary;
+    CFileSink* sink;
+    EState state;
+    bool kept;
+    DWORD failureError;
+
+    // Closes the sink quietly and deletes the temporary file.
+    void Discard();
+    // Records error, discards the temporary file and throws text.
+    [[noreturn]] void Fail(const wchar_t* text, DWORD error);
+    // Sets the hidden and system attributes of the original again when the
+    // replacement lost them.
+    void RestoreAttributes(DWORD original);
+};
+
+// Replaces the file at path with the given bytes through a CAtomicFile: for
+// small data files. Throws tlib::TException on failure, leaving the old file
+// as it was and no temporary file.
+void WriteFileAtomically(const tlib::TString& path, const void* data, uint32_t bytes,
+                         IFileApi* api = nullptr);
+
+} // namespace Codex

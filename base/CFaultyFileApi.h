@@ -1,0 +1,72 @@
+// Codex::CFaultyFileApi: an IFileApi for tests that forwards to the system
+// and makes chosen calls fail.
+//
+// Fail(call, error, skip, times) lets `skip` further calls of that kind
+// through and fails the `times` calls after them (all of them by default)
+// with `error` in GetLastError, until Heal. A
+// failing Close still closes the handle, so nothing leaks; every other
+// failing call does nothing. ShortWrites makes writes report success after
+// taking only half of the bytes. Calls counts every call of a kind, failed
+// or not.
+#pragma once
+
+#include "base/IFileApi.h"
+
+#include <cstdint>
+
+namespace Codex {
+
+enum class EFileCall {
+    Create,
+    Write,
+    Flush,
+    Close,
+    Replace,
+    Move,
+    Delete,
+    GetAttributes,
+    SetAttributes,
+    Count
+};
+
+class CFaultyFileApi : public IFileApi {
+public:
+    CFaultyFileApi();
+
+    void Fail(EFileCall call, DWORD error, uint32_t skip = 0, uint32_t times = UINT32_MAX);
+    void ShortWrites(uint32_t skip = 0);
+    // Ends every failure and short write.
+    void Heal();
+    uint32_t Calls(EFileCall call) const { return calls[Index(call)]; }
+
+    HANDLE Create(const wchar_t* path, DWORD access, DWORD share, DWORD creation,
+                  DWORD flags) override;
+    BOOL Write(HANDLE handle, const void* data, DWORD bytes, DWORD* written) override;
+    BOOL Flush(HANDLE handle) override;
+    BOOL Close(HANDLE handle) override;
+    BOOL Replace(const wchar_t* replaced, const wchar_t* replacement) override;
+    BOOL Move(const wchar_t* from, const wchar_t* to) override;
+    BOOL Delete(const wchar_t* path) override;
+    DWORD GetAttributes(const wchar_t* path) override;
+    BOOL SetAttributes(const wchar_t* path, DWORD attributes) override;
+
+private:
+    static const int kCalls = static_cast<int>(EFileCall::Count);
+    struct SFault {
+        bool armed;
+        uint32_t skip;
+        uint32_t times;
+        DWORD error;
+    };
+    IFileApi& system;
+    SFault faults[kCalls];
+    uint32_t calls[kCalls];
+    bool shortArmed;
+    uint32_t shortSkip;
+
+    static int Index(EFileCall call) { return static_cast<int>(call); }
+    // Counts the call; true (with the error set) when it is to fail.
+    bool Fails(EFileCall call);
+};
+
+} // namespace Codex

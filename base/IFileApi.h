@@ -1,0 +1,69 @@
+// Codex::IFileApi: the file system calls of the save paths, one virtual each,
+// so that tests can make any of them fail (see CFaultyFileApi).
+//
+// Each call behaves like the Win32 call it names and reports failure the same
+// way: a false result (or INVALID_HANDLE_VALUE, INVALID_FILE_ATTRIBUTES) with
+// the reason in GetLastError.
+//
+// Code that takes an IFileApi* treats null as "the current one": the system's,
+// unless a test has put another in place with CFileApiOverride. The override
+// is per module (the base library is linked statically into each), and is
+// meant for tests only: it is not guarded against other threads.
+#pragma once
+
+#include "base/WinApi.h"
+
+#include <cstdint>
+
+namespace Codex {
+
+class IFileApi {
+public:
+    virtual ~IFileApi() = default;
+
+    // CreateFileW with no security attributes and no template.
+    virtual HANDLE Create(const wchar_t* path, DWORD access, DWORD share, DWORD creation,
+                          DWORD flags) = 0;
+    virtual BOOL Write(HANDLE handle, const void* data, DWORD bytes, DWORD* written) = 0;
+    // FlushFileBuffers.
+    virtual BOOL Flush(HANDLE handle) = 0;
+    // CloseHandle.
+    virtual BOOL Close(HANDLE handle) = 0;
+    // ReplaceFileW(replaced, replacement, no backup,
+    // REPLACEFILE_IGNORE_MERGE_ERRORS).
+    virtual BOOL Replace(const wchar_t* replaced, const wchar_t* replacement) = 0;
+    // MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH).
+    virtual BOOL Move(const wchar_t* from, const wchar_t* to) = 0;
+    // DeleteFileW.
+    virtual BOOL Delete(const wchar_t* path) = 0;
+    virtual DWORD GetAttributes(const wchar_t* path) = 0;
+    virtual BOOL SetAttributes(const wchar_t* path, DWORD attributes) = 0;
+
+    // The system's calls.
+    static IFileApi& System();
+    // The one in place now: the system's unless overridden.
+    static IFileApi& Current();
+    // api when not null, otherwise Current().
+    static IFileApi& Resolve(IFileApi* api) { return api ? *api : Current(); }
+
+private:
+    friend class CFileApiOverride;
+    static IFileApi* current;
+};
+
+// Puts api in place as the current one for its lifetime, then restores the
+// one before it.
+class CFileApiOverride {
+public:
+    explicit CFileApiOverride(IFileApi& api) : previous(IFileApi::current) {
+        IFileApi::current = &api;
+    }
+    CFileApiOverride(const CFileApiOverride&) = delete;
+    CFileApiOverride& operator=(const CFileApiOverride&) = delete;
+    ~CFileApiOverride() { IFileApi::current = previous; }
+
+private:
+    IFileApi* previous;
+};
+
+} // namespace Codex

@@ -1,0 +1,348 @@
+#include "base/tests/TestSupport.h"
+
+#include "base/CAtomicFile.h"
+#include "base/CFaultyFileApi.h"
+#include "base/WinApi.h"
+
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+using basetest::ReadBytes;
+using basetest::T;
+using basetest::WriteBytes;
+using Codex::CAtomicFile;
+using Codex::CFaultyFileApi;
+using Codex::EFileCall;
+using Codex::WriteFileAtomically;
+
+namespace {
+
+class AtomicFileTest : public ::testing::Test {
+protected:
+    basetest::TempFolder temp;
+    std::wstring target = temp.PathOf(L"data.dat");
+
+    std::vector<std::wstring> Only(const wchar_t* name) const { return {name}; }
+    static bool IsTemporaryName(const std::wstring& name) {
+        return name.size() == 15 && name.compare(0, 3, L"~qb") == 0 &&
+               name.compare(11, 4, L".tmp") == 0 &&
+               name.find_first_not_of(L"0123456789ABCDEF", 3) == 11;
+    }
+};
+
+std::string Pattern(size_t n, uint32_t seed) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; i++)
+        s[i] = static_cast<char>('a' + (i * 7 + seed) % 26);
+    return s;
+}
+
+void Write(const std::wstring& path, const std::string& content, Codex::IFileApi* api = nullptr) {
+    WriteFileAtomically(T(path), content.data(), static_cast<uint32_t>(content.size()), api);
+}
+
+} // namespace
+
+TEST(CAtomicFile, FolderOf) {
+    const struct {
+        const wchar_t* path;
+        const wchar_t* folder;
+    } cases[] = {
+        {L"C:\\a\\b.txt", L"C:\\a\\"},
+        {L"C:\\b.txt", L"C:\\"},
+        {L"b.txt", L""},
+        {L"C:b.txt", L"C:"},
+        {L"dir/b.txt", L"dir/"},
+        {L"\\\\srv\\share\\x", L"\\\\srv\\share\\"},
+        {L"", L""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CAtomicFile::FolderOf(basetest::S(c.path)), basetest::S(c.folder))
+            << basetest::Narrow(c.path);
+}
+
+TEST_F(AtomicFileTest, WritesNewAndExistingFilesAndLeavesNoTemporaryFile) {
+    const size_t sizes[] = {0, 1, 65536, 65537, 300000};
+    for (size_t n : sizes) {
+        std::string content = Pattern(n, static_cast<uint32_t>(n));
+        ASSERT_TRUE(DeleteFileW(target.c_str()) || n == 0);
+        Write(target, content); // no original
+        EXPECT_TRUE(ReadBytes(target) == content) << n;
+        EXPECT_EQ(temp.Files(), Only(L"data.dat"));
+        std::string second = Pattern(n / 2 + 3, 5);
+        Write(target, second); // replaces
+        EXPECT_TRUE(ReadBytes(target) == second) << n;
+        EXPECT_EQ(temp.Files(), Only(L"data.dat"));
+    }
+}
+
+TEST_F(AtomicFileTest, TheTemporaryFileHasAShortUniqueNameInTheTargetsFolder) {
+    std::vector<std::wstring> seen;
+    {
+        CAtomicFile a(T(target)), b(T(target));
+        EXPECT_NE(a.GetTemporaryPath(), b.GetTemporaryPath());
+        seen = temp.Files();
+        ASSERT_EQ(seen.size(), 2u);
+        for (const std::wstring& name : seen)
+            EXPECT_TRUE(IsTemporaryName(name)) << basetest::Narrow(name);
+        // No sharing: nobody else opens it while it is written.
+        HANDLE other = CreateFileW(a.GetTemporaryPath().GetData(), GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, 0, nullptr);
+        EXPECT_EQ(other, INVALID_HANDLE_VALUE);
+    }
+    // Given up without Commit: both are gone.
+    EXPECT_TRUE(temp.Files().empty());
+}
+
+TEST_F(AtomicFileTest, ANameThatExistsIsRetriedAndOtherCreateErrorsFailAtOnce) {
+    struct Case {
+        DWORD error;
+        uint32_t times;
+        bool created;
+        uint32_t calls;
+    };
+    const Case cases[] = {
+        {ERROR_FILE_EXISTS, 3, true, 4},
+        {ERROR_ALREADY_EXISTS, 1, true, 2},
+        {ERROR_FILE_EXISTS, UINT32_MAX, false, 100},
+        {ERROR_ACCESS_DENIED, UINT32_MAX, false, 1},
+        {ERROR_DISK_FULL, 1, false, 1},
+    };
+    for (const Case& c : cases) {
+        CFaultyFileApi api;
+        api.Fail(EFileCall::Create, c.error, 0, c.times);
+        if (c.created) {
+            CAtomicFile file(T(target), &api);
+            file.GetSink().WriteData("ok", 2);
+            file.Commit();
+            EXPECT_EQ(ReadBytes(target), "ok");
+        } else {
+            EXPECT_THROW_TEXT(CAtomicFile(T(target), &api),
+                              L"CAtomicFile::CAtomicFile() - Unable to create file");
+        }
+        EXPECT_EQ(api.Calls(EFileCall::Create), c.calls) << c.error;
+        DeleteFileW(target.c_str());
+        EXPECT_TRUE(temp.Files().empty());
+    }
+    EXPECT_THROW_TEXT(CAtomicFile(T(temp.PathOf(L"missing\\x.dat"))),
+                      L"CAtomicFile::CAtomicFile() - Unable to create file");
+}
+
+// Every fault between the first write and the replacement leaves the
+// original as it was and no temporary file.
+TEST_F(AtomicFileTest, AFailureLeavesTheOriginalAndNoTemporaryFile) {
+    struct Case {
+        const char* name;
+        EFileCall call;
+        DWORD error;
+        uint32_t skip;
+        size_t size;
+    };
+    const Case cases[] = {
+        {"write of the last buffer", EFileCall::Write, ERROR_DISK_FULL, 0, 10},
+        {"write of a full buffer", EFileCall::Write, ERROR_DISK_FULL, 0, 200000},
+        {"flush", EFileCall::Flush, ERROR_IO_DEVICE, 0, 10},
+        {"close", EFileCall::Close, ERROR_INVALID_HANDLE, 0, 10},
+        {"attributes", EFileCall::GetAttributes, ERROR_ACCESS_DENIED, 0, 10},
+        {"replace, access denied", EFileCall::Replace, ERROR_ACCESS_DENIED, 0, 10},
+        {"replace, sharing violation", EFileCall::Replace, ERROR_SHARING_VIOLATION, 0, 70000},
+        {"replace, merge failure", EFileCall::Replace, ERROR_UNABLE_TO_REMOVE_REPLACED, 0, 10},
+    };
+    const std::string original = "the original\r\n";
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteBytes(target, original));
+        CFaultyFileApi api;
+        api.Fail(c.call, c.error, c.skip);
+        std::string content = Pattern(c.size, 1);
+        try {
+            Write(target, content, &api);
+            ADD_FAILURE() << c.name << ": no failure";
+        } catch (const tlib::TException&) {
+        }
+        EXPECT_TRUE(ReadBytes(target) == original) << c.name;
+        EXPECT_EQ(temp.Files(), Only(L"data.dat")) << c.name;
+        api.Heal();
+        Write(target, content, &api); // and the next write succeeds
+        EXPECT_TRUE(ReadBytes(target) == content) << c.name;
+    }
+}
+
+TEST_F(AtomicFileTest, AShortWriteFails) {
+    ASSERT_TRUE(WriteBytes(target, "old"));
+    for (size_t size : {size_t(5), size_t(100000)}) {
+        CFaultyFileApi api;
+        api.ShortWrites();
+        EXPECT_THROW(Write(target, Pattern(size, 2), &api), tlib::TException);
+        EXPECT_EQ(ReadBytes(target), "old");
+        EXPECT_EQ(temp.Files(), Only(L"data.dat"));
+    }
+}
+
+TEST_F(AtomicFileTest, WithoutAnOriginalOrReplaceSupportTheFileIsMoved) {
+    const DWORD errors[] = {ERROR_FILE_NOT_FOUND, ERROR_INVALID_FUNCTION, ERROR_NOT_SUPPORTED};
+    for (DWORD error : errors) {
+        ASSERT_TRUE(WriteBytes(target, "old"));
+        CFaultyFileApi api;
+        api.Fail(EFileCall::Replace, error);
+        Write(target, "new", &api);
+        EXPECT_EQ(ReadBytes(target), "new") << error;
+        EXPECT_EQ(api.Calls(EFileCall::Move), 1u);
+        EXPECT_EQ(temp.Files(), Only(L"data.dat"));
+    }
+    // A new file goes straight to the move; if that fails, nothing is left.
+    ASSERT_TRUE(DeleteFileW(target.c_str()));
+    CFaultyFileApi api;
+    api.Fail(EFileCall::Move, ERROR_ACCESS_DENIED);
+    EXPECT_THROW_TEXT(Write(target, "new", &api), L"CAtomicFile::Commit() - MoveFileEx() failed");
+    EXPECT_EQ(api.Calls(EFileCall::Replace), 0u);
+    EXPECT_TRUE(temp.Files().empty());
+    // A move that fails on a volume without ReplaceFileW keeps the original.
+    ASSERT_TRUE(WriteBytes(target, "old"));
+    api.Fail(EFileCall::Replace, ERROR_NOT_SUPPORTED);
+    EXPECT_THROW(Write(target, "new", &api), tlib::TException);
+    EXPECT_EQ(ReadBytes(target), "old");
+    EXPECT_EQ(temp.Files(), Only(L"data.dat"));
+}
+
+// ReplaceFileW may have moved the original away: the move finishes the job,
+// and when it fails the temporary file is the copy that is kept.
+TEST_F(AtomicFileTest, WhenTheOriginalMayBeGoneTheTemporaryFileIsNeverDeleted) {
+    for (DWORD error : {ERROR_UNABLE_TO_MOVE_REPLACEMENT, ERROR_UNABLE_TO_MOVE_REPLACEMENT_2}) {
+        ASSERT_TRUE(WriteBytes(target, "old"));
+        CFaultyFileApi api;
+        api.Fail(EFileCall::Replace, error);
+        Write(target, "finished by a move", &api);
+        EXPECT_EQ(ReadBytes(target), "finished by a move");
+        EXPECT_EQ(temp.Files(), Only(L"data.dat"));
+
+        api.Fail(EFileCall::Move, ERROR_ACCESS_DENIED);
+        CAtomicFile file(T(target), &api);
+        file.GetSink().WriteData("only copy", 9);
+        EXPECT_THROW_TEXT(file.Commit(), L"CAtomicFile::Commit() - MoveFileEx() failed");
+        EXPECT_TRUE(file.IsTemporaryKept());
+        EXPECT_EQ(file.GetFailureError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        EXPECT_EQ(ReadBytes(basetest::W(file.GetTemporaryPath())), "only copy");
+        EXPECT_EQ(temp.Files().size(), 2u);
+        DeleteFileW(file.GetTemporaryPath().GetData());
+    }
+}
+
+TEST_F(AtomicFileTest, ReadOnlyTargetsAndFoldersAreRefused) {
+    ASSERT_TRUE(WriteBytes(target, "locked"));
+    ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_THROW_TEXT(Write(target, "new"), L"CAtomicFile::Commit() - The file is read-only");
+    EXPECT_EQ(ReadBytes(target), "locked");
+    EXPECT_EQ(GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_READONLY,
+              static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(temp.Files(), Only(L"data.dat"));
+
+    std::wstring folder = temp.PathOf(L"sub");
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    EXPECT_THROW_TEXT(Write(folder, "new"), L"CAtomicFile::Commit() - The target is a folder");
+    EXPECT_TRUE(RemoveDirectoryW(folder.c_str()));
+    EXPECT_EQ(temp.Files(), Only(L"data.dat"));
+}
+
+TEST_F(AtomicFileTest, HiddenAndSystemAttributesAreKept) {
+    const DWORD kinds[] = {FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_SYSTEM,
+                           FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM};
+    for (DWORD kind : kinds) {
+        ASSERT_TRUE(WriteBytes(target, "old"));
+        ASSERT_TRUE(SetFileAttributesW(target.c_str(), kind));
+        Write(target, "new");
+        EXPECT_EQ(ReadBytes(target), "new");
+        DWORD now = GetFileAttributesW(target.c_str());
+        EXPECT_EQ(now & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), kind);
+        SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+    // A new file is a plain one.
+    ASSERT_TRUE(DeleteFileW(target.c_str()));
+    Write(target, "fresh");
+    EXPECT_EQ(GetFileAttributesW(target.c_str()) &
+                  (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY),
+              0u);
+}
+
+TEST_F(AtomicFileTest, ATargetHeldOpenWithoutDeleteSharingStaysAsItWas) {
+    ASSERT_TRUE(WriteBytes(target, "held"));
+    HANDLE other = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    CAtomicFile file(T(target));
+    file.GetSink().WriteData("new", 3);
+    EXPECT_THROW_TEXT(file.Commit(), L"CAtomicFile::Commit() - The file is in use");
+    EXPECT_EQ(file.GetFailureError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_FALSE(file.IsTemporaryKept());
+    CloseHandle(other);
+    EXPECT_EQ(ReadBytes(target), "held");
+    EXPECT_EQ(temp.Files(), Only(L"data.dat"));
+}
+
+TEST_F(AtomicFileTest, AFileIsCommittedOnce) {
+    CAtomicFile file(T(target));
+    file.GetSink().WriteData("a", 1);
+    file.Commit();
+    EXPECT_THROW_TEXT(file.Commit(), L"CAtomicFile::Commit() - File already committed");
+    EXPECT_THROW_TEXT(file.GetSink(), L"CAtomicFile::GetSink() - File already committed");
+    EXPECT_EQ(ReadBytes(target), "a");
+}
+
+TEST_F(AtomicFileTest, TheOverrideReachesCallersThatPassNoApi) {
+    ASSERT_TRUE(WriteBytes(target, "old"));
+    CFaultyFileApi api;
+    api.Fail(EFileCall::Flush, ERROR_IO_DEVICE);
+    {
+        Codex::CFileApiOverride use(api);
+        EXPECT_THROW_TEXT(Write(target, "new"),
+                          L"CFileSink::FlushToDisk() - FlushFileBuffers() failed");
+    }
+    EXPECT_EQ(api.Calls(EFileCall::Flush), 1u);
+    EXPECT_EQ(ReadBytes(target), "old");
+    Write(target, "new"); // the system again
+    EXPECT_EQ(api.Calls(EFileCall::Flush), 1u);
+    EXPECT_EQ(ReadBytes(target), "new");
+}
+
+// Random contents written in random pieces, with a random fault at a random
+// call: the file holds either the old or the new content, whole, and
+// nothing else is left in the folder.
+TEST_F(AtomicFileTest, RandomWritesWithRandomFaults) {
+    const uint32_t seed = std::random_device()();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    const EFileCall calls[] = {EFileCall::Write,         EFileCall::Flush,   EFileCall::Close,
+                               EFileCall::GetAttributes, EFileCall::Replace, EFileCall::Move};
+    std::string current = "start";
+    ASSERT_TRUE(WriteBytes(target, current));
+    for (int round = 0; round < 150; round++) {
+        std::string next = Pattern(random() % 200000, random());
+        CFaultyFileApi api;
+        int fault = static_cast<int>(random() % 8); // 6, 7: none
+        if (fault < 6)
+            api.Fail(calls[fault], ERROR_DISK_FULL, random() % 4);
+        bool failed = false;
+        try {
+            CAtomicFile file(T(target), &api);
+            size_t at = 0;
+            while (at < next.size()) {
+                size_t piece = std::min<size_t>(next.size() - at, 1 + random() % 90000);
+                file.GetSink().WriteData(next.data() + at, static_cast<uint32_t>(piece));
+                at += piece;
+            }
+            file.Commit();
+        } catch (const tlib::TException&) {
+            failed = true;
+        }
+        if (fault >= 6) {
+            ASSERT_FALSE(failed) << "round " << round;
+        }
+        if (!failed)
+            current = next;
+        ASSERT_TRUE(ReadBytes(target) == current) << "round " << round << " fault " << fault;
+        ASSERT_EQ(temp.Files(), Only(L"data.dat")) << "round " << round;
+    }
+}
