@@ -198,6 +198,11 @@ void CPluginHandler::SetPluginOrder(const tlib::TFastArray<CPluginInstance*>& or
     for (int i = 0; i < pluginOrder._GetCount(); i++)
         if (!result.Contains(pluginOrder[i]))
             result.Add(pluginOrder[i]);
+    bool same = result._GetCount() == pluginOrder._GetCount();
+    for (int i = 0; same && i < result._GetCount(); i++)
+        same = result[i] == pluginOrder[i];
+    if (same)
+        return; // the same order saves nothing
     pluginOrder = result;
     UpdatePluginList();
 }
