@@ -173,6 +173,8 @@ private:
 
     static DWORD WINAPI ThreadProc(LPVOID parameter);
     void Run();
+    // Cancels the worker's pending reads and waits for them, before it ends.
+    void SettleReads();
     void ServeDirectory(int index);
     void ProcessNotification(SDirectoryListener* directory, DWORD bytes);
     void QueueChange(SDirectoryListener* directory, const tlib::TString& fileKey);

@@ -23,9 +23,10 @@ const DWORD RecordHeaderSize = 3 * sizeof(DWORD);
 DWORD WINAPI CFileChangeListener::ThreadProc(LPVOID parameter) {
     // Nothing may leave a thread procedure: every failure is posted.
     CFileChangeListener* listener = static_cast<CFileChangeListener*>(parameter);
+    DWORD result = 1;
     try {
         listener->Run();
-        return 0;
+        result = 0;
     } catch (tlib::TException& e) {
         listener->PostError(e.GetMessage());
     } catch (std::bad_alloc&) {
@@ -33,7 +34,33 @@ DWORD WINAPI CFileChangeListener::ThreadProc(LPVOID parameter) {
     } catch (...) {
         listener->PostError(L"The file-change listener failed");
     }
-    return 1;
+    try {
+        listener->SettleReads();
+    } catch (...) {
+        // Reads that could not be settled stay pending; their records are
+        // then never freed (see EndWatch).
+    }
+    return result;
+}
+
+void CFileChangeListener::SettleReads() {
+    // The system cancels the reads a thread started when the thread ends,
+    // and may complete them after it is gone. Cancel them here and wait, so
+    // that every read this worker started has completed before it ends.
+    CScopeLock watch(watchLock);
+    for (int32_t i = 0; i < directoryKeys._GetCount(); ++i) {
+        SDirectoryListener* directory = directories[directoryKeys[i]];
+        if (!directory->readPending)
+            continue;
+        fileSystem->CancelRead(directory->handle, &directory->overlapped);
+        if (WaitForSingleObject(directory->event, cancelTimeout) != WAIT_OBJECT_0)
+            continue;
+        DWORD bytes = 0;
+        fileSystem->GetResult(directory->handle, &directory->overlapped, &bytes);
+        // The event stays signalled: a worker started again serves the
+        // folder at once and starts its next read.
+        directory->readPending = false;
+    }
 }
 
 void CFileChangeListener::Run() {
@@ -75,7 +102,12 @@ void CFileChangeListener::ServeDirectory(int index) {
             if (!ResetEvent(directory->event))
                 throw tlib::TException(L"ResetEvent() failed");
             DWORD bytes = 0;
-            DWORD error = fileSystem->GetResult(directory->handle, &directory->overlapped, &bytes);
+            // No read is pending when a stop settled it: changes made while
+            // no worker ran were not seen, so every file counts as changed.
+            DWORD error =
+                directory->readPending
+                    ? fileSystem->GetResult(directory->handle, &directory->overlapped, &bytes)
+                    : ERROR_NOTIFY_ENUM_DIR;
             directory->readPending = false;
             // The kernel's own record buffer overflowed: the same as an
             // empty read, every file may have changed.

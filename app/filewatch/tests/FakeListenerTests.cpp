@@ -51,6 +51,7 @@ protected:
         listener->Start(window.Handle(), CTestWindow::ChangedMessage, CTestWindow::ErrorMessage);
     }
     void TearDown() override {
+        window.listener = nullptr;
         listener.reset();
         EXPECT_EQ(L"", fake.Problems());
         EXPECT_EQ(0, fake.OpenFolders());

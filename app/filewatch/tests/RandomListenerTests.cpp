@@ -52,6 +52,7 @@ public:
     void Finish() {
         while (!model.empty())
             Remove();
+        window.listener = nullptr;
         listener.reset();
         EXPECT_EQ(L"", fake.Problems());
         EXPECT_EQ(0, fake.OpenFolders());
