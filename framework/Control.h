@@ -189,6 +189,10 @@ protected:
     virtual bool CtlColor(HDC dc, LRESULT& brush);
     // A descendant got the keyboard focus (forms remember it).
     virtual void DescendantFocused(TControl* control);
+    // A key pressed anywhere in the form, offered to the form's visible and
+    // enabled controls before its dialog keys; true takes it (a page control
+    // takes Ctrl+Tab).
+    virtual bool FormKey(WORD /*key*/, TShiftState /*shift*/) { return false; }
     // The client size changed: children are aligned again, OnResize runs.
     virtual void Resized();
     virtual void AlignControls();

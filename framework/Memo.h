@@ -1,5 +1,6 @@
 // A multi-line edit box with a vertical scroll bar; lines are separated by
-// "\r\n" in Text. Enter types a new line.
+// "\r\n" in Text. Enter types a new line. Without Border it shows no sunken
+// edge (a read-only text laid out like a label).
 #pragma once
 
 #include "Edit.h"
@@ -12,12 +13,15 @@ public:
 
     bool WordWrap() const { return wordWrap; }
     void SetWordWrap(bool value) { wordWrap = value; }
+    bool Border() const { return border; }
+    void SetBorder(bool value);
 
 protected:
     void CreateParams(TCreateParams& params) override;
 
 private:
     bool wordWrap = true;
+    bool border = true;
 };
 
 } // namespace fw

@@ -3,7 +3,7 @@
 #include "editor-control/text/CText.h"
 #include "editor-control/text/CTextEditor.h"
 #include "editor-control/text/CTextSearch.h"
-#include "editor-control/view/IInkEdit.h"
+#include "editor-control/view/frames/IInkEdit.h"
 
 namespace Inkwell {
 

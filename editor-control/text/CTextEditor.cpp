@@ -8,7 +8,7 @@
 #include "editor-control/text/CTextEditorScopes.h"
 #include "editor-control/text/CWin32Clipboard.h"
 #include "editor-control/text/TextScan.h"
-#include "editor-control/view/CTextRenderer.h"
+#include "editor-control/view/frames/CTextRenderer.h"
 #include "framework/Exception.h"
 
 #include <algorithm>

@@ -32,7 +32,7 @@
 #include "editor-control/text/CText.h"
 #include "editor-control/text/CTextLocation.h"
 #include "editor-control/text/ITextEventHandler.h"
-#include "editor-control/view/IInkEdit.h"
+#include "editor-control/view/frames/IInkEdit.h"
 
 #include <cstdint>
 

@@ -12,7 +12,7 @@
 #include "editor-control/text/CTextEditorScopes.h"
 #include "editor-control/text/ClipboardText.h"
 #include "editor-control/text/IClipboard.h"
-#include "editor-control/view/CTextRenderer.h"
+#include "editor-control/view/frames/CTextRenderer.h"
 #include "framework/Exception.h"
 
 #include <algorithm>

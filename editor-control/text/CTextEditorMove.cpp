@@ -4,7 +4,7 @@
 #include "editor-control/text/CTextEditor.h"
 
 #include "editor-control/text/TextScan.h"
-#include "editor-control/view/CTextRenderer.h"
+#include "editor-control/view/frames/CTextRenderer.h"
 #include "framework/Exception.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "editor-control/text/CTextEditor.h"
-#include "editor-control/view/CTextRenderer.h"
+#include "editor-control/view/frames/CTextRenderer.h"
 
 #include <exception>
 

@@ -10,7 +10,7 @@
 
 #include "editor-control/text/CTextEditorScopes.h"
 #include "editor-control/text/CUndoManager.h"
-#include "editor-control/view/CTextRenderer.h"
+#include "editor-control/view/frames/CTextRenderer.h"
 #include "framework/Exception.h"
 
 #include <algorithm>

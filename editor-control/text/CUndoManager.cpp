@@ -1,6 +1,6 @@
 #include "editor-control/text/CUndoManager.h"
 
-#include "editor-control/view/IInkEdit.h"
+#include "editor-control/view/frames/IInkEdit.h"
 #include "framework/Exception.h"
 
 #include <memory>

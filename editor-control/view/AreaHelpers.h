@@ -2,7 +2,7 @@
 #pragma once
 
 #include "base/TString.h"
-#include "editor-control/view/CRect.h"
+#include "editor-control/view/frames/CRect.h"
 #include "framework/Rect.h"
 
 namespace Inkwell {

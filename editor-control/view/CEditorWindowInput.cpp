@@ -1,7 +1,7 @@
 #include "CEditorWindowInput.h"
 
 #include "editor-control/text/CTextEditor.h"
-#include "editor-control/view/IInkEdit.h"
+#include "editor-control/view/frames/IInkEdit.h"
 #include "editor-control/view/IWindowArea.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "editor-control/text/TextScan.h"
 #include "editor-control/view/AreaHelpers.h"
 #include "editor-control/view/CRenderer.h"
-#include "editor-control/view/CTextRenderer.h"
+#include "editor-control/view/frames/CTextRenderer.h"
 #include "editor-control/view/ICanvas.h"
 #include "editor-control/view/IWindowArea.h"
 #include "editor-control/view/PaintColours.h"

@@ -21,7 +21,7 @@
 
 #include "base/TArray.h"
 #include "base/TString.h"
-#include "editor-control/view/CRect.h"
+#include "editor-control/view/frames/CRect.h"
 #include "editor-control/view/CWindowOutput.h"
 #include "framework/Color.h"
 

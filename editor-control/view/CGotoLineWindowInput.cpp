@@ -1,7 +1,7 @@
 #include "CGotoLineWindowInput.h"
 
 #include "editor-control/text/CText.h"
-#include "editor-control/view/IInkEdit.h"
+#include "editor-control/view/frames/IInkEdit.h"
 #include "editor-control/view/IWindowArea.h"
 
 namespace Inkwell {

@@ -6,7 +6,7 @@
 #include "editor-control/text/CTextSearch.h"
 #include "editor-control/view/CInkwellWindowParts.h"
 #include "editor-control/view/CRenderer.h"
-#include "editor-control/view/CTextRenderer.h"
+#include "editor-control/view/frames/CTextRenderer.h"
 #include "editor-control/view/CWindowLayout.h"
 #include "editor-control/view/ICanvas.h"
 #include "editor-control/view/IInkwellHost.h"

@@ -28,8 +28,8 @@
 
 #include "base/TString.h"
 #include "editor-control/text/CTextLocation.h"
-#include "editor-control/view/CRect.h"
-#include "editor-control/view/IInkEdit.h"
+#include "editor-control/view/frames/CRect.h"
+#include "editor-control/view/frames/IInkEdit.h"
 #include "framework/Types.h"
 
 #include <memory>

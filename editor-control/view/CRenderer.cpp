@@ -1,7 +1,7 @@
 #include "editor-control/view/CRenderer.h"
 
 #include "editor-control/view/CWin32WindowSystem.h"
-#include "editor-control/view/IInkEdit.h"
+#include "editor-control/view/frames/IInkEdit.h"
 #include "framework/Exception.h"
 
 #include <string>

@@ -24,8 +24,8 @@
 #pragma once
 
 #include "base/WinApi.h"
-#include "editor-control/view/CRect.h"
-#include "editor-control/view/CRectArea.h"
+#include "editor-control/view/frames/CRect.h"
+#include "editor-control/view/frames/CRectArea.h"
 #include "framework/Rect.h"
 
 #include <functional>

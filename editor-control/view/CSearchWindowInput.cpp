@@ -4,7 +4,7 @@
 #include "editor-control/text/CTextEditor.h"
 #include "editor-control/text/CTextSearch.h"
 #include "editor-control/view/CEditorWindowInput.h"
-#include "editor-control/view/IInkEdit.h"
+#include "editor-control/view/frames/IInkEdit.h"
 #include "editor-control/view/IWindowArea.h"
 
 #include <cwctype>

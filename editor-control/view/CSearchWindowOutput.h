@@ -7,7 +7,7 @@
 #pragma once
 
 #include "base/TString.h"
-#include "editor-control/view/CRect.h"
+#include "editor-control/view/frames/CRect.h"
 #include "editor-control/view/CWindowOutput.h"
 
 #include <string>

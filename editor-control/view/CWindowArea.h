@@ -12,8 +12,8 @@
 // Owns its bitmaps, input and output. User-interface thread only.
 #pragma once
 
-#include "editor-control/view/CRect.h"
-#include "editor-control/view/IInkEdit.h"
+#include "editor-control/view/frames/CRect.h"
+#include "editor-control/view/frames/IInkEdit.h"
 #include "editor-control/view/IWindowArea.h"
 #include "framework/Types.h"
 

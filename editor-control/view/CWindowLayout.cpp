@@ -3,7 +3,7 @@
 #include "editor-control/text/CTextEditor.h"
 #include "editor-control/view/AreaHelpers.h"
 #include "editor-control/view/CRenderer.h"
-#include "editor-control/view/CTextRenderer.h"
+#include "editor-control/view/frames/CTextRenderer.h"
 #include "editor-control/view/CWindowArea.h"
 #include "editor-control/view/CWindowInput.h"
 #include "editor-control/view/CWindowOutput.h"

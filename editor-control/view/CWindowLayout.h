@@ -24,9 +24,9 @@
 
 #include "base/TSlowMap.h"
 #include "base/WinApi.h"
-#include "editor-control/view/CRect.h"
-#include "editor-control/view/CRectArea.h"
-#include "editor-control/view/IInkEdit.h"
+#include "editor-control/view/frames/CRect.h"
+#include "editor-control/view/frames/CRectArea.h"
+#include "editor-control/view/frames/IInkEdit.h"
 #include "editor-control/view/IWindowParts.h"
 #include "framework/Types.h"
 

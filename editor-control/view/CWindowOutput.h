@@ -3,7 +3,7 @@
 // changed; the area's presentation then exchanges the bitmaps.
 #pragma once
 
-#include "editor-control/view/IInkEdit.h"
+#include "editor-control/view/frames/IInkEdit.h"
 
 namespace Inkwell {
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "base/WinApi.h"
-#include "editor-control/view/IInkEdit.h"
+#include "editor-control/view/frames/IInkEdit.h"
 
 namespace Inkwell {
 

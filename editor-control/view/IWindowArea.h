@@ -4,8 +4,8 @@
 // destructor; keep the order.
 #pragma once
 
-#include "editor-control/view/CRect.h"
-#include "editor-control/view/CRectArea.h"
+#include "editor-control/view/frames/CRect.h"
+#include "editor-control/view/frames/CRectArea.h"
 #include "framework/Rect.h"
 
 namespace Inkwell {

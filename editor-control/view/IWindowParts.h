@@ -7,7 +7,7 @@
 // fakes.
 #pragma once
 
-#include "editor-control/view/IInkEdit.h"
+#include "editor-control/view/frames/IInkEdit.h"
 
 namespace Inkwell {
 

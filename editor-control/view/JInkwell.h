@@ -32,7 +32,7 @@
 #include "base/ISource.h"
 #include "base/TString.h"
 #include "editor-control/text/CTextLocation.h"
-#include "editor-control/view/IInkEdit.h"
+#include "editor-control/view/frames/IInkEdit.h"
 #include "editor-control/view/IInkwellHost.h"
 #include "editor-control/view/InkwellApi.h"
 #include "framework/CustomControl.h"

@@ -6,7 +6,7 @@
 #include "editor-control/text/CText.h"
 #include "editor-control/text/CTextEditor.h"
 #include "editor-control/text/ITextEventHandler.h"
-#include "editor-control/view/CTextRenderer.h"
+#include "editor-control/view/frames/CTextRenderer.h"
 
 #include <cstddef>
 #include <memory>

@@ -13,7 +13,7 @@
 #include "editor-control/text/CCellMetrics.h"
 #include "editor-control/text/CText.h"
 #include "editor-control/text/CTextEditor.h"
-#include "editor-control/view/CTextRenderer.h"
+#include "editor-control/view/frames/CTextRenderer.h"
 
 #include <memory>
 #include <string>

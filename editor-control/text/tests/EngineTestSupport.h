@@ -7,8 +7,8 @@
 #include "editor-control/text/CText.h"
 #include "editor-control/text/CTextEditor.h"
 #include "editor-control/text/IClipboard.h"
-#include "editor-control/view/CTextRenderer.h"
-#include "editor-control/view/IInkEdit.h"
+#include "editor-control/view/frames/CTextRenderer.h"
+#include "editor-control/view/frames/IInkEdit.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,7 @@
 // the window exists, scroll clamping, the text accessors, and the search's
 // lifetime against text changes and destruction.
 #include "ControlTestSupport.h"
-
-#include <cwchar>
-#include "TestHelpers.h"
+#include "editor-control/view/frames/tests/TestHelpers.h"
 
 #include "editor-control/text/CText.h"
 #include "editor-control/text/CTextEditor.h"

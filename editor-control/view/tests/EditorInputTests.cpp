@@ -7,7 +7,7 @@
 #include "editor-control/text/CTextEditor.h"
 #include "editor-control/text/tests/EngineTestSupport.h"
 #include "editor-control/view/CEditorWindowInput.h"
-#include "editor-control/view/CTextRenderer.h"
+#include "editor-control/view/frames/CTextRenderer.h"
 #include "editor-control/view/IWindowArea.h"
 
 #include <gtest/gtest.h>

@@ -28,7 +28,7 @@
 #pragma once
 
 #include "FakeCanvas.h"
-#include "editor-control/view/CRect.h"
+#include "editor-control/view/frames/CRect.h"
 #include "editor-control/view/IWindowSystem.h"
 
 #include <functional>

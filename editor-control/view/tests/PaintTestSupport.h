@@ -19,10 +19,10 @@
 #include "editor-control/text/CTextEditor.h"
 #include "editor-control/text/CTextSearch.h"
 #include "editor-control/view/CRenderer.h"
-#include "editor-control/view/CTextRenderer.h"
+#include "editor-control/view/frames/CTextRenderer.h"
 #include "editor-control/view/CWindowArea.h"
 #include "editor-control/view/CWindowLayout.h"
-#include "editor-control/view/IInkEdit.h"
+#include "editor-control/view/frames/IInkEdit.h"
 #include "editor-control/view/IWindowParts.h"
 
 #include <functional>

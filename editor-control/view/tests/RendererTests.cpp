@@ -3,7 +3,7 @@
 // scratch region of a scroll, and the rectangle conversions.
 #include "FakeWindowSystem.h"
 #include "editor-control/view/CRenderer.h"
-#include "editor-control/view/IInkEdit.h"
+#include "editor-control/view/frames/IInkEdit.h"
 #include "framework/Exception.h"
 
 #include <gtest/gtest.h>

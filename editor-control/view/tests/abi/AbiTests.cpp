@@ -3,7 +3,7 @@
 // boundary. Strings and locations go by value both ways, the events fire
 // into this program, the text source is read here, and exceptions of both
 // families thrown inside the library are caught here by their type.
-#include "editor-control/view/tests/TestHelpers.h"
+#include "editor-control/view/frames/tests/TestHelpers.h"
 #include "base/TException.h"
 #include "base/TString.h"
 #include "editor-control/view/JInkwell.h"

@@ -1,0 +1,44 @@
+// Examines one library and describes it as a plug-in version, or says why it
+// is not a valid plug-in (an invalid reason). Nothing a library holds makes
+// it raise: a resource that is missing, too short, malformed or cannot be
+// loaded is a reason, and a bad menu is reason 9 + the menu reader's code.
+//
+// An architecture-0.0 library (no PluginVersion resource) is described by
+// its ItemName export, so the loader must run its code: a handle mapped as
+// a data file is freed and the library is loaded normally, and the new
+// handle is handed back through `module`.
+#pragma once
+
+#include "plugin-host/SPluginDataInfo.h"
+
+#include <windows.h>
+
+#include <cstdint>
+
+class CPluginLoader {
+public:
+    CPluginLoader(tlib::TString name, bool folderForm, tlib::TString libraryPath, HMODULE& module,
+                  bool asDataFile, SPluginDataInfo& info, uint32_t& reason);
+
+    bool Failed() const { return error != NoError; }
+
+    static const uint32_t NoError = 0xFFFFFFFFu;
+
+private:
+    enum EResourceRead { RESOURCE_OK, RESOURCE_TOO_SMALL, RESOURCE_FAILED };
+
+    uint32_t error;
+
+    void ReadResources(const tlib::TString& libraryPath, HMODULE& module, bool asDataFile,
+                       SPluginDataInfo& info);
+    bool LoadMenu(HMODULE module, SPluginDataInfo& info);
+    // Finds resource `name` of type RCDATA; false when absent.
+    static bool FindData(HMODULE module, const wchar_t* name, HRSRC& resource);
+    static EResourceRead LoadDataResource(HMODULE module, HRSRC resource, uint32_t minimum,
+                                          const uint8_t*& bytes, uint32_t& size);
+    static uint32_t U32At(const uint8_t* bytes, uint32_t offset);
+    void Fail(uint32_t reason) {
+        if (error == NoError)
+            error = reason;
+    }
+};

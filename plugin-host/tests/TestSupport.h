@@ -1,0 +1,62 @@
+// Helpers shared by the plug-in host's tests: the fixture DLLs, temporary
+// folders, files, and an encoder of menu data in both forms.
+#pragma once
+
+#include "plugin-host/CPluginMenu.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The folder of the test plug-ins (outside bin\), with a trailing backslash.
+std::wstring FixtureFolder();
+std::wstring FixturePath(const std::wstring& name);
+
+// A new empty folder under the temporary folder, removed with everything
+// in it when the object goes.
+class CTempFolder {
+public:
+    CTempFolder();
+    ~CTempFolder();
+    // With a trailing backslash.
+    const std::wstring& Path() const { return path; }
+
+private:
+    std::wstring path;
+};
+
+void RemoveTree(const std::wstring& path);
+bool WriteBytes(const std::wstring& path, const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> ReadBytes(const std::wstring& path);
+bool FileExists(const std::wstring& path);
+// Copies fixture `name`.dll to `target` (a full path).
+void CopyFixture(const std::wstring& name, const std::wstring& target);
+// Replaces (or adds) RCDATA resource `name` of the library at `path`.
+bool ReplaceResource(const std::wstring& path, const wchar_t* name,
+                     const std::vector<uint8_t>& bytes);
+
+// Menu data described abstractly and encoded in either form.
+struct SItemSpec {
+    uint32_t kind;
+    std::wstring name;
+    std::string caption;
+    std::wstring subMenu;
+    int checked;
+};
+struct SMenuSpec {
+    std::wstring name;
+    std::vector<SItemSpec> items;
+};
+// Module form: names as NUL-terminated bytes, captions as string id
+// `captionId` (an id of good03menu's string table when it must resolve).
+std::vector<uint8_t> EncodeMenu(const std::vector<SMenuSpec>& menus, bool moduleForm,
+                                uint16_t captionId = 10);
+
+// Full comparison: names, captions, kinds, checked flags and radio groups.
+::testing::AssertionResult SameMenus(const CPluginMenu& a, const CPluginMenu& b);
+
+std::string Narrow(const tlib::TString& s);
+tlib::TString T(const std::wstring& s);

@@ -1,0 +1,13 @@
+#include "plugins/reflow/CPlugin.h"
+
+#include "plugins/reflow/CDocument.h"
+
+QPlugin::CQDocument* CPlugin::CreateDocument(QPlugin::CQBEditor* editor,
+                                             QPlugin::CQBDocument* document,
+                                             QPlugin::CQBWindow* window) {
+    return new CDocument(editor, document, window);
+}
+
+QPlugin::CQPlugin* CreatePlugin(QPlugin::CQBApplication* application) {
+    return new CPlugin(application);
+}

@@ -1,0 +1,78 @@
+// Charback's decoding of code lines.
+#include "plugins/charback/HexDecode.h"
+
+#include "base/TException.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+tlib::TString T(const std::wstring& s) {
+    return tlib::TString(static_cast<uint32_t>(s.size()), s.data());
+}
+std::wstring W(const tlib::TString& s) {
+    return std::wstring(s.GetData(), s.length);
+}
+std::string N(const std::wstring& w) {
+    std::string n;
+    for (wchar_t c : w)
+        n += c < 128 ? static_cast<char>(c) : '?';
+    return n;
+}
+
+TEST(CharbackDecode, CodeLinesGiveTheirText) {
+    struct Case {
+        std::wstring line;
+        std::wstring inserted;
+    } cases[] = {
+        {L"0x48656C6C6F", L"Hello"},
+        {L"0X4a", L"J"},
+        {L"0x00", L" "},
+        {L"0xe9", L"\u00e9"},
+        {L"0x80", L"\u20ac"},
+        {L"0x81", L"\u0081"}, // no character of its own in code page 1252
+        {L"0xZZ", L"3"},      // unchecked: Z counts 0x5A - 0x57 = 3
+        {L"0x", L""},
+        {L"L0x", L""},
+        {L"L0x0041", L"A"},
+        {L"L0X41", L"A"},
+        {L"L0x00410042", L"AB"},
+        {L"L0xD83D", L"Invalid UTF-16 sequence."},
+        {L"L0xDE00D83D", L"Invalid UTF-16 sequence."},
+        {L"L0xDE00", L"Invalid UTF-16 sequence."},
+        {L"L0xD83DDE00", L"\U0001F600"},
+        {L"L0x12G4", L"Invalid data."},
+        {L"L0x 41", L"Invalid data."},
+        // A supplementary character among the digits is one character.
+        {L"0x\U0001F6004", L"\u201d"},
+        {L"L0x00\U0001F600", L"Invalid data."},
+    };
+    for (const Case& c : cases) {
+        tlib::TString out;
+        ASSERT_TRUE(Charback::DecodeCodeLine(T(c.line), out)) << N(c.line);
+        EXPECT_EQ(W(out), c.inserted) << N(c.line);
+    }
+}
+
+TEST(CharbackDecode, OtherLinesAreLeftAlone) {
+    for (const wchar_t* line : {L"", L"0", L"x0", L"L0", L"L0y41", L"l0x41", L" 0x41", L"Hello"}) {
+        tlib::TString out;
+        EXPECT_FALSE(Charback::DecodeCodeLine(T(line), out)) << N(line);
+    }
+}
+
+TEST(CharbackDecode, AnOddDigitCountFailsLikeTheIterator) {
+    for (const wchar_t* line : {L"0x4", L"0x414", L"0x48656C6C6"}) {
+        tlib::TString out;
+        try {
+            Charback::DecodeCodeLine(T(line), out);
+            ADD_FAILURE() << N(line) << " decoded";
+        } catch (const tlib::TException& e) {
+            EXPECT_STREQ(e.GetMessage(), L"TString::GetChar() - Invalid iterator") << N(line);
+        }
+    }
+}
+
+} // namespace
