@@ -23,6 +23,7 @@
 #include "framework/Form.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class CDocument;
@@ -62,6 +63,11 @@ public:
     const std::string& GetDocumentName() const { return DocumentName; }
 
     // --- Loading and saving (the file code) ---------------------------------
+    // One more, or one less, reason for the editor to be blocked (a save, a
+    // plug-in's background operation): it is blocked while there is one.
+    void BlockEditing();
+    void UnblockEditing();
+    int GetEditBlockers() const { return EditBlockers; }
     // true when the user cancelled.
     bool LoadFile(bool mayAsk);
     void ReloadFile(bool mayAsk);
@@ -189,7 +195,15 @@ private:
     void WMDropFiles(fw::TMessage& message);
 
     std::string DocumentName;
+    int EditBlockers = 0;
 };
+
+// The load-options dialog of File > Reload File: shows the window's four load
+// options (charset, newline, trailing newline, invalid characters), changes
+// them in place and answers whether the user confirmed. Empty: the reload
+// uses the window's options as they are.
+using TReloadOptionsChooser = std::function<bool(TForm1& form, uint8_t options[4])>;
+extern TReloadOptionsChooser ReloadOptionsChooser;
 
 // Starts the help viewer with its parameters and working directory; the
 // result is ShellExecute's. Tests put their own in place.
