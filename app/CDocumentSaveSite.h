@@ -4,7 +4,15 @@
 
 #include "app/textfile/CSavePipeline.h"
 
+#include <functional>
+
 class CDocument;
+
+// Adds the plug-ins' save handlers for a document through
+// CQBApp::AddSaveHandler; true when a plug-in changed or failed. The plug-in
+// host puts its own in place; empty: no plug-in takes part.
+using TSaveHandlerSource = std::function<bool(CDocument* document)>;
+extern TSaveHandlerSource SaveHandlerSource;
 
 class CDocumentSaveSite : public ISaveDocument {
 public:

@@ -28,6 +28,8 @@ void CDocumentSaveSite::UnblockEditing() {
         document->Form->UnblockEditing();
 }
 
+TSaveHandlerSource SaveHandlerSource;
+
 namespace {
 
 class CSaveBoxes : public ISaveMessages {
@@ -37,10 +39,10 @@ public:
 
 class CSavePlugins : public ISavePlugins {
 public:
-    bool GetSaveHandlers(ISaveDocument*, CSavePipeline&) override {
-        // The plug-in host adds its handlers here through
-        // CQBApp::AddSaveHandler once it joins the program.
-        return false;
+    bool GetSaveHandlers(ISaveDocument* document, CSavePipeline&) override {
+        if (!SaveHandlerSource)
+            return false;
+        return SaveHandlerSource(static_cast<CDocumentSaveSite*>(document)->document);
     }
     void DisablePlugin(CPluginInstance* plugin) override {
         if (App && App->GetPluginHandler())

@@ -205,6 +205,11 @@ private:
 using TReloadOptionsChooser = std::function<bool(TForm1& form, uint8_t options[4])>;
 extern TReloadOptionsChooser ReloadOptionsChooser;
 
+// How the user wants invalid characters in a loaded file treated: 0
+// cancelled, 1 remove, 2 replace. Empty: TInvalidCharactersForm asks.
+using TInvalidCharactersAsker = std::function<int(TForm1& form)>;
+extern TInvalidCharactersAsker InvalidCharactersAsker;
+
 // Starts the help viewer with its parameters and working directory; the
 // result is ShellExecute's. Tests put their own in place.
 using THelpStarter = HINSTANCE (*)(const std::wstring& parameters, const std::wstring& directory);

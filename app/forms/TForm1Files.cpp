@@ -23,6 +23,7 @@
 #include <memory>
 
 TReloadOptionsChooser ReloadOptionsChooser;
+TInvalidCharactersAsker InvalidCharactersAsker;
 
 namespace {
 
@@ -30,6 +31,8 @@ class CQuestion : public IInvalidCharactersQuestion {
 public:
     explicit CQuestion(TForm1& form) : form(form) {}
     int Ask() override {
+        if (InvalidCharactersAsker)
+            return InvalidCharactersAsker(form);
         std::unique_ptr<TInvalidCharactersForm> dialog(new TInvalidCharactersForm(&form));
         if (dialog->ShowModal() != 1)
             return 0;
