@@ -19,24 +19,24 @@ TInvalidCharactersForm::TInvalidCharactersForm(fw::TComponent* owner) : fw::TFor
     MessageLbl = new fw::TLabel(this);
     MessageLbl->SetParent(this);
     MessageLbl->SetText("This document contains unknown or invalid characters.");
-    MessageLbl->SetBounds(fw::ScaleX(16), fw::ScaleY(16), fw::ScaleX(305), fw::ScaleY(16));
+    MessageLbl->SetBounds(fw::ScaleX(8), fw::ScaleY(16), fw::ScaleX(325), fw::ScaleY(16));
 
     QuestionLbl = new fw::TLabel(this);
     QuestionLbl->SetParent(this);
     QuestionLbl->SetText("Please select how these characters should be treated:");
-    QuestionLbl->SetBounds(fw::ScaleX(16), fw::ScaleY(40), fw::ScaleX(305), fw::ScaleY(16));
+    QuestionLbl->SetBounds(fw::ScaleX(8), fw::ScaleY(40), fw::ScaleX(325), fw::ScaleY(16));
 
     RemoveRB = new fw::TRadioButton(this);
     RemoveRB->SetParent(this);
     RemoveRB->SetText("Remove from document");
-    RemoveRB->SetBounds(fw::ScaleX(32), fw::ScaleY(66), fw::ScaleX(280), fw::ScaleY(18));
+    RemoveRB->SetBounds(fw::ScaleX(24), fw::ScaleY(66), fw::ScaleX(280), fw::ScaleY(18));
     RemoveRB->SetChecked(true);
     RemoveRB->SetTabStop(true);
 
     ReplaceRB = new fw::TRadioButton(this);
     ReplaceRB->SetParent(this);
     ReplaceRB->SetText("Replace with ?");
-    ReplaceRB->SetBounds(fw::ScaleX(32), fw::ScaleY(90), fw::ScaleX(280), fw::ScaleY(18));
+    ReplaceRB->SetBounds(fw::ScaleX(24), fw::ScaleY(90), fw::ScaleX(280), fw::ScaleY(18));
 
     OkBtn = new fw::TButton(this);
     OkBtn->SetParent(this);
