@@ -211,6 +211,13 @@ public:
             for (wchar_t c : std::wstring(L"typed"))
                 SendMessageW(form->Inkwell->Handle(), WM_CHAR, c, 1);
             form->TimeDateItem->Click();
+            form->SelectAllItem->Click();
+            form->CutItem->Click();
+            form->PasteItem->Click();
+            form->UndoItem->Click();
+            form->UTF_16CharsetItem->Click();
+            form->MacNewlinesItem->Click();
+            form->TrailingNewlineItem->Click();
             form->Close();
             form->ReloadFile(true);
             document->ApplyFileChangeAction(fcaReload);
@@ -248,6 +255,9 @@ TEST_F(FileCommandsTest, NothingChangesTheDocumentWhileItSaves) {
     form->SaveItem->Click();
     Pump();
     EXPECT_EQ("Document already saving", secondSave);
+    EXPECT_TRUE(form->ANSICharsetItem->Checked());
+    EXPECT_TRUE(form->UnixNewlinesItem->Checked());
+    EXPECT_TRUE(form->TrailingNewlineItem->Checked());
     EXPECT_EQ("new old\n", CTestFolder::Read(path));
     ASSERT_EQ(1, DocumentCount());
     EXPECT_TRUE(form->Visible());
