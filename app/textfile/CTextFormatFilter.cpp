@@ -214,43 +214,52 @@ void CTextFormatFilter::Unit(uint32_t u) {
 }
 
 template <int E> void CTextFormatFilter::EncodeBlock(const wchar_t* units, uint32_t n) {
-    uint8_t* o = out + used;
-    uint8_t* const limit = out + kOutSize - 8;
+    // Locals, not members: the byte stores below may alias anything, and the
+    // compiler would reload every member after each of them.
+    uint8_t* const base = out;
+    uint8_t* const limit = base + kOutSize - 8;
+    uint8_t* o = base + used;
+    bool slow = pendingHigh || NewlinePending;
     for (uint32_t i = 0; i < n; i++) {
         uint32_t u = units[i];
         if (o > limit) {
-            used = static_cast<uint32_t>(o - out);
+            used = static_cast<uint32_t>(o - base);
             FlushOut();
-            o = out;
+            o = base;
         }
-        if (u - 0xD800u < 0x800u || u == L'\n' || pendingHigh || NewlinePending) {
-            used = static_cast<uint32_t>(o - out);
+        if (slow || u - 0xD800u < 0x800u || u == L'\n') {
+            used = static_cast<uint32_t>(o - base);
             Unit(u);
-            o = out + used;
+            o = base + used;
+            slow = pendingHigh || NewlinePending;
             continue;
         }
         if (E == ceUtf8) {
             if (u < 0x80) {
                 *o++ = static_cast<uint8_t>(u);
             } else if (u < 0x800) {
-                *o++ = static_cast<uint8_t>(0xC0 | u >> 6);
-                *o++ = static_cast<uint8_t>(0x80 | (u & 0x3F));
+                o[0] = static_cast<uint8_t>(0xC0 | u >> 6);
+                o[1] = static_cast<uint8_t>(0x80 | (u & 0x3F));
+                o += 2;
             } else {
-                *o++ = static_cast<uint8_t>(0xE0 | u >> 12);
-                *o++ = static_cast<uint8_t>(0x80 | (u >> 6 & 0x3F));
-                *o++ = static_cast<uint8_t>(0x80 | (u & 0x3F));
+                o[0] = static_cast<uint8_t>(0xE0 | u >> 12);
+                o[1] = static_cast<uint8_t>(0x80 | (u >> 6 & 0x3F));
+                o[2] = static_cast<uint8_t>(0x80 | (u & 0x3F));
+                o += 3;
             }
         } else if (E == ceUtf16LE) {
-            *o++ = static_cast<uint8_t>(u);
-            *o++ = static_cast<uint8_t>(u >> 8);
+            o[0] = static_cast<uint8_t>(u);
+            o[1] = static_cast<uint8_t>(u >> 8);
+            o += 2;
         } else if (E == ceUtf16BE) {
-            *o++ = static_cast<uint8_t>(u >> 8);
-            *o++ = static_cast<uint8_t>(u);
+            o[0] = static_cast<uint8_t>(u >> 8);
+            o[1] = static_cast<uint8_t>(u);
+            o += 2;
         } else {
             *o++ = u < 0x80 ? static_cast<uint8_t>(u) : Cp1252::FromCodePoint(u);
         }
     }
-    used = static_cast<uint32_t>(o - out);
+    used = static_cast<uint32_t>(o - base);
 }
 
 void CTextFormatFilter::Finish() {
