@@ -157,8 +157,17 @@ void CFileChangeListener::AddListener(const tlib::TString& path,
             throw tlib::TException(L"Too many folders are watched (at most %d)", MaxDirectories);
         ArmDirectory(directory);
     }
-    if (created)
-        directories.Set(directoryKey, created.release());
+    if (created) {
+        try {
+            directories.Set(directoryKey, created.get());
+        } catch (...) {
+            DropWaitSlot(directoryKey);
+            if (!EndWatch(directory, nullptr))
+                created.release(); // the kernel may still write into it
+            throw;
+        }
+        created.release();
+    }
     if (!directory->files.HasKey(fileKey))
         directory->files.Set(fileKey, tlib::TArray<SFileListener>());
     SFileListener registration;

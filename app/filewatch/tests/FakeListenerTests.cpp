@@ -421,6 +421,25 @@ TEST(FileChangeListenerLifecycle, StopWithoutStartTwiceAndDestroyWithRegistratio
     EXPECT_EQ(L"", fake.Problems());
 }
 
+TEST_F(FakeListenerTest, StartedAgainAfterAStopEveryActiveFileCountsAsChanged) {
+    Add(A, r1);
+    Add(B, r2);
+    listener->SuspendListener(T(B), r2.Callback());
+    listener->Stop(); // the worker cancels its reads and waits for them
+    EXPECT_EQ(L"", fake.Problems());
+    listener->Start(window.Handle(), CTestWindow::ChangedMessage, CTestWindow::ErrorMessage);
+    // Changes made while nothing watched were missed: the active file is
+    // reported at once, the suspended one is not.
+    ASSERT_TRUE(window.PumpUntil([&] { return !r1.paths.empty(); }));
+    EXPECT_EQ(Paths({UA}), r1.paths);
+    listener->ResumeListener(T(B), r2.Callback());
+    Modified(Docs, {L"b.txt"});
+    window.Pump();
+    EXPECT_EQ(Paths({UB}), r2.paths);
+    Remove(A, r1);
+    Remove(B, r2);
+}
+
 TEST(FileChangeListenerLifecycle, CancelledReadThatNeverCompletesIsWaitedForBoundedly) {
     CFakeFileWatchSystem fake;
     fake.SetCancelCompletes(false);
