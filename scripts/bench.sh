@@ -22,7 +22,7 @@ qb_env_start "$tmp"
 cd "$build/bin"
 status=0
 # The frame-merge and painting benchmarks take no options.
-for bench in textbench searchbench inkwell_bench; do
+for bench in textbench searchbench inkwell_bench filewatch_bench; do
   echo "=== $bench"
   wine "$bench.exe" "$@" || status=1
 done
