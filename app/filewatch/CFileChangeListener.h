@@ -178,6 +178,7 @@ private:
     // Cancels the worker's pending reads and waits for them, before it ends.
     void SettleReads();
     void ServeDirectory(int index);
+    void ServeOtherCompleted(const tlib::TString& served);
     void ProcessNotification(SDirectoryListener* directory, DWORD bytes);
     void QueueChange(SDirectoryListener* directory, const tlib::TString& fileKey);
     void QueueAllActive(SDirectoryListener* directory);

@@ -88,7 +88,26 @@ void CFileChangeListener::Run() {
         }
         if (result < WAIT_OBJECT_0 + 2 || result >= WAIT_OBJECT_0 + count)
             throw tlib::TException(L"WaitForMultipleObjects() failed");
-        ServeDirectory(static_cast<int>(result - WAIT_OBJECT_0 - 2));
+        int index = static_cast<int>(result - WAIT_OBJECT_0 - 2);
+        tlib::TString served = directoryKeys[index];
+        ServeDirectory(index);
+        ServeOtherCompleted(served);
+    }
+}
+
+void CFileChangeListener::ServeOtherCompleted(const tlib::TString& served) {
+    // The wait returns the lowest signalled index, so a folder that is busy
+    // all the time would starve the folders registered after it. Serve every
+    // other folder whose read has completed too before waiting again.
+    tlib::TArray<tlib::TString> keys = directoryKeys; // serving may remove slots
+    for (int32_t i = 0; i < keys._GetCount(); ++i) {
+        if (keys[i] == served)
+            continue;
+        int32_t index = directoryKeys.IndexOf(keys[i]);
+        if (index < 0)
+            continue;
+        if (WaitForSingleObject(directories[keys[i]]->event, 0) == WAIT_OBJECT_0)
+            ServeDirectory(index);
     }
 }
 

@@ -75,6 +75,12 @@ DWORD CFakeFileWatchSystem::StartRead(HANDLE directory, void* buffer, DWORD size
     folder->buffer = buffer;
     folder->size = size;
     ++folder->reads;
+    if (std::find(busy.begin(), busy.end(), folder->key) != busy.end()) {
+        folder->completed = true;
+        folder->resultError = 0;
+        folder->resultBytes = 0;
+        SetEvent(overlapped->hEvent);
+    }
     changed.notify_all();
     return 0;
 }

@@ -421,6 +421,17 @@ TEST(FileChangeListenerLifecycle, StopWithoutStartTwiceAndDestroyWithRegistratio
     EXPECT_EQ(L"", fake.Problems());
 }
 
+TEST_F(FakeListenerTest, BusyFolderDoesNotStarveTheFoldersAfterIt) {
+    fake.SetBusy(L"C:\\Busy");
+    Add(L"C:\\Busy\\x.txt", r1); // registered first: the lowest wait index
+    Add(A, r2);
+    Modified(Docs, {L"a.txt"});
+    ASSERT_TRUE(window.PumpUntil([&] { return !r2.paths.empty(); }));
+    EXPECT_EQ(Paths({UA}), r2.paths);
+    Remove(A, r2);
+    Remove(L"C:\\Busy\\x.txt", r1);
+}
+
 TEST_F(FakeListenerTest, StartedAgainAfterAStopEveryActiveFileCountsAsChanged) {
     Add(A, r1);
     Add(B, r2);
