@@ -4,7 +4,7 @@
 // CFileChangeListenerWorker.cpp.
 #include "app/filewatch/CFileChangeListener.h"
 
-#include "app/filewatch/CScopeLock.h"
+#include "app/filewatch/CFileChangeListenerLock.h"
 #include "app/filewatch/CWin32FileWatchSystem.h"
 #include "app/filewatch/SDirectoryListener.h"
 
@@ -202,7 +202,7 @@ void CFileChangeListener::RemoveListener(const tlib::TString& path,
     }
 
     {
-        CScopeLock queueGuard(queueLock);
+        CLock queueGuard(queueLock);
         tlib::TString changedPath = directoryKey + fileKey;
         for (int32_t i = queue._GetCount() - 1; i >= 0; --i)
             if (queue[i].path == changedPath)
@@ -237,7 +237,7 @@ void CFileChangeListener::DispatchChanges() {
         return;
     std::exception_ptr firstError;
     {
-        CScopeLock queueGuard(queueLock);
+        CLock queueGuard(queueLock);
         CDispatchFlag flag;
         changePosted = false;
         for (int32_t i = 0; i < queue._GetCount(); ++i) {

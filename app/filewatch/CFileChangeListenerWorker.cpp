@@ -4,7 +4,7 @@
 // watch lock held (see CFileChangeListener.h for the locking).
 #include "app/filewatch/CFileChangeListener.h"
 
-#include "app/filewatch/CScopeLock.h"
+#include "app/filewatch/CFileChangeListenerLock.h"
 #include "app/filewatch/SDirectoryListener.h"
 
 #include <exception>
@@ -47,7 +47,7 @@ void CFileChangeListener::SettleReads() {
     // The system cancels the reads a thread started when the thread ends,
     // and may complete them after it is gone. Cancel them here and wait, so
     // that every read this worker started has completed before it ends.
-    CScopeLock watch(watchLock);
+    CLock watch(watchLock);
     for (int32_t i = 0; i < directoryKeys._GetCount(); ++i) {
         SDirectoryListener* directory = directories[directoryKeys[i]];
         if (!directory->readPending)
@@ -64,7 +64,7 @@ void CFileChangeListener::SettleReads() {
 }
 
 void CFileChangeListener::Run() {
-    CScopeLock watch(watchLock);
+    CLock watch(watchLock);
     for (;;) {
         HANDLE handles[MAXIMUM_WAIT_OBJECTS];
         DWORD count = static_cast<DWORD>(waitHandles._GetCount());
@@ -116,7 +116,7 @@ void CFileChangeListener::ServeDirectory(int index) {
     const wchar_t* failure = nullptr;
     tlib::TString failureText;
     {
-        CScopeLock queueGuard(queueLock);
+        CLock queueGuard(queueLock);
         try {
             if (!ResetEvent(directory->event))
                 throw tlib::TException(L"ResetEvent() failed");
@@ -228,7 +228,7 @@ void CFileChangeListener::FailDirectory(int index, const wchar_t* text) {
     waitHandles.Remove(index + 2);
     EndWatch(directory, nullptr);
     {
-        CScopeLock queueGuard(queueLock);
+        CLock queueGuard(queueLock);
         QueueAllActive(directory);
         PostChanged();
     }
