@@ -193,6 +193,16 @@ bool CFakeFileWatchSystem::Complete(const std::wstring& name, const unsigned cha
                             [&] { return folder->reads > reads || !folder->open; });
 }
 
+bool CFakeFileWatchSystem::WaitAllReading() {
+    std::unique_lock<std::mutex> lock(mutex);
+    return changed.wait_for(lock, ServeTimeout, [&] {
+        for (auto& entry : folders)
+            if (entry.second.open && (!entry.second.pending || entry.second.completed))
+                return false;
+        return true;
+    });
+}
+
 int CFakeFileWatchSystem::OpenFolders() {
     std::lock_guard<std::mutex> lock(mutex);
     int count = 0;

@@ -53,6 +53,9 @@ public:
     // The change records a read of these files delivers.
     static std::vector<unsigned char> Encode(const std::vector<Record>& records);
 
+    // Waits until every open folder has a read pending that has not
+    // completed (the worker served them all); false on time-out.
+    bool WaitAllReading();
     int OpenFolders();
     bool IsOpen(const std::wstring& folder);
     // Rule violations seen so far, and closed folders whose read never
