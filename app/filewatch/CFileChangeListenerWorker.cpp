@@ -18,6 +18,10 @@ const DWORD NotifyFilter = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAS
 // The fixed part of a FILE_NOTIFY_INFORMATION record, before its name.
 const DWORD RecordHeaderSize = 3 * sizeof(DWORD);
 
+tlib::TString TextOf(const tlib::TException& e) {
+    return tlib::TString(static_cast<uint32_t>(wcslen(e.GetMessage())), e.GetMessage());
+}
+
 } // namespace
 
 DWORD WINAPI CFileChangeListener::ThreadProc(LPVOID parameter) {
@@ -68,6 +72,8 @@ void CFileChangeListener::Run() {
     for (;;) {
         HANDLE handles[MAXIMUM_WAIT_OBJECTS];
         DWORD count = static_cast<DWORD>(waitHandles._GetCount());
+        if (count > MAXIMUM_WAIT_OBJECTS) // AddListener keeps below the limit
+            throw tlib::TException(L"WaitForMultipleObjects() failed");
         for (DWORD i = 0; i < count; ++i)
             handles[i] = waitHandles[static_cast<int32_t>(i)];
         DWORD result = WaitForMultipleObjects(count, handles, FALSE, INFINITE);
@@ -113,8 +119,7 @@ void CFileChangeListener::ServeOtherCompleted(const tlib::TString& served) {
 
 void CFileChangeListener::ServeDirectory(int index) {
     SDirectoryListener* directory = directories[directoryKeys[index]];
-    const wchar_t* failure = nullptr;
-    tlib::TString failureText;
+    tlib::TString failure;
     {
         CLock queueGuard(queueLock);
         try {
@@ -137,22 +142,18 @@ void CFileChangeListener::ServeDirectory(int index) {
                                        static_cast<int>(error), static_cast<unsigned>(error));
             ProcessNotification(directory, bytes);
         } catch (tlib::TException& e) {
-            failureText =
-                tlib::TString(static_cast<uint32_t>(wcslen(e.GetMessage())), e.GetMessage());
-            failure = failureText.GetData();
+            failure = TextOf(e);
         }
     }
-    if (!failure) {
+    if (failure.IsEmpty()) {
         try {
             StartRead(directory);
             return;
         } catch (tlib::TException& e) {
-            failureText =
-                tlib::TString(static_cast<uint32_t>(wcslen(e.GetMessage())), e.GetMessage());
-            failure = failureText.GetData();
+            failure = TextOf(e);
         }
     }
-    FailDirectory(index, failure);
+    FailDirectory(index, failure.GetData());
 }
 
 void CFileChangeListener::ProcessNotification(SDirectoryListener* directory, DWORD bytes) {
