@@ -29,6 +29,7 @@ benches=(
   indent_bench
   pluginbench
   filewatch_bench
+  filebench
 )
 for bench in "${benches[@]}"; do
   echo "=== $bench"

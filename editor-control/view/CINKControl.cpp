@@ -77,6 +77,17 @@ void CINKControl::RequireInitialised(const char* method) const {
 void CINKControl::SetBuffer(const wchar_t* buffer, int length) {
     bool stripped = false;
     std::unique_ptr<CText> newText(new CText(editor.get(), buffer, length, &stripped));
+    UseText(std::move(newText), stripped);
+}
+
+void CINKControl::AdoptBuffer(std::unique_ptr<wchar_t[]> buffer, int length, int capacity) {
+    bool stripped = false;
+    std::unique_ptr<CText> newText(
+        new CText(editor.get(), std::move(buffer), length, capacity, &stripped));
+    UseText(std::move(newText), stripped);
+}
+
+void CINKControl::UseText(std::unique_ptr<CText> newText, bool stripped) {
     FenceSearch();
     if (modifyBlockOpen) {
         // The new text starts a new document state: the open block ends here
