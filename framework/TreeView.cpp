@@ -73,7 +73,15 @@ void TTreeView::InitializeWnd() {
 void TTreeView::HandleDestroyed() {
     for (auto& root : roots)
         ForgetItems(root.get());
+    windowGoing = false;
     TControl::HandleDestroyed();
+}
+
+void TTreeView::Dispatch(TMessage& message) {
+    // The window empties itself as it goes, which may move the selection.
+    if (message.Msg == WM_DESTROY)
+        windowGoing = true;
+    TControl::Dispatch(message);
 }
 
 void TTreeView::SetHideSelection(bool value) {
@@ -269,7 +277,7 @@ bool TTreeView::NotifyMessage(NMHDR* header, LRESULT& result) {
     switch (header->code) {
     case TVN_SELCHANGEDW:
     case TVN_SELCHANGEDA:
-        if (!filling && OnChange) {
+        if (!filling && !windowGoing && OnChange) {
             auto* change = reinterpret_cast<NMTREEVIEWW*>(header);
             OnChange(this, reinterpret_cast<TTreeNode*>(change->itemNew.lParam));
         }
