@@ -1,6 +1,8 @@
 #include "ListView.h"
 
+#include "CommonControls.h"
 #include "Exception.h"
+#include "FlagScope.h"
 #include "ImageList.h"
 #include "Screen.h"
 #include "Strings.h"
@@ -13,15 +15,6 @@ namespace fw {
 
 namespace {
 
-void InitListViewClass() {
-    static bool done = false;
-    if (!done) {
-        INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_LISTVIEW_CLASSES};
-        InitCommonControlsEx(&icc);
-        done = true;
-    }
-}
-
 // The system draws nothing for I_IMAGENONE; -1 would ask the parent.
 int SystemImage(int imageIndex) {
     return imageIndex < 0 ? I_IMAGENONE : imageIndex;
@@ -31,25 +24,12 @@ UINT CheckState(bool checked) {
     return INDEXTOSTATEIMAGEMASK(checked ? 2 : 1);
 }
 
-// Sets a flag for a scope and puts the old value back on every path.
-class TFlagScope {
-public:
-    explicit TFlagScope(bool& flag) : flag(flag), saved(flag) { flag = true; }
-    ~TFlagScope() { flag = saved; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-    bool& flag;
-    bool saved;
-};
-
 } // namespace
 
 // --- the view --------------------------------------------------------------------
 
 TListView::TListView(TComponent* owner) : TControl(owner) {
-    InitListViewClass();
+    InitCommonControlClasses(ICC_LISTVIEW_CLASSES);
     width = ScaleX(250);
     height = ScaleY(150);
     SetColor(clWindow);
