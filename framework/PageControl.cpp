@@ -229,6 +229,11 @@ bool TPageControl::FormKey(WORD key, TShiftState shift) {
     return true;
 }
 
+void TPageControl::FontChanged() {
+    TControl::FontChanged();
+    PlacePages();
+}
+
 void TPageControl::Dispatch(TMessage& message) {
     TControl::Dispatch(message);
     if (message.Msg == WM_WINDOWPOSCHANGED)
