@@ -12,8 +12,6 @@ class TListView;
 
 class FW_API TListColumn {
 public:
-    TListColumn(TListView* view, const std::wstring& caption, int width, int minWidth);
-
     TListView* ListView() const { return view; }
     int Index() const;
     std::string Caption() const;
@@ -27,6 +25,9 @@ public:
 
 private:
     friend class TListView;
+    // Made by TListView::AddColumn.
+    TListColumn(TListView* view, const std::wstring& caption, int width, int minWidth);
+
     TListView* view;
     std::wstring caption;
     int width;

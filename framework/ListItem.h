@@ -14,8 +14,6 @@ class TListView;
 
 class FW_API TListItem {
 public:
-    explicit TListItem(TListView* view);
-
     TListView* ListView() const { return view; }
     int Index() const;
 
@@ -46,6 +44,9 @@ public:
 
 private:
     friend class TListView;
+    // Made by TListView::AddItem.
+    explicit TListItem(TListView* view);
+
     TListView* view;
     std::wstring caption;
     std::vector<std::wstring> subItems;
