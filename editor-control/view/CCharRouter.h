@@ -37,7 +37,7 @@ enum class ECharAction {
     PassToDefault, // leave it to the default window procedure
     Pending,       // first half of a pair: wait for the second
     Command,       // CINKControl::CharCommand (modifiers, code)
-    Type,          // CINKControl::Char (code, shift) repeat times
+    Type,          // CINKControl::Char (code, shift, repeat): one edit
 };
 
 struct SCharRouting {

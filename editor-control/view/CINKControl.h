@@ -82,7 +82,8 @@ public:
     void MouseWheel(int notches, int linesPerNotch, fw::TShiftState shift);
     void CharCommand(fw::TShiftState shift, int character);
     void KeyDown(int virtualKey, fw::TShiftState shift);
-    void Char(int character, bool shift);
+    // A typed character with its repeat count: one edit and one repaint.
+    void Char(int character, bool shift, int repeat = 1);
     // The window lost the mouse capture to another window.
     void CaptureLost();
     void Paint(const RectLib::CRect& clip);

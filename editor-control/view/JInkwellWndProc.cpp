@@ -176,8 +176,8 @@ bool JInkwell::HandleChar(fw::TMessage& m, bool system) {
         m.Result = 0;
         return true;
     case Inkwell::ECharAction::Type:
-        for (int i = 0; i < r.repeat; ++i)
-            controller->Char(r.code, r.shift);
+        if (r.repeat > 0)
+            controller->Char(r.code, r.shift, r.repeat);
         m.Result = 0;
         return true;
     default:
