@@ -391,6 +391,9 @@ std::string CFuzzHarness::Check(bool pixels) {
 
 std::string CFuzzHarness::CheckAll(bool pixels) {
     try {
+        // A modify block shows its changes when it ends.
+        while (ink->IsModifyBlock())
+            ink->EndModify();
         SetKeys(0, false);
         const std::wstring text = Text();
         const int lines = ink->GetNumLines();

@@ -91,7 +91,10 @@ void PrintMainThreadStack() {
     context.ContextFlags = CONTEXT_FULL;
     if (GetThreadContext(mainThread, &context)) {
         const uintptr_t base = reinterpret_cast<uintptr_t>(GetModuleHandleW(nullptr));
-        const uintptr_t end = base + 0x1000000;
+        const IMAGE_DOS_HEADER* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+        const IMAGE_NT_HEADERS* nt =
+            reinterpret_cast<const IMAGE_NT_HEADERS*>(base + static_cast<uintptr_t>(dos->e_lfanew));
+        const uintptr_t end = base + nt->OptionalHeader.SizeOfImage;
         std::printf("main thread at %08lx; code addresses on its stack:", context.Eip);
         const uintptr_t* sp = reinterpret_cast<const uintptr_t*>(context.Esp);
         int shown = 0;
