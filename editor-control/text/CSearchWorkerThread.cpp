@@ -81,6 +81,10 @@ void CSearchWorkerThread::Join() {
     }
 }
 
+bool CSearchWorkerThread::HasEnded() const {
+    return thread == nullptr || WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
+}
+
 SSearchQuarter CSearchWorkerThread::GetQuarter() const {
     SSearchQuarter q;
     q.start = start;

@@ -8,9 +8,9 @@
 // atomic stop flag. The thread procedure catches everything, marks the worker
 // done and always posts: a full queue refuses the report only for a while,
 // so the post is retried until it goes, the window is gone, or the worker is
-// stopped (its owner then joins it and wants no report). The owner reads the results only after Join(), and
-// the destructor joins the thread before anything is freed, so a worker object
-// never goes away under its running thread.
+// stopped (its owner then joins it and wants no report). The owner reads the results only after
+// Join(), and the destructor joins the thread before anything is freed, so a worker object never
+// goes away under its running thread.
 #pragma once
 
 #include "base/WinApi.h"
@@ -42,6 +42,8 @@ public:
     bool IsDone() const { return done.load(std::memory_order_acquire); }
     // Waits until the thread has ended. Safe to call more than once.
     void Join();
+    // The thread has ended (or never ran).
+    bool HasEnded() const;
 
     int GetIndex() const { return index; }
     int GetCount() const { return count; }

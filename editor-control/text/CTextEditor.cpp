@@ -111,9 +111,10 @@ void CTextEditor::SetWindowSize(int widthPx, int heightPx) {
 void CTextEditor::SetViewPosition(int x, int y) {
     if (x < 0 || y < 0)
         throw fw::Exception("Invalid view position");
-    // The top line is a line of the text, and the view's arithmetic (a
-    // column or line plus the view's size) never overflows.
-    y = std::min(y, std::max(LineCount() - 1, 0));
+    // The top line is in the text (at most its empty end line), and the
+    // view's arithmetic (a column or line plus the view's size) never
+    // overflows.
+    y = std::min(y, LineCount());
     x = std::min(x, MaxViewColumn);
     RecordValue(0, x);
     RecordValue(1, y);

@@ -65,8 +65,8 @@ public:
     static constexpr int MaxPadding = 0x100000;
     // The largest view column: a column plus any view width stays an int.
     static constexpr int MaxViewColumn = 0x3FFFFFFF;
-    // Sets the top-left cell of the view; a line past the text shows its
-    // last line. Negative values fail.
+    // Sets the top-left cell of the view; a line past the text's end line
+    // shows the end line. Negative values fail.
     void SetViewPosition(int x, int y);
     int GetViewX() const { return viewX; }
     int GetViewY() const { return viewY; }

@@ -203,13 +203,17 @@ void CINKControl::HorzScroll(int column, bool clampToExtent) {
     SetView(column, editor->GetViewY());
 }
 
-void CINKControl::VertScroll(int line) {
+int CINKControl::ViewLineInText(int line) const {
     const int lineCount = text->GetLineCount();
     if (line < 0)
         line = 0;
     if (line >= lineCount)
         line = std::max(lineCount - 1, 0);
-    SetView(editor->GetViewX(), line);
+    return line;
+}
+
+void CINKControl::VertScroll(int line) {
+    SetView(editor->GetViewX(), ViewLineInText(line));
 }
 
 void CINKControl::SetView(int column, int line) {
@@ -326,7 +330,9 @@ void CINKControl::ToggleSearchMode() {
 }
 
 void CINKControl::SetViewLine(int line) {
-    Bracketed("SetViewLine", true, true, [&] { editor->SetViewPosition(0, line); });
+    // A negative line is refused; one past the last line shows the last.
+    Bracketed("SetViewLine", true, true,
+              [&] { editor->SetViewPosition(0, line < 0 ? line : ViewLineInText(line)); });
 }
 
 void CINKControl::SetCursorLocation(CTextLocation location) {

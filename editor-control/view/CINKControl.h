@@ -157,6 +157,8 @@ public:
 
 private:
     void RequireInitialised(const char* method) const;
+    // line clamped to the text's lines (0 for an empty text).
+    int ViewLineInText(int line) const;
     void BeginViewChange();
     void EndViewChange();
     // Stops and joins the search workers before the text may change.

@@ -546,6 +546,25 @@ TEST_F(TextSearchTest, TheFenceEndsWorkersWhoseReportsAreRefused) {
     EXPECT_FALSE(search.IsRunning());
 }
 
+// After the fence every worker's thread has ended. Each worker's report is
+// held up for a while (its post waits, then is refused), so a fence that
+// only stopped the workers would find them all still running.
+BOOL WINAPI SlowRefusingPost(HWND, UINT, WPARAM, LPARAM) {
+    Sleep(150);
+    return FALSE;
+}
+
+TEST_F(TextSearchTest, AfterTheFenceEveryWorkerHasEnded) {
+    CSearchWorkerThread::SetPostForTesting(&SlowRefusingPost);
+    site.SetText(L"abc abc abc\n");
+    search.SearchStart(0, false);
+    search.SetString(Str(L"abc"));
+    EXPECT_EQ(4, search.GetLiveWorkerCount());
+    search.StopAndJoinWorkers();
+    EXPECT_TRUE(search.AllWorkersEnded());
+    CSearchWorkerThread::SetPostForTesting(nullptr);
+}
+
 TEST_F(TextSearchTest, StrayCompletionMessagesAreIgnored) {
     std::mt19937 rng(9);
     std::wstring text;
