@@ -369,42 +369,26 @@ namespace {
 
 // The system's file calls, except that writes stop after a given number of
 // bytes: the bytes up to it reach the file, then the disk is "full".
-class CByteLimitFileApi : public Codex::IFileApi {
+class CByteLimitFileApi : public Codex::CFaultyFileApi {
 public:
     explicit CByteLimitFileApi(uint32_t limit) : limit(limit) {}
-    HANDLE Create(const wchar_t* path, DWORD access, DWORD share, DWORD creation,
-                  DWORD flags) override {
-        return system.Create(path, access, share, creation, flags);
-    }
     BOOL Write(HANDLE handle, const void* data, DWORD bytes, DWORD* written) override {
         if (total + bytes <= limit) {
             total += bytes;
-            return system.Write(handle, data, bytes, written);
+            return CFaultyFileApi::Write(handle, data, bytes, written);
         }
         DWORD part = limit - total;
         DWORD done = 0;
         if (part > 0)
-            system.Write(handle, data, part, &done);
+            CFaultyFileApi::Write(handle, data, part, &done);
         total += done;
         if (written)
             *written = 0;
         SetLastError(ERROR_DISK_FULL);
         return FALSE;
     }
-    BOOL Flush(HANDLE handle) override { return system.Flush(handle); }
-    BOOL Close(HANDLE handle) override { return system.Close(handle); }
-    BOOL Replace(const wchar_t* replaced, const wchar_t* replacement) override {
-        return system.Replace(replaced, replacement);
-    }
-    BOOL Move(const wchar_t* from, const wchar_t* to) override { return system.Move(from, to); }
-    BOOL Delete(const wchar_t* path) override { return system.Delete(path); }
-    DWORD GetAttributes(const wchar_t* path) override { return system.GetAttributes(path); }
-    BOOL SetAttributes(const wchar_t* path, DWORD attributes) override {
-        return system.SetAttributes(path, attributes);
-    }
 
 private:
-    Codex::IFileApi& system = Codex::IFileApi::System();
     uint32_t limit;
     uint32_t total = 0;
 };
