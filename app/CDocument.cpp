@@ -1,0 +1,157 @@
+#include "app/CDocument.h"
+
+#include "app/AppStrings.h"
+#include "app/logic/PathText.h"
+#include "app/CQBApp.h"
+#include "app/StandIns.h"
+#include "app/forms/TForm1.h"
+#include "framework/Application.h"
+#include "framework/Exception.h"
+
+CDocument::CDocument(uint32_t id) : Id(id) {
+    Form = new TForm1(&fw::Application(), this, 0, 0, 0, 0);
+}
+
+CDocument::CDocument(uint32_t id, const tlib::TString& path, uint8_t charset, uint8_t newline,
+                     uint8_t trailingNewline, uint8_t invalidCharacters)
+    : Id(id), Path(path) {
+    if (path.IsEmpty())
+        throw fw::Exception("Invalid file path");
+    Form =
+        new TForm1(&fw::Application(), this, charset, newline, trailingNewline, invalidCharacters);
+    // The window calls SetPath while it loads (the stored file name); the
+    // document is not in the path map yet and not watched.
+    Constructing = true;
+    try {
+        RecordFileStamp();
+        Form->LoadInitialFile();
+    } catch (...) {
+        Constructing = false;
+        TForm1* form = Form;
+        Form = nullptr;
+        form->Document = nullptr;
+        form->Free();
+        throw;
+    }
+    Constructing = false;
+    Watch();
+}
+
+CDocument::~CDocument() {
+    try {
+        Unwatch();
+    } catch (...) {
+        // Nothing may leave a destructor; the listener forgets the file with
+        // the listener itself at the latest.
+    }
+}
+
+void CDocument::Watch() {
+    Watched = false;
+    Listening = false;
+    if (Path.IsEmpty() || !App->IsLocalPath(Path))
+        return;
+    // A file that cannot be watched stays open unwatched.
+    if (App->AddWatch(Path, this)) {
+        Watched = true;
+        Listening = true;
+    }
+}
+
+void CDocument::Unwatch() {
+    // A suspended registration is removed too.
+    if (Watched)
+        App->RemoveWatch(Path, this);
+    Watched = false;
+    Listening = false;
+}
+
+bool CDocument::SetPath(const tlib::TString& path) {
+    if (path.IsEmpty())
+        throw fw::Exception("Invalid file path");
+    if (UpperCasePath(path) == UpperCasePath(Path)) {
+        Path = path;
+        return false;
+    }
+    if (!App->IsPathFree(path))
+        return true;
+    if (Constructing) {
+        Path = path;
+        return false;
+    }
+    Unwatch();
+    App->ChangeDocumentPath(this, Path, path);
+    Path = path;
+    Watch();
+    return false;
+}
+
+bool CDocument::Reload(bool mayAsk) {
+    RecordFileStamp();
+    Form->ReloadFile(mayAsk);
+    return App->GetPluginHandler()->DocumentReload(this);
+}
+
+void CDocument::BeginSave() {
+    Saving = true;
+    if (Watched && Listening) {
+        App->SuspendWatch(Path, this);
+        Listening = false;
+    }
+}
+
+void CDocument::EndSave(bool failed) {
+    Saving = false;
+    if (Watched && !Listening) {
+        Listening = true;
+        App->ResumeWatch(Path, this);
+    }
+    if (!failed)
+        RecordFileStamp();
+    if (PendingAction >= 0) {
+        // A file-change action chosen while the save ran.
+        int action = PendingAction;
+        PendingAction = -1;
+        if (ApplyFileChangeAction(action))
+            App->NotifyPluginsChanged();
+    }
+}
+
+void CDocument::RecordFileStamp() {
+    Stamp = CFileStamp::Read(Path.GetData());
+}
+
+void CDocument::FileChanged(const tlib::TString& upperPath) {
+    if (upperPath != UpperCasePath(Path))
+        throw fw::Exception("Invalid file change");
+    // Still the stamp of our own last load or save: the echo of our write.
+    if (Stamp == CFileStamp::Read(Path.GetData()))
+        return;
+    App->FileChanged(this);
+}
+
+bool CDocument::ApplyFileChangeAction(int action) {
+    if (Saving) {
+        PendingAction = action;
+        return false;
+    }
+    switch (action) {
+    case fcaReload:
+        return Reload(false);
+    case fcaDetach:
+        App->ChangeDocumentPath(this, Path, tlib::TString());
+        Unwatch();
+        Path = tlib::TString();
+        Stamp = CFileStamp();
+        Form->DetachFromFile();
+        return false;
+    case fcaClose:
+        Form->CloseWithoutSaving();
+        return false;
+    case fcaIgnore:
+        Form->MarkChanged();
+        return false;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,68 @@
+// CDocument: one open document: its identifier, its document window, the
+// path of its file (empty for a new document) and its registration with the
+// file-change listener.
+//
+// Life: the constructor creates the window hidden and, for a file, lets it
+// load; a failed or cancelled load frees the window again and leaves by the
+// loader's exception. The window frees itself when it is closed and then asks
+// CQBApp to delete this record, which ends the file's watch.
+//
+// Own saves: the document records its file's stamp (size and last-write
+// time) before the load reads the file and after each completed save; a
+// change notice for a file that still has that stamp is the echo of our own
+// write and is dropped, however late it arrives.
+//
+// Saving: while the document is saved its window refuses to close, and a
+// file-change action chosen meanwhile waits until the save has ended.
+#pragma once
+
+#include "app/filewatch/CFileStamp.h"
+#include "base/TString.h"
+
+#include <cstdint>
+
+class TForm1;
+
+class CDocument {
+public:
+    // An empty document with a window showing the default formats.
+    explicit CDocument(uint32_t id);
+    // A document for the file at path, loaded with the four load options.
+    CDocument(uint32_t id, const tlib::TString& path, uint8_t charset, uint8_t newline,
+              uint8_t trailingNewline, uint8_t invalidCharacters);
+    ~CDocument();
+    CDocument(const CDocument&) = delete;
+    CDocument& operator=(const CDocument&) = delete;
+
+    bool HasPath() const { return !Path.IsEmpty(); }
+    // true when refused (another document holds path).
+    bool SetPath(const tlib::TString& path);
+    // true when a plug-in changed or failed.
+    bool Reload(bool mayAsk);
+    void BeginSave();
+    // failed false: the file is complete and in place.
+    void EndSave(bool failed);
+    bool IsSaving() const { return Saving; }
+    // The listener's callback (upper-case path).
+    void FileChanged(const tlib::TString& upperPath);
+    // true when a plug-in changed or failed.
+    bool ApplyFileChangeAction(int action);
+    // Reads the file's stamp now (before a load, after a save).
+    void RecordFileStamp();
+    bool IsConstructing() const { return Constructing; }
+
+    uint32_t Id;
+    TForm1* Form = nullptr;
+    tlib::TString Path;
+    bool Watched = false;
+    bool Listening = false;
+
+private:
+    void Watch();
+    void Unwatch();
+
+    bool Constructing = false;
+    bool Saving = false;
+    int PendingAction = -1;
+    CFileStamp Stamp;
+};

@@ -1,0 +1,210 @@
+// CQBApp: the editor's one application object, reached through the global
+// App. It owns the plug-in handler, the registry options, the open documents
+// and their path map, the save in progress, the recent-documents list, the
+// file-change listener and a hidden message-only window with its timers.
+//
+// Its operations are spread over files by topic:
+//   CQBApp.cpp              construction, Initialise, Shutdown, data folders,
+//                           temporary files, timers, posting, small services
+//   CQBAppMessageWindow.cpp the message window's procedure
+//   CQBAppDocuments.cpp     documents: create, close, paths, file changes
+//   CQBAppOpening.cpp       the roads into the program: command line, open
+//                           dialog, drops, elevation and the relaunch
+//   CQBAppRecent.cpp        the recent-documents list and its menus
+// The save pipeline's operations (BeginSave ... GetSaveHandler), ShowOptions
+// and ApplyFileChangeActions belong to the loading/saving and dialog code.
+//
+// Everything runs on the user-interface thread, except PostMessage, which
+// worker threads call too (it reads only MessageWindow, fixed after
+// construction).
+#pragma once
+
+#include "app/TemporaryFiles.h"
+#include "base/IFileSink.h"
+#include "base/TArray.h"
+#include "base/TFastArray.h"
+#include "base/THashTable.h"
+#include "base/TString.h"
+#include "base/TStringMap.h"
+#include "base/WinApi.h"
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <objidl.h>
+#include <shellapi.h>
+#include <string>
+
+class CDocument;
+class CPluginHandler;
+class CPluginInstance;
+class CRegistryOptions;
+class CRecentDocument;
+class CRecentDocuments;
+class CTextFormatFilter;
+class CFileChangeListener;
+class ISaveHandler;
+class TFileChangedForm;
+
+namespace Codex {
+class CFileSystem;
+}
+
+// Messages of the message window.
+constexpr UINT WM_PLUGIN_INVOKE = WM_USER + 0;
+constexpr UINT WM_PLUGIN_THREAD_DONE = WM_USER + 1;
+constexpr UINT WM_PLUGINS_CHANGED = WM_USER + 2;
+constexpr UINT WM_FILES_CHANGED = WM_USER + 3;
+constexpr UINT WM_FILE_CHANGE_ERROR = WM_USER + 4;
+constexpr UINT WM_SHOW_FILE_CHANGED_FORM = WM_USER + 5;
+constexpr UINT WM_CLOSE_FILE_CHANGED_FORM = WM_USER + 6;
+
+// File-change actions chosen per file in the file-changed dialog.
+enum EFileChangeAction { fcaReload = 0, fcaDetach = 1, fcaClose = 2, fcaIgnore = 3 };
+
+// A timer callback with its context object.
+using TTimerCallback = void (*)(void* context);
+
+class CQBApp {
+public:
+    explicit CQBApp(HINSTANCE instance);
+    ~CQBApp();
+    CQBApp(const CQBApp&) = delete;
+    CQBApp& operator=(const CQBApp&) = delete;
+
+    // Called by the first creation of a document. Returns false when the
+    // program has to end (the plug-in database cannot be repaired): the
+    // caller then creates nothing.
+    bool Initialise();
+    void Shutdown();
+    bool IsInitialised() const { return Initialised; }
+
+    // --- Data folders and temporary files -----------------------------------
+    // true when it failed. The path ends with a backslash.
+    bool GetDataDirectory(tlib::TString& path, bool create, int folder);
+    bool GetRoamingDataDirectory(tlib::TString& path, bool create);
+    bool GetLocalDataDirectory(tlib::TString& path, bool create);
+    Codex::IFileSink* CreateTemporaryFile(const tlib::TString& extension, tlib::TString& path);
+
+    // --- Message window, timers, plug-ins ----------------------------------
+    void PostMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    HWND GetMessageWindow() const { return MessageWindow; }
+    void NotifyPluginsChanged();
+    void PluginsChanged();
+    void PluginError(CPluginInstance* plugin);
+    uint32_t AddTimer(uint32_t interval, TTimerCallback callback, void* context);
+    void RemoveTimer(uint32_t id);
+    void CloseFileChangedForm();
+    void ShowOptions();
+    void WindowActivated();
+    void ActivateFirstVisibleDocument();
+    tlib::TFastArray<CDocument*> GetDocuments() const { return Documents; }
+    CPluginHandler* GetPluginHandler() const { return PluginHandler; }
+    CRegistryOptions* GetRegistryOptions() const { return RegistryOptions; }
+    HANDLE GetInvokeEvent() const { return InvokeEvent; }
+
+    // --- Documents ----------------------------------------------------------
+    CDocument* NewDocument();
+    void ShowNewDocument();
+    // Null when the user cancelled loading (or the program is ending).
+    CDocument* CreateDocument(const tlib::TString& path, uint8_t charset, uint8_t newline,
+                              uint8_t trailingNewline, uint8_t invalidCharacters);
+    void CloseDocument(CDocument* document, bool dropFromDialog);
+    bool IsPathFree(const tlib::TString& path);
+    void ChangeDocumentPath(CDocument* document, const tlib::TString& oldPath,
+                            const tlib::TString& newPath);
+    // The listener's registrations; Add answers false when the file could not
+    // be watched (the document then stays open unwatched).
+    bool AddWatch(const tlib::TString& path, CDocument* document);
+    void RemoveWatch(const tlib::TString& path, CDocument* document);
+    void SuspendWatch(const tlib::TString& path, CDocument* document);
+    void ResumeWatch(const tlib::TString& path, CDocument* document);
+    bool IsLocalPath(const tlib::TString& path);
+    void FileChanged(CDocument* document);
+    bool ApplyFileChangeActions(const tlib::TStringMap<int>& actions);
+    CDocument* FindDocument(const tlib::TString& path);
+    CDocument* GetSavingDocument() const { return SavingDocument; }
+
+    // --- Opening ------------------------------------------------------------
+    int ParseCommandLine(const tlib::TString& directory, const tlib::TString& commandLine);
+    // true when it failed (the user has been told).
+    bool OpenDocument(const tlib::TString& path, bool& cancelled, uint8_t charset, uint8_t newline,
+                      uint8_t trailingNewline, uint8_t invalidCharacters);
+    void OpenDocumentDialog(bool hideWelcome);
+    void DropFiles(HDROP drop);
+    bool NeedsElevation(const tlib::TString& path);
+    bool RelaunchElevated(const tlib::TArray<tlib::TString>& paths);
+    bool RelaunchElevated(const tlib::TString& path);
+
+    // --- Saving (the save pipeline) -----------------------------------------
+    void BeginSave(CDocument* document, int encoding, int newline, bool finalNewline);
+    void EndSave(bool failed);
+    void AddSaveHandler(ISaveHandler* handler);
+    void RemoveSaveHandler(ISaveHandler* handler);
+    int GetSaveHandlerCount() const { return SaveHandlers._GetCount(); }
+    ISaveHandler* GetSaveHandler(int index) const { return SaveHandlers[index]; }
+    // For the save code: the save in progress.
+    void SetSavingDocument(CDocument* document) { SavingDocument = document; }
+
+    // --- Recent documents ---------------------------------------------------
+    void LoadRecentDocuments();
+    void SaveRecentDocuments();
+    void AddRecentDocument(const tlib::TString& path);
+    void OpenRecentDocument(int32_t index, bool closeWelcome);
+    // The same entry found by its path (the list may change meanwhile).
+    void OpenRecentPath(const tlib::TString& path, bool closeWelcome);
+    void ClearRecentDocuments();
+    void UpdateRecentDocumentMenus();
+    const tlib::TArray<CRecentDocument>& GetRecentDocuments() const;
+
+    // The caption of this build's message boxes, and a warning box with it.
+    static std::string BoxCaption();
+    static int ShowBox(const std::string& text, UINT flags);
+
+private:
+    static LRESULT CALLBACK MessageWindowProc(HWND window, UINT message, WPARAM wParam,
+                                              LPARAM lParam);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void StartFileChangeListener();
+    void StopFileChangeListener();
+    void DispatchFileChanges();
+    void FreeRecentDocuments();
+    void DeleteFileChangeListener();
+    void ShowWatchFailure(const tlib::TString& path);
+    // WM_PLUGIN_INVOKE and WM_PLUGIN_THREAD_DONE, for the plug-in host.
+    void PluginMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void ShowFileChangedForm();
+    class COpenSite;
+
+    CPluginHandler* PluginHandler = nullptr;
+    CRegistryOptions* RegistryOptions = nullptr;
+    Codex::CFileSystem* FileSystem = nullptr;
+    HWND MessageWindow = nullptr;
+    HANDLE InvokeEvent = nullptr;
+    bool Initialised = false;
+    tlib::TFastArray<CDocument*> Documents;
+    tlib::TStringMap<CDocument*> DocumentPaths;
+    tlib::TArray<tlib::TString> OpeningPaths;
+    uint32_t NextDocumentId = 0;
+    tlib::TFastArray<ISaveHandler*> SaveHandlers;
+    CDocument* SavingDocument = nullptr;
+    CTextFormatFilter* TextFormatFilter = nullptr;
+    CRecentDocuments* RecentDocuments = nullptr;
+    class CRecentSite;
+    CRecentSite* RecentSite = nullptr;
+    qb::CTemporaryFiles TemporaryFiles;
+    CFileChangeListener* FileChangeListener = nullptr;
+    TFileChangedForm* FileChangedForm = nullptr;
+    // Folders whose watch failure has been shown.
+    std::set<std::wstring> ReportedWatchFailures;
+    struct STimer {
+        TTimerCallback Callback;
+        void* Context;
+    };
+    tlib::THashTable<STimer> Timers;
+    uint32_t NextTimerId = 0;
+    IMalloc* ShellMalloc = nullptr;
+};
+
+// The one application object (null before start-up creates it).
+extern CQBApp* App;

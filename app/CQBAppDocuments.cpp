@@ -1,0 +1,125 @@
+// The application's documents: creating them (new or from a file), closing
+// them, the path map that keeps one file in one document, and the road of a
+// reported file change to the file-changed dialog.
+#include "app/CQBApp.h"
+
+#include "app/AppNames.h"
+#include "app/CDocument.h"
+#include "app/StandIns.h"
+#include "app/forms/TForm1.h"
+#include "app/forms/TWelcomeForm.h"
+#include "app/logic/PathText.h"
+#include "app/textfile/LoadExceptions.h"
+#include "editor-control/view/JInkwell.h"
+#include "framework/Application.h"
+#include "framework/Exception.h"
+
+#include <shlwapi.h>
+
+CDocument* CQBApp::NewDocument() {
+    if (!Initialised && !Initialise())
+        return nullptr;
+    const uint32_t id = NextDocumentId++;
+    CDocument* document = new CDocument(id);
+    Documents.Add(document);
+    PluginHandler->DocumentCreate(document);
+    return document;
+}
+
+void CQBApp::ShowNewDocument() {
+    if (CDocument* document = NewDocument()) {
+        document->Form->Show();
+        SetForegroundWindow(document->Form->Handle());
+    }
+}
+
+CDocument* CQBApp::CreateDocument(const tlib::TString& path, uint8_t charset, uint8_t newline,
+                                  uint8_t trailingNewline, uint8_t invalidCharacters) {
+    if (!Initialised && !Initialise())
+        return nullptr;
+    // The identifier is taken before the load: a document created inside a
+    // modal loop of this load (a hand-off while a question is up) gets
+    // another one. A cancelled load leaves a gap; only uniqueness matters.
+    const uint32_t id = NextDocumentId++;
+    CDocument* document = nullptr;
+    try {
+        document = new CDocument(id, path, charset, newline, trailingNewline, invalidCharacters);
+    } catch (CLoadCancelledException&) {
+        return nullptr;
+    }
+    Documents.Add(document);
+    DocumentPaths.Add(UpperCasePath(document->Path), document);
+    PluginHandler->DocumentCreate(document);
+    return document;
+}
+
+void CQBApp::CloseDocument(CDocument* document, bool dropFromDialog) {
+    if (dropFromDialog && FileChangedForm && document->HasPath()) {
+        if (FileChangedForm->RemoveFile(document->Path))
+            FileChangedForm = nullptr;
+    }
+    if (PluginHandler->DocumentDelete(document))
+        ShowBox("A plug-in has caused an error and will be disabled.", MB_ICONWARNING);
+    Documents.RemoveItem(document);
+    if (document->HasPath())
+        DocumentPaths.RemoveIfPresent(UpperCasePath(document->Path));
+    if (SavingDocument == document)
+        SavingDocument = nullptr;
+    delete document;
+    if (Documents._GetCount() == 0 && WelcomeForm && !WelcomeForm->Visible()) {
+        CloseFileChangedForm();
+        WelcomeForm->Close();
+    }
+}
+
+bool CQBApp::IsPathFree(const tlib::TString& path) {
+    return !DocumentPaths.HasKey(UpperCasePath(path));
+}
+
+void CQBApp::ChangeDocumentPath(CDocument* document, const tlib::TString& oldPath,
+                                const tlib::TString& newPath) {
+    if (!oldPath.IsEmpty()) {
+        const tlib::TString key = UpperCasePath(oldPath);
+        if (!DocumentPaths.HasKey(key))
+            throw fw::Exception("Key does not exist");
+        DocumentPaths.Remove(key);
+        if (FileChangedForm && FileChangedForm->RemoveFile(oldPath))
+            FileChangedForm = nullptr;
+    }
+    if (!newPath.IsEmpty())
+        DocumentPaths.Add(UpperCasePath(newPath), document);
+}
+
+CDocument* CQBApp::FindDocument(const tlib::TString& path) {
+    const tlib::TString key = UpperCasePath(path);
+    for (int32_t i = 0; i < Documents._GetCount(); ++i) {
+        if (UpperCasePath(Documents[i]->Path) == key)
+            return Documents[i];
+    }
+    return nullptr;
+}
+
+bool CQBApp::IsLocalPath(const tlib::TString& path) {
+    return !PathIsNetworkPathW(path.GetData());
+}
+
+void CQBApp::FileChanged(CDocument* document) {
+    if (!FileChangedForm) {
+        FileChangedForm = new TFileChangedForm(&fw::Application());
+        HWND foreground = GetForegroundWindow();
+        bool ours =
+            WelcomeForm && WelcomeForm->HandleAllocated() && foreground == WelcomeForm->Handle();
+        for (int32_t i = 0; !ours && i < Documents._GetCount(); ++i) {
+            TForm1* form = Documents[i]->Form;
+            ours = form && form->HandleAllocated() && foreground == form->Handle();
+        }
+        if (ours)
+            PostMessage(WM_SHOW_FILE_CHANGED_FORM, 0, 0);
+    }
+    FileChangedForm->AddFile(document->Path, document->Form->Inkwell->GetTextChanged());
+}
+
+void CQBApp::ShowFileChangedForm() {
+    if (FileChangedForm)
+        FileChangedForm->ShowOrFocus();
+}

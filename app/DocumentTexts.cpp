@@ -1,0 +1,37 @@
+#include "app/DocumentTexts.h"
+
+#include "app/AppStrings.h"
+
+#include <cstdio>
+
+namespace qb {
+
+std::string DocumentNameOf(const tlib::TString& path) {
+    if (path.IsEmpty())
+        return "Untitled";
+    // Converted first, then cut: the 8-bit form keeps every separator.
+    std::string full = WideToAnsiString(path);
+    size_t cut = full.find_last_of("\\:");
+    return cut == std::string::npos ? full : full.substr(cut + 1);
+}
+
+std::string DocumentCaption(const std::string& name, bool changed, const char* suffix) {
+    return name + (changed ? "*" : "") + suffix;
+}
+
+std::string CursorStatusText(int line, int character, int column) {
+    char text[96];
+    if (character == -1)
+        std::snprintf(text, sizeof text, "Line: %-6d Char: %s Col: %-6d", line + 1, "      ",
+                      column);
+    else
+        std::snprintf(text, sizeof text, "Line: %-6d Char: %-6d Col: %-6d", line + 1, character,
+                      column);
+    return text;
+}
+
+std::string RecentItemCaption(int index, const std::string& name) {
+    return "&" + std::to_string(index + 1) + " " + name;
+}
+
+} // namespace qb

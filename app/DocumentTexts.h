@@ -1,0 +1,25 @@
+// The texts a document window shows, as pure functions: its caption, the
+// status bar's cursor position and the Open Recent captions.
+#pragma once
+
+#include "base/TString.h"
+
+#include <string>
+
+namespace qb {
+
+// The name shown for a path: its file-name part in code page 1252 ("?" for
+// characters the code page lacks); "Untitled" for an empty path.
+std::string DocumentNameOf(const tlib::TString& path);
+
+// name + "*" when changed + suffix (" - Quillbox" or " - Admin Quillbox").
+std::string DocumentCaption(const std::string& name, bool changed, const char* suffix);
+
+// "Line: %-6d Char: %-6d Col: %-6d" with the line one-based; a character of
+// -1 (inside a tab, or beyond the line's end) shows six blanks.
+std::string CursorStatusText(int line, int character, int column);
+
+// "&" + (index + 1) + " " + name.
+std::string RecentItemCaption(int index, const std::string& name);
+
+} // namespace qb

@@ -1,0 +1,160 @@
+#include "app/StartUp.h"
+
+#include "app/AppNames.h"
+#include "app/AppStrings.h"
+#include "app/CQBApp.h"
+#include "app/HandoffRecord.h"
+#include "app/OpenRouting.h"
+#include "app/PathTools.h"
+#include "app/StandIns.h"
+#include "app/forms/TWelcomeForm.h"
+#include "framework/Application.h"
+#include "framework/Exception.h"
+
+#include <vector>
+
+namespace qb {
+
+namespace {
+
+WNDPROC OldApplicationWindowProc = nullptr;
+THandoffReceiver HandoffReceiver;
+
+void ShowWelcomeInFront() {
+    if (!WelcomeForm)
+        return;
+    WelcomeForm->Show();
+    SetForegroundWindow(WelcomeForm->Handle());
+}
+
+void DefaultHandoff(const std::wstring& directory, const std::wstring& commandLine) {
+    if (!App)
+        return;
+    int result = App->ParseCommandLine(ToTString(directory), ToTString(commandLine));
+    // The administrator build shows nothing for a hand-off that opens nothing.
+    if (result == NothingOpened && !Names().Admin)
+        ShowWelcomeInFront();
+}
+
+LRESULT HandleCopyData(LPARAM lParam) {
+    const COPYDATASTRUCT* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    std::wstring directory, commandLine;
+    // The record comes from another process: checked whole before it is
+    // used, and copied out. A record that breaks a rule is ignored.
+    if (!data || !ParseHandoffRecord(data->lpData, data->cbData, directory, commandLine))
+        return 0;
+    if (HandoffReceiver)
+        HandoffReceiver(directory, commandLine);
+    else
+        DefaultHandoff(directory, commandLine);
+    return 1;
+}
+
+} // namespace
+
+void SetHandoffReceiver(THandoffReceiver receiver) {
+    HandoffReceiver = std::move(receiver);
+}
+
+LRESULT CALLBACK ApplicationWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_QUERYENDSESSION:
+        return 1;
+    case WM_COPYDATA:
+        return fw::Guarded([&] { return HandleCopyData(lParam); });
+    default:
+        return CallWindowProcW(OldApplicationWindowProc, window, message, wParam, lParam);
+    }
+}
+
+void InstallApplicationWindowProc() {
+    HWND window = fw::Application().Handle();
+    if (OldApplicationWindowProc)
+        return;
+    OldApplicationWindowProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ApplicationWindowProc)));
+}
+
+HWND FindRunningInstance(const std::function<HWND()>& find, int attempts, DWORD interval) {
+    for (int i = 0; i < attempts; ++i) {
+        if (HWND window = find())
+            return window;
+        if (i + 1 < attempts)
+            Sleep(interval);
+    }
+    return nullptr;
+}
+
+namespace {
+
+int HandOff(const std::wstring& directory) {
+    HWND running =
+        FindRunningInstance([] { return FindWindowW(L"TApplication", Names().TitleW); }, 21, 100);
+    if (!running) {
+        MessageBoxW(nullptr, L"Mutex conflict :(",
+                    ToWide(AnsiToTString(Names().BoxCaption)).c_str(), MB_ICONERROR);
+        return 0;
+    }
+    // Lets the running instance come to the front with what it opens.
+    DWORD process = 0;
+    GetWindowThreadProcessId(running, &process);
+    AllowSetForegroundWindow(process);
+    std::vector<unsigned char> record = BuildHandoffRecord(directory, GetCommandLineW());
+    COPYDATASTRUCT data = {0, static_cast<DWORD>(record.size()), record.data()};
+    SendMessageW(running, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    return 0;
+}
+
+void RunFirstInstance(HINSTANCE instance, const tlib::TString& directory) {
+    fw::TApplication& application = fw::Application();
+    HWND window = application.Handle();
+    // The hidden application window has no taskbar button: each document
+    // window has its own.
+    SetWindowLongPtrW(window, GWL_EXSTYLE,
+                      GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
+    InstallApplicationWindowProc();
+    App = new CQBApp(instance);
+    application.CreateForm(WelcomeForm);
+    application.CreateForm(PluginManagerForm);
+    application.SetShowMainForm(false);
+    // From here on a second start finds this instance and can hand off.
+    application.SetTitle(Names().Title);
+    const int result = App->ParseCommandLine(directory, ToTString(GetCommandLineW()));
+    if (Names().Admin) {
+        if (result == AdminStarted)
+            throw fw::Exception("Unexpected value");
+        if (result == DocumentOpened && !application.Terminated())
+            application.Run();
+    } else {
+        if (result == NothingOpened && !application.Terminated())
+            ShowWelcomeInFront();
+        if (result != AdminStarted)
+            application.Run();
+    }
+    App->Shutdown();
+    delete App;
+    App = nullptr;
+}
+
+} // namespace
+
+int RunProgram(HINSTANCE instance) {
+    fw::Application().SetTitle(StartingTitle);
+    try {
+        const tlib::TString directory = CurrentDirectory();
+        HANDLE mutex = CreateMutexW(nullptr, FALSE, Names().Mutex);
+        const DWORD error = GetLastError();
+        // The mutex lives as long as the process.
+        if (!mutex || error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED) {
+            if (mutex || error == ERROR_ACCESS_DENIED)
+                return HandOff(ToWide(directory));
+            throw fw::Exception("CreateMutex() failed");
+        }
+        RunFirstInstance(instance, directory);
+    } catch (...) {
+        fw::Application().HandleException();
+    }
+    return 0;
+}
+
+} // namespace qb

@@ -1,0 +1,42 @@
+// Start-up and the single-instance hand-off.
+//
+// The program runs as one instance per user and build. RunProgram decides
+// whether this process becomes the running instance or hands its current
+// directory and command line to the one that runs (WM_COPYDATA to that
+// instance's application window), then drives the whole life of the program.
+//
+// Ordering: the application window carries the running instance's title only
+// once it can serve a hand-off (its procedure replaced, App and the windows
+// made), so a second start never meets a half-built instance. A second start
+// that finds the mutex but no such window yet keeps looking for about two
+// seconds before it gives up with "Mutex conflict :(".
+#pragma once
+
+#include "base/WinApi.h"
+
+#include <functional>
+#include <string>
+
+namespace qb {
+
+// The whole program; returns the process's exit code (always 0).
+int RunProgram(HINSTANCE instance);
+
+// The application window's procedure while the program runs.
+LRESULT CALLBACK ApplicationWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Where a validated hand-off goes; by default CQBApp::ParseCommandLine
+// followed by showing the welcome window when nothing opened. Tests put
+// their own receiver in place.
+using THandoffReceiver =
+    std::function<void(const std::wstring& directory, const std::wstring& commandLine)>;
+void SetHandoffReceiver(THandoffReceiver receiver);
+
+// Installs ApplicationWindowProc on the framework's application window.
+void InstallApplicationWindowProc();
+
+// Looks for the running instance's window with find, every interval
+// milliseconds, attempts times in all; null when it never appears.
+HWND FindRunningInstance(const std::function<HWND()>& find, int attempts, DWORD interval);
+
+} // namespace qb

@@ -1,0 +1,197 @@
+// TForm1: the document window. One top-level window per open document, with
+// its own taskbar button, holding one editor control (JInkwell) that fills
+// the client area, a status bar with the cursor position and the main menu.
+//
+// Its CDocument creates it hidden and points to it; the window points back,
+// frees itself when it is closed and then asks CQBApp to delete the record.
+//
+// Construction is in two phases: the constructor builds the window (menus,
+// editor, status bar, placement, default formats of a new document), then
+// the document calls LoadInitialFile for a file. A failed or cancelled load
+// leaves by its exception and the document frees the window; no message
+// reaches a half-built window in between.
+//
+// The methods live in files by topic:
+//   TForm1.cpp         construction, placement, form events, drops
+//   TForm1Menus.cpp    the menus, built from a table
+//   TForm1Texts.cpp    caption, status bar, F5, Open Recent, undo state
+//   TForm1Commands.cpp Edit, format items, Help, file-changed actions
+// Loading and saving (LoadFile ... QuitItemClick) belong to the file code.
+#pragma once
+
+#include "base/TString.h"
+#include "framework/Form.h"
+
+#include <cstdint>
+#include <string>
+
+class CDocument;
+class JInkwell;
+
+namespace fw {
+class TMainMenu;
+class TMenuItem;
+class TStatusBar;
+class TSaveDialog;
+class TPanel;
+class TLabel;
+class TButton;
+} // namespace fw
+
+class TForm1 : public fw::TForm {
+public:
+    TForm1(fw::TComponent* owner, CDocument* document, uint8_t charsetLoadMethod,
+           uint8_t newlineLoadMethod, uint8_t trailingNewlineLoadMethod,
+           uint8_t invalidCharactersMethod);
+    ~TForm1() override;
+
+    // Loads the document's file for the first time; throws
+    // CLoadCancelledException when the user cancelled, and the loader's
+    // exception when it failed.
+    void LoadInitialFile();
+
+    void UpdateTitle();
+    void SetDocumentName(const std::string& name);
+    void UpdateCaption();
+    void ApplyF5Shortcut();
+    void UpdateRecentMenu();
+    void UpdatePluginsMenu();
+    void DetachFromFile();
+    void CloseWithoutSaving();
+    void MarkChanged();
+    const std::string& GetDocumentName() const { return DocumentName; }
+
+    // --- Loading and saving (the file code) ---------------------------------
+    // true when the user cancelled.
+    bool LoadFile(bool mayAsk);
+    void ReloadFile(bool mayAsk);
+    tlib::TString GetStoredFileName(const tlib::TString& path);
+    tlib::TString GetTimeDateStamp();
+    // true when the file was written completely.
+    bool SaveFile();
+    // true when the document was saved; false when the user declined or the
+    // save failed (the failure has been shown).
+    bool Save();
+    bool SaveAs();
+    void ReloadFileItemClick(fw::TObject* sender);
+    void TimeDateItemClick(fw::TObject* sender);
+    void SaveItemClick(fw::TObject* sender);
+    void SaveAsItemClick(fw::TObject* sender);
+    void NewItemClick(fw::TObject* sender);
+    void OpenItemClick(fw::TObject* sender);
+    void QuitItemClick(fw::TObject* sender);
+
+    // --- Designed components ------------------------------------------------
+    fw::TMainMenu* MainMenu1 = nullptr;
+    fw::TMenuItem* FileMenu = nullptr;
+    fw::TMenuItem* NewItem = nullptr;
+    fw::TMenuItem* OpenItem = nullptr;
+    fw::TMenuItem* OpenRecentMenu = nullptr;
+    fw::TMenuItem* SaveItem = nullptr;
+    fw::TMenuItem* SaveAsItem = nullptr;
+    fw::TMenuItem* ReloadFileItem = nullptr;
+    fw::TMenuItem* CharacterSet1 = nullptr;
+    fw::TMenuItem* ANSICharsetItem = nullptr;
+    fw::TMenuItem* UTF_16CharsetItem = nullptr;
+    fw::TMenuItem* UTF_16_BECharsetItem = nullptr;
+    fw::TMenuItem* UTF_8CharsetItem = nullptr;
+    fw::TMenuItem* Format1 = nullptr;
+    fw::TMenuItem* UnixNewlinesItem = nullptr;
+    fw::TMenuItem* WindowsNewlinesItem = nullptr;
+    fw::TMenuItem* MacNewlinesItem = nullptr;
+    fw::TMenuItem* TrailingNewlineItem = nullptr;
+    fw::TMenuItem* OptionsItem = nullptr;
+    fw::TMenuItem* QuitItem = nullptr;
+    fw::TMenuItem* EditMenu = nullptr;
+    fw::TMenuItem* UndoItem = nullptr;
+    fw::TMenuItem* RedoItem = nullptr;
+    fw::TMenuItem* CutItem = nullptr;
+    fw::TMenuItem* CopyItem = nullptr;
+    fw::TMenuItem* PasteItem = nullptr;
+    fw::TMenuItem* DeleteItem = nullptr;
+    fw::TMenuItem* SelectAllItem = nullptr;
+    fw::TMenuItem* TimeDateItem = nullptr;
+    fw::TMenuItem* SearchItem = nullptr;
+    fw::TMenuItem* GotoLineItem = nullptr;
+    fw::TMenuItem* ConvertLeadingSpaces1 = nullptr;
+    fw::TMenuItem* ConvertSpaces2Item = nullptr;
+    fw::TMenuItem* ConvertSpaces4Item = nullptr;
+    fw::TMenuItem* ConvertSpaces8Item = nullptr;
+    fw::TMenuItem* ConvertSpacesCustomItem = nullptr;
+    fw::TMenuItem* ConvertTabs1 = nullptr;
+    fw::TMenuItem* ConvertTabs2Item = nullptr;
+    fw::TMenuItem* ConvertTabs4Item = nullptr;
+    fw::TMenuItem* ConvertTabs8Item = nullptr;
+    fw::TMenuItem* ConvertTabsCustomItem = nullptr;
+    fw::TMenuItem* ClearUndoBuffersItem = nullptr;
+    fw::TMenuItem* PluginsMenu = nullptr;
+    fw::TMenuItem* ManagePluginsItem = nullptr;
+    fw::TMenuItem* Help1 = nullptr;
+    fw::TMenuItem* HelpContentsItem = nullptr;
+    fw::TSaveDialog* SaveDialog = nullptr;
+    fw::TStatusBar* StatusBar = nullptr;
+    JInkwell* Inkwell = nullptr;
+    fw::TPanel* PluginInterruptArea = nullptr;
+    fw::TLabel* PluginNameLbl = nullptr;
+    fw::TButton* PluginInterruptBtn = nullptr;
+
+    // --- Fields -------------------------------------------------------------
+    CDocument* Document;
+    uint8_t CharsetLoadMethod = 0;
+    uint8_t NewlineLoadMethod = 0;
+    uint8_t TrailingNewlineLoadMethod = 0;
+    uint8_t InvalidCharactersMethod = 0;
+    HANDLE InterruptEvent = nullptr;
+    bool SkipSavePrompt = false;
+    bool RemoveFromFileChangedForm = true;
+
+    // --- Handlers -----------------------------------------------------------
+    void InkwellCursorMove(fw::TObject* sender, int line, int character, int column);
+    void InkwellChangedChange(fw::TObject* sender, bool changed, bool textChanged);
+    void InkwellUndoStateChange(fw::TObject* sender, bool canUndo, bool canRedo);
+    void FormActivate(fw::TObject* sender);
+    void FormCloseQuery(fw::TObject* sender, bool& canClose);
+    void FormClose(fw::TObject* sender, fw::TCloseAction& action);
+    void UndoItemClick(fw::TObject* sender);
+    void RedoItemClick(fw::TObject* sender);
+    void CutItemClick(fw::TObject* sender);
+    void CopyItemClick(fw::TObject* sender);
+    void PasteItemClick(fw::TObject* sender);
+    void DeleteItemClick(fw::TObject* sender);
+    void SelectAllItemClick(fw::TObject* sender);
+    void SearchItemClick(fw::TObject* sender);
+    void GotoLineItemClick(fw::TObject* sender);
+    void ClearUndoBuffersItemClick(fw::TObject* sender);
+    void ANSICharsetItemClick(fw::TObject* sender);
+    void UTF_16CharsetItemClick(fw::TObject* sender);
+    void UTF_16_BECharsetItemClick(fw::TObject* sender);
+    void UTF_8CharsetItemClick(fw::TObject* sender);
+    void UnixNewlinesItemClick(fw::TObject* sender);
+    void WindowsNewlinesItemClick(fw::TObject* sender);
+    void MacNewlinesItemClick(fw::TObject* sender);
+    void TrailingNewlineItemClick(fw::TObject* sender);
+    void OptionsItemClick(fw::TObject* sender);
+    void HelpContentsItemClick(fw::TObject* sender);
+    void RecentItemClick(fw::TObject* sender);
+    void ConvertItemClick(fw::TObject* sender);
+
+    void Dispatch(fw::TMessage& message) override;
+
+protected:
+    void CreateParams(fw::TCreateParams& params) override;
+
+private:
+    void BuildMenus();
+    void BuildControls();
+    void PlaceWindow();
+    void ApplyNewDocumentFormats();
+    void CheckFormatItem(fw::TMenuItem* item);
+    void WMDropFiles(fw::TMessage& message);
+
+    std::string DocumentName;
+};
+
+// Starts the help viewer with its parameters and working directory; the
+// result is ShellExecute's. Tests put their own in place.
+using THelpStarter = HINSTANCE (*)(const std::wstring& parameters, const std::wstring& directory);
+extern THelpStarter HelpStarter;

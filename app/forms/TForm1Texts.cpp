@@ -1,0 +1,93 @@
+// What the document window shows about its document: the name in the
+// caption with the "*" of unsaved changes, the cursor position in the status
+// bar, the undo items, the F5 short-cut, the Open Recent submenu and the
+// formats a new document starts with.
+#include "app/forms/TForm1.h"
+
+#include "app/AppNames.h"
+#include "app/AppStrings.h"
+#include "app/CDocument.h"
+#include "app/CQBApp.h"
+#include "app/DocumentTexts.h"
+#include "app/logic/CRecentDocument.h"
+#include "app/logic/CRegistryOptions.h"
+#include "editor-control/view/JInkwell.h"
+#include "framework/MenuItem.h"
+#include "framework/StatusBar.h"
+
+void TForm1::UpdateTitle() {
+    SetDocumentName(qb::DocumentNameOf(Document ? Document->Path : tlib::TString()));
+    ReloadFileItem->SetEnabled(Document && Document->HasPath());
+}
+
+void TForm1::SetDocumentName(const std::string& name) {
+    DocumentName = name;
+    UpdateCaption();
+}
+
+void TForm1::UpdateCaption() {
+    SetText(
+        qb::DocumentCaption(DocumentName, Inkwell->GetTextChanged(), qb::Names().CaptionSuffix));
+}
+
+void TForm1::InkwellCursorMove(fw::TObject*, int line, int character, int column) {
+    StatusBar->SetPanelText(0, qb::CursorStatusText(line, character, column));
+}
+
+void TForm1::InkwellChangedChange(fw::TObject*, bool, bool) {
+    UpdateCaption();
+}
+
+void TForm1::InkwellUndoStateChange(fw::TObject*, bool canUndo, bool canRedo) {
+    UndoItem->SetEnabled(canUndo);
+    RedoItem->SetEnabled(canRedo);
+    ClearUndoBuffersItem->SetEnabled(canUndo || canRedo);
+}
+
+void TForm1::ApplyF5Shortcut() {
+    ReloadFileItem->SetShortCut(0);
+    TimeDateItem->SetShortCut(0);
+    switch (App->GetRegistryOptions()->ReadF5Function()) {
+    case 1:
+        ReloadFileItem->SetShortCut(VK_F5);
+        break;
+    case 2:
+        TimeDateItem->SetShortCut(VK_F5);
+        break;
+    default:
+        break;
+    }
+}
+
+void TForm1::UpdateRecentMenu() {
+    OpenRecentMenu->Clear();
+    const tlib::TArray<CRecentDocument>& recent = App->GetRecentDocuments();
+    for (int32_t i = 0; i < recent._GetCount(); ++i) {
+        fw::TMenuItem* item = new fw::TMenuItem(OpenRecentMenu);
+        item->SetCaption(qb::RecentItemCaption(i, qb::WideToAnsiString(recent[i].Name)));
+        item->SetHint(qb::WideToAnsiString(recent[i].Path));
+        item->SetTag(i);
+        item->OnClick = fw::Bind(this, &TForm1::RecentItemClick);
+        OpenRecentMenu->Add(item);
+    }
+    OpenRecentMenu->SetEnabled(recent._GetCount() > 0);
+    if (recent._GetCount() == 0) {
+        fw::TMenuItem* empty = new fw::TMenuItem(OpenRecentMenu);
+        empty->SetCaption("Empty");
+        OpenRecentMenu->Add(empty);
+    }
+}
+
+void TForm1::RecentItemClick(fw::TObject* sender) {
+    App->OpenRecentDocument(static_cast<fw::TMenuItem*>(sender)->Tag(), false);
+}
+
+void TForm1::ApplyNewDocumentFormats() {
+    CRegistryOptions* options = App->GetRegistryOptions();
+    fw::TMenuItem* encodings[] = {ANSICharsetItem, UTF_16CharsetItem, UTF_16_BECharsetItem,
+                                  UTF_8CharsetItem};
+    fw::TMenuItem* newlines[] = {UnixNewlinesItem, WindowsNewlinesItem, MacNewlinesItem};
+    encodings[options->ReadDefaultCharEncoding()]->SetChecked(true);
+    newlines[options->ReadDefaultNewline()]->SetChecked(true);
+    TrailingNewlineItem->SetChecked(options->ReadDefaultTrailingNewline());
+}

@@ -1,0 +1,61 @@
+// The fixture of the window tests: a real application object, the welcome
+// window as the framework's main form and the test's own registry key.
+// Message boxes are answered by a script and recorded; documents left open
+// are closed without questions after each test.
+#pragma once
+
+#include "app/CDocument.h"
+#include "app/CQBApp.h"
+#include "app/forms/TForm1.h"
+#include "app/forms/TWelcomeForm.h"
+#include "app/logic/CRecentDocument.h"
+#include "framework/MenuItem.h"
+#include "framework/Application.h"
+#include "TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct SBox {
+    std::string Text;
+    std::string Caption;
+    UINT Flags;
+};
+
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    static void Pump(int rounds = 3);
+    template <class Pred> static bool PumpUntil(Pred pred, DWORD timeoutMs = 5000) {
+        DWORD start = GetTickCount();
+        while (!pred()) {
+            if (GetTickCount() - start > timeoutMs)
+                return false;
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+            fw::Application().ProcessMessages();
+        }
+        return true;
+    }
+
+    CDocument* NewDocument();
+    // Opens path (relative names go to the test folder); null when it failed.
+    CDocument* Open(const std::wstring& path);
+    int DocumentCount() const { return App->GetDocuments()._GetCount(); }
+    CDocument* Document(int i) const { return App->GetDocuments()[i]; }
+    std::vector<std::string> BoxTexts() const;
+    void Type(TForm1* form, const std::wstring& text);
+
+    // The registry key of this test run, the folder of its files.
+    std::string key;
+    CTestFolder folder;
+    std::vector<SBox> boxes;
+    // Answers for the next boxes, in order; IDOK when empty.
+    std::deque<int> answers;
+    std::function<void()> onBox;
+};

@@ -1,0 +1,169 @@
+// Documents and the application's document services: identifiers, paths,
+// Detach, the last-document rule, opening and the recent list, drops.
+#include "AppFixture.h"
+
+#include "app/AppStrings.h"
+#include "app/StandIns.h"
+#include "app/logic/PathText.h"
+#include "editor-control/view/JInkwell.h"
+#include "framework/Exception.h"
+
+#include <shlobj.h>
+
+namespace {
+tlib::TString T(const std::wstring& s) {
+    return qb::ToTString(s);
+}
+
+bool FileChangedFormExists() {
+    for (int i = 0; i < fw::Application().ComponentCount(); ++i)
+        if (dynamic_cast<TFileChangedForm*>(fw::Application().Component(i)))
+            return true;
+    return false;
+}
+} // namespace
+
+TEST_F(AppTest, IdentifiersAreUniqueAndNeverReused) {
+    folder.Write(L"a.txt", "a\n");
+    CDocument* first = NewDocument();
+    Open(L"missing.txt"); // fails: its identifier stays unused
+    CDocument* second = Open(L"a.txt");
+    CDocument* third = NewDocument();
+    ASSERT_NE(nullptr, second);
+    EXPECT_LT(first->Id, second->Id);
+    EXPECT_LT(second->Id, third->Id);
+    EXPECT_EQ(std::vector<std::string>{"Failed to open file: File not found."}, BoxTexts());
+}
+
+TEST_F(AppTest, SetPathChangesCaseRefusesTakenPathsAndMovesTheMapEntry) {
+    folder.Write(L"a.txt", "a\n");
+    folder.Write(L"b.txt", "b\n");
+    CDocument* a = Open(L"a.txt");
+    CDocument* b = Open(L"b.txt");
+    ASSERT_TRUE(a && b);
+    // Another letter case: only the case changes.
+    EXPECT_FALSE(a->SetPath(T(folder.Path() + L"A.TXT")));
+    EXPECT_EQ(folder.Path() + L"A.TXT", qb::ToWide(a->Path));
+    EXPECT_FALSE(App->IsPathFree(T(folder.Path() + L"a.txt")));
+    // Another document's path: refused, nothing changes.
+    EXPECT_TRUE(a->SetPath(T(folder.Path() + L"b.txt")));
+    EXPECT_EQ(folder.Path() + L"A.TXT", qb::ToWide(a->Path));
+    // A new path: the old one is free again, the new one taken.
+    EXPECT_FALSE(a->SetPath(T(folder.Path() + L"c.txt")));
+    EXPECT_TRUE(App->IsPathFree(T(folder.Path() + L"a.txt")));
+    EXPECT_FALSE(App->IsPathFree(T(folder.Path() + L"C.TXT")));
+    EXPECT_THROW(a->SetPath(tlib::TString()), fw::Exception);
+    // A network path is never watched.
+    EXPECT_FALSE(b->SetPath(T(L"\\\\server\\share\\b.txt")));
+    EXPECT_FALSE(b->Watched);
+}
+
+TEST_F(AppTest, DetachLeavesAnUntitledDocumentAndFreesThePath) {
+    folder.Write(L"full.txt", "text\n");
+    folder.Write(L"empty.txt", "");
+    CDocument* full = Open(L"full.txt");
+    CDocument* empty = Open(L"empty.txt");
+    ASSERT_TRUE(full && empty);
+    full->ApplyFileChangeAction(fcaDetach);
+    empty->ApplyFileChangeAction(fcaDetach);
+    EXPECT_EQ("Untitled* - Quillbox", full->Form->Caption());
+    EXPECT_EQ("Untitled - Quillbox", empty->Form->Caption());
+    EXPECT_FALSE(full->Form->ReloadFileItem->Enabled());
+    EXPECT_FALSE(full->HasPath());
+    // The old path opens as a new document.
+    CDocument* again = Open(L"full.txt");
+    ASSERT_NE(nullptr, again);
+    EXPECT_NE(full, again);
+    EXPECT_EQ(3, DocumentCount());
+}
+
+TEST_F(AppTest, TheLastDocumentEndsTheProgramOnlyWhileTheWelcomeWindowIsHidden) {
+    WelcomeForm->Show();
+    CDocument* document = NewDocument();
+    document->Form->Close();
+    Pump();
+    EXPECT_EQ(0, DocumentCount());
+    EXPECT_TRUE(WelcomeForm->Visible());
+    EXPECT_FALSE(fw::Application().Terminated());
+
+    WelcomeForm->Hide();
+    NewDocument()->Form->Close();
+    Pump();
+    EXPECT_TRUE(fw::Application().Terminated());
+}
+
+TEST_F(AppTest, AChangeReportForAnotherPathIsRefused) {
+    folder.Write(L"a.txt", "a\n");
+    CDocument* a = Open(L"a.txt");
+    ASSERT_NE(nullptr, a);
+    try {
+        a->FileChanged(T(L"C:\\OTHER.TXT"));
+        FAIL() << "no exception";
+    } catch (fw::Exception& e) {
+        EXPECT_EQ("Invalid file change", e.Message());
+    }
+}
+
+TEST_F(AppTest, OurOwnSaveIsNoChangeButAnOutsideWriteIs) {
+    std::wstring path = folder.Write(L"s.txt", "one\n");
+    CDocument* document = Open(L"s.txt");
+    ASSERT_NE(nullptr, document);
+    Type(document->Form, L"x");
+    ASSERT_TRUE(document->Form->Save());
+    // The echo of our own write, however late: dropped.
+    document->FileChanged(UpperCasePath(document->Path));
+    Pump();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(FileChangedFormExists());
+    // Another program writes right after the save: shown.
+    folder.Write(L"s.txt", "changed by another program\n");
+    document->FileChanged(UpperCasePath(document->Path));
+    Pump();
+    EXPECT_TRUE(FileChangedFormExists());
+}
+
+TEST_F(AppTest, OpeningAnOpenFileInOtherCaseRaisesItAndMovesItToTheFront) {
+    folder.Write(L"a.txt", "a\n");
+    folder.Write(L"b.txt", "b\n");
+    CDocument* a = Open(L"a.txt");
+    Open(L"b.txt");
+    ASSERT_EQ(qb::ToWide(App->GetRecentDocuments()[0].Path), folder.Path() + L"b.txt");
+    CDocument* again = Open(folder.Path() + L"A.TXT");
+    EXPECT_EQ(a, again);
+    EXPECT_EQ(2, DocumentCount());
+    EXPECT_EQ(folder.Path() + L"a.txt", qb::ToWide(App->GetRecentDocuments()[0].Path));
+}
+
+TEST_F(AppTest, ARecentEntryThatNoLongerOpensIsDropped) {
+    std::wstring gone = folder.Write(L"gone.txt", "g\n");
+    folder.Write(L"kept.txt", "k\n");
+    Open(L"gone.txt")->Form->Close();
+    Open(L"kept.txt")->Form->Close();
+    Pump();
+    DeleteFileW(gone.c_str());
+    ASSERT_EQ(2, App->GetRecentDocuments()._GetCount());
+    App->OpenRecentDocument(1, false);
+    EXPECT_EQ(std::vector<std::string>{"Failed to open file: File not found."}, BoxTexts());
+    ASSERT_EQ(1, App->GetRecentDocuments()._GetCount());
+    EXPECT_EQ(folder.Path() + L"kept.txt", qb::ToWide(App->GetRecentDocuments()[0].Path));
+}
+
+TEST_F(AppTest, DroppedFilesOpenLikeOthers) {
+    std::wstring a = folder.Write(L"d1.txt", "1\n");
+    std::wstring b = folder.Write(L"d2.txt", "2\n");
+    // An HDROP as the shell builds it: DROPFILES then the names, wide.
+    std::wstring names = a + L'\0' + b + L'\0' + L'\0';
+    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
+    DROPFILES* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = TRUE;
+    memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), names.data(),
+           names.size() * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    TForm1* form = NewDocument()->Form;
+    SendMessageW(form->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+    Pump();
+    EXPECT_EQ(3, DocumentCount());
+    EXPECT_NE(nullptr, App->FindDocument(T(a)));
+    EXPECT_NE(nullptr, App->FindDocument(T(b)));
+}

@@ -1,0 +1,169 @@
+// Paths of the command line, the elevation check and the temporary files,
+// against the real file system under Wine.
+#include "app/AppStrings.h"
+#include "app/ElevationCheck.h"
+#include "app/PathTools.h"
+#include "app/TemporaryFiles.h"
+#include "base/IFileSink.h"
+#include "framework/Exception.h"
+#include "TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+tlib::TString T(const std::wstring& s) {
+    return qb::ToTString(s);
+}
+
+std::string FailureOf(const std::wstring& directory, const std::wstring& path) {
+    try {
+        qb::MakeAbsolutePath(T(directory), T(path));
+        return "";
+    } catch (fw::Exception& e) {
+        return e.Message();
+    }
+}
+
+} // namespace
+
+TEST(MakeAbsolutePath, ResolvesAgainstTheGivenDirectory) {
+    struct SCase {
+        const wchar_t *Directory, *Path, *Result;
+    } cases[] = {
+        {L"C:\\work", L"a.txt", L"C:\\work\\a.txt"},
+        {L"C:\\work\\sub", L"..\\a.txt", L"C:\\work\\a.txt"},
+        {L"C:\\work", L".\\x\\..\\b.txt", L"C:\\work\\b.txt"},
+        {L"C:\\work", L"D:\\other\\c.txt", L"D:\\other\\c.txt"},
+        {L"C:\\work", L"\\\\server\\share\\d.txt", L"\\\\server\\share\\d.txt"},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(std::wstring(c.Result),
+                  qb::ToWide(qb::MakeAbsolutePath(T(c.Directory), T(c.Path))))
+            << qb::WideToAnsiString(T(c.Path));
+}
+
+TEST(MakeAbsolutePath, LongPathsAreRefused) {
+    const std::wstring root = L"C:\\";
+    // 259 units pass, 260 are too long.
+    std::wstring path259 = root + std::wstring(259 - root.size(), L'a');
+    std::wstring path260 = path259 + L"b";
+    EXPECT_EQ("", FailureOf(L"C:\\work", path259));
+    EXPECT_EQ("Path too long", FailureOf(L"C:\\work", path260));
+    // A relative path: the directory itself may not reach 260 units, and a
+    // joined result past the limit fails in the join.
+    EXPECT_EQ("Path too long", FailureOf(L"C:\\" + std::wstring(300, L'd'), L"a.txt"));
+    EXPECT_EQ("PathAppend() failed",
+              FailureOf(L"C:\\" + std::wstring(200, L'd'), std::wstring(100, L'f')));
+}
+
+TEST(FindMatchingFiles, PatternsGiveFullPathsAndMissingFilesNothing) {
+    CTestFolder folder;
+    folder.Write(L"a.txt", "a\n");
+    folder.Write(L"b.txt", "b\n");
+    folder.Write(L"c.log", "c\n");
+    tlib::TArray<tlib::TString> matches =
+        qb::FindMatchingFiles(T(folder.Path() + L"*.txt"), "Test");
+    ASSERT_EQ(2, matches._GetCount());
+    std::wstring first = qb::ToWide(matches[0]), second = qb::ToWide(matches[1]);
+    EXPECT_TRUE((first == folder.Path() + L"a.txt" && second == folder.Path() + L"b.txt") ||
+                (first == folder.Path() + L"b.txt" && second == folder.Path() + L"a.txt"));
+    EXPECT_EQ(0, qb::FindMatchingFiles(T(folder.Path() + L"none.txt"), "Test")._GetCount());
+}
+
+namespace {
+// The real calls, with one of them made to fail.
+class CFailingCalls : public qb::CSecurityCalls {
+public:
+    explicit CFailingCalls(int failing) : failing(failing) {}
+    bool IsVistaOrLater(bool& result) override {
+        return failing != 0 && CSecurityCalls::IsVistaOrLater(result);
+    }
+    bool OpenProcessToken(HANDLE& token) override {
+        return failing != 1 && CSecurityCalls::OpenProcessToken(token);
+    }
+    bool IsTokenElevated(HANDLE, bool& elevated) override {
+        elevated = false; // under Wine the token is elevated: say it is not
+        return failing != 2;
+    }
+    bool ReadSecurityDescriptor(const std::wstring& path, PSECURITY_DESCRIPTOR& d) override {
+        return failing != 3 && CSecurityCalls::ReadSecurityDescriptor(path, d);
+    }
+    bool DuplicateToken(HANDLE token, HANDLE& duplicate) override {
+        return failing != 4 && CSecurityCalls::DuplicateToken(token, duplicate);
+    }
+    bool AccessCheck(PSECURITY_DESCRIPTOR d, HANDLE token, bool& granted) override {
+        if (failing == 5)
+            return false;
+        if (failing == 6)
+            throw std::bad_alloc();
+        // A protected answer, so a failure is told apart from "writable".
+        granted = false;
+        return CSecurityCalls::AccessCheck(d, token, granted) && (granted = false, true);
+    }
+
+private:
+    int failing;
+};
+
+void SetNotElevated(bool on) {
+    _putenv(on ? "QB_TEST_NOT_ELEVATED=1" : "QB_TEST_NOT_ELEVATED=");
+}
+} // namespace
+
+TEST(ElevationCheck, AnyFailingCallMeansNoElevation) {
+    CTestFolder folder;
+    std::wstring file = folder.Write(L"a.txt", "a\n");
+    CFailingCalls none(-1);
+    ASSERT_TRUE(qb::NeedsElevationCheck(file, none)) << "the check without failures";
+    for (int failing = 0; failing <= 6; ++failing) {
+        CFailingCalls calls(failing);
+        EXPECT_FALSE(qb::NeedsElevationCheck(file, calls)) << "call " << failing << " failing";
+    }
+}
+
+TEST(ElevationCheck, WritableProtectedAndMissingFiles) {
+    CTestFolder folder;
+    std::wstring writable = folder.Write(L"w.txt", "w\n");
+    std::wstring readOnly = folder.Write(L"r.txt", "r\n");
+    // Under Wine the read-only attribute clears the Unix write bits, and the
+    // access check follows them.
+    ASSERT_TRUE(SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+    SetNotElevated(true);
+    qb::CSecurityCalls calls;
+    EXPECT_FALSE(qb::NeedsElevationCheck(writable, calls));
+    EXPECT_TRUE(qb::NeedsElevationCheck(readOnly, calls));
+    EXPECT_FALSE(qb::NeedsElevationCheck(folder.Path() + L"missing.txt", calls));
+    // Without the seam Wine's elevated token needs nothing.
+    SetNotElevated(false);
+    EXPECT_FALSE(qb::NeedsElevationCheck(readOnly, calls));
+}
+
+TEST(TemporaryFiles, NamesCountWithinASecondAndSkipTakenNames) {
+    CTestFolder folder;
+    int64_t now = 1000;
+    qb::CTemporaryFiles files([&] { return now; });
+    // A file of the other build already has the first name: kept, untouched.
+    folder.Write(L"1000-0.tmp", "keep me");
+    tlib::TString path;
+    std::unique_ptr<Codex::IFileSink> first(files.Create(T(folder.Path()), T(L"tmp"), path));
+    EXPECT_EQ(folder.Path() + L"1000-1.tmp", qb::ToWide(path));
+    first->Close();
+    EXPECT_EQ("keep me", CTestFolder::Read(folder.Path() + L"1000-0.tmp"));
+
+    std::unique_ptr<Codex::IFileSink> second(files.Create(T(folder.Path()), T(L"tmp"), path));
+    EXPECT_EQ(folder.Path() + L"1000-2.tmp", qb::ToWide(path));
+    second->Close();
+
+    now = 1001;
+    std::unique_ptr<Codex::IFileSink> third(files.Create(T(folder.Path()), T(L"txt"), path));
+    EXPECT_EQ(folder.Path() + L"1001-0.txt", qb::ToWide(path));
+    third->Close();
+
+    // A folder that does not exist: a clear failure, no endless retry.
+    EXPECT_THROW(files.Create(T(folder.Path() + L"nothere\\"), T(L"tmp"), path), fw::Exception);
+}

@@ -1,0 +1,133 @@
+# Shared by the whole-program scenarios; sourced with the bin folder as $1.
+# The test run (scripts/test.sh) has set WINEPREFIX, DISPLAY and a running
+# Wine server. Each scenario gets its own folders and registry key, starts
+# its own Quillbox processes and ends only those.
+set -u
+E2E_BIN=$(cd "$1" && pwd)
+E2E_NAME=$(basename "$0" .sh)
+E2E_TMP=$(mktemp -d "/tmp/qbe2e.$E2E_NAME.XXXXXX")
+export QB_REGISTRY_KEY="Software\\QuillboxE2E\\$E2E_NAME-$$"
+E2E_PIDS=()
+
+# Fails the scenario with a message and a list of the windows.
+fail() {
+  echo "FAIL ($E2E_NAME): $*" >&2
+  drive list >&2 || true
+  exit 1
+}
+
+drive() {
+  wine "$E2E_BIN/qbdrive.exe" "$@"
+}
+
+winpath() {
+  winepath -w "$1" 2>/dev/null
+}
+
+# The data folders (recent list) of the prefix, emptied before a scenario.
+reset_data() {
+  local users="$WINEPREFIX/drive_c/users"
+  find "$users" -maxdepth 6 -type d -name Quillbox -prune -exec rm -rf {} + 2>/dev/null || true
+}
+
+# local_data_dir: the Linux path of the local data folder.
+local_data_dir() {
+  local d
+  d=$(winepath -u "$(wine cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')" 2>/dev/null)
+  echo "$d/Quillbox/0.3"
+}
+
+# Starts Quillbox.exe (or $QB_PROGRAM) from folder $1 with the remaining
+# arguments, in the background.
+start_in() {
+  local folder=$1
+  shift
+  (cd "$folder" && exec wine "$E2E_BIN/${QB_PROGRAM:-Quillbox.exe}" "$@") \
+    >>"$E2E_TMP/wine.log" 2>&1 &
+  E2E_PIDS+=($!)
+  LAST_PID=$!
+}
+
+wait_title() {
+  drive wait "$1" "${2:-20000}" || fail "no window '$1'"
+}
+
+wait_gone() {
+  drive gone "$1" "${2:-20000}" || fail "window '$1' still there"
+}
+
+# Makes the window with this caption the active one, inside Wine and for X.
+focus() {
+  local caption=$1 id
+  drive activate "$caption" || fail "cannot activate '$caption'"
+  id=$(xdotool search --onlyvisible --name "^$(printf '%s' "$caption" | sed 's/[].*^$[]/\\&/g')\$" | head -1)
+  [ -n "$id" ] || fail "xdotool finds no '$caption'"
+  xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
+  sleep 0.2
+}
+
+# Types keys into the window with this caption (xdotool names, e.g. ctrl+s).
+keys() {
+  local caption=$1
+  shift
+  local id
+  focus "$caption"
+  xdotool key --delay 60 "$@"
+}
+
+type_text() {
+  local caption=$1 text=$2
+  focus "$caption"
+  xdotool type --delay 60 "$text"
+}
+
+# Waits for the wine process of a start to end; its exit code in EXIT_CODE.
+wait_exit() {
+  local pid=$1 deadline=$((SECONDS + ${2:-20}))
+  while kill -0 "$pid" 2>/dev/null; do
+    [ $SECONDS -lt $deadline ] || fail "process $pid did not end"
+    sleep 0.2
+  done
+  wait "$pid"
+  EXIT_CODE=$?
+}
+
+expect_file() {
+  local file=$1 expected=$2 actual
+  actual=$(cat "$file" 2>/dev/null || echo "<missing>")
+  [ "$actual" = "$expected" ] || fail "$file holds '$actual', expected '$expected'"
+}
+
+e2e_cleanup() {
+  local pid
+  # The programs this scenario started, ended the hard way only if they are
+  # still there.
+  drive killapp "Quillbox 0.3" >/dev/null 2>&1 || true
+  drive killapp "Quillbox 0.3 Admin" >/dev/null 2>&1 || true
+  for pid in "${E2E_PIDS[@]}"; do
+    wait "$pid" 2>/dev/null || true
+  done
+  wine reg delete "HKCU\\$QB_REGISTRY_KEY" /f >/dev/null 2>&1 || true
+  chmod -R u+w "$E2E_TMP" 2>/dev/null || true
+  rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+reset_data
+
+# The recent-documents list file of this prefix (it may not exist yet).
+recent_file() {
+  local users="$WINEPREFIX/drive_c/users" f
+  f=$(find "$users" -path '*Quillbox/0.3/RecentDocuments.dat' 2>/dev/null | head -1)
+  if [ -z "$f" ]; then
+    local appdata
+    appdata=$(find "$users" -maxdepth 3 -type d -path '*AppData/Local' 2>/dev/null | head -1)
+    [ -n "$appdata" ] || fail "no local application data folder in the Wine prefix"
+    f="$appdata/Quillbox/0.3/RecentDocuments.dat"
+  fi
+  echo "$f"
+}
+
+# The text of the recent list file without its NUL bytes.
+recent_text() {
+  tr -d '\0' <"$(recent_file)" 2>/dev/null
+}

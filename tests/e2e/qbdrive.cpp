@@ -1,0 +1,408 @@
+// qbdrive: the whole-program tests' hands inside Wine. It finds the visible
+// top-level windows by caption, reads their texts, presses dialog buttons by
+// their text, closes windows, sends hand-off records, and times programs
+// until their window is painted. Every wait polls with a deadline.
+//
+//   qbdrive list                            every visible top-level window:
+//                                           handle, process, class, caption
+//   qbdrive wait <caption> [ms]             waits until a visible window has
+//                                           exactly this caption
+//   qbdrive gone <caption> [ms]             waits until none has it
+//   qbdrive count <caption>                 prints how many have it
+//   qbdrive texts <caption>                 the texts of its child windows
+//   qbdrive click <caption> <button> [ms]   presses the button (ampersands
+//                                           ignored) of that window
+//   qbdrive close <caption>                 posts WM_CLOSE to it
+//   qbdrive activate <caption>              makes it the foreground window
+//   qbdrive kill <caption>                  ends the process that owns it
+//   qbdrive killapp <title>                 ends the process whose hidden
+//                                           application window has the title
+//   qbdrive alive <title>                   exit status 0 while such an
+//                                           application window exists;
+//                                           prints its process
+//   qbdrive handoff <title> <kind>          sends a WM_COPYDATA record of a
+//                                           kind (valid:<dir>|<cmdline>,
+//                                           nulldata, size0, size7, odd,
+//                                           nhuge, nhalf, ntoomany, mshort,
+//                                           mlong, nuldir, nulline, n32768)
+//                                           to the application window titled
+//                                           <title>; prints the answer
+//   qbdrive painted <caption> [ms]          waits until a window with this
+//                                           caption is visible, its process
+//                                           idle and nothing of it left to
+//                                           paint; prints the milliseconds
+//   qbdrive time <caption> <program> [args] starts the program, waits as
+//                                           painted does, prints milliseconds
+//   qbdrive run <program> [args]            starts it, waits for its end,
+//                                           prints milliseconds
+// Exit status 0 on success, 1 on a time-out or a missing window, 2 on misuse.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct SWindow {
+    HWND Handle;
+    DWORD Process;
+    std::wstring Class, Caption;
+};
+
+std::wstring TextOf(HWND window) {
+    wchar_t buffer[1024] = L"";
+    // WM_GETTEXT works across processes for every window.
+    SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer),
+                        SMTO_ABORTIFHUNG, 2000, nullptr);
+    return buffer;
+}
+
+BOOL CALLBACK CollectTop(HWND window, LPARAM list) {
+    if (!IsWindowVisible(window))
+        return TRUE;
+    SWindow w;
+    w.Handle = window;
+    GetWindowThreadProcessId(window, &w.Process);
+    wchar_t cls[256] = L"";
+    GetClassNameW(window, cls, 256);
+    w.Class = cls;
+    w.Caption = TextOf(window);
+    reinterpret_cast<std::vector<SWindow>*>(list)->push_back(w);
+    return TRUE;
+}
+
+std::vector<SWindow> TopWindows() {
+    std::vector<SWindow> list;
+    EnumWindows(CollectTop, reinterpret_cast<LPARAM>(&list));
+    return list;
+}
+
+std::vector<SWindow> WithCaption(const std::wstring& caption) {
+    std::vector<SWindow> found;
+    for (const SWindow& w : TopWindows())
+        if (w.Caption == caption)
+            found.push_back(w);
+    return found;
+}
+
+HWND WaitFor(const std::wstring& caption, DWORD ms) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        std::vector<SWindow> found = WithCaption(caption);
+        if (!found.empty())
+            return found[0].Handle;
+        if (GetTickCount() - start >= ms)
+            return nullptr;
+        Sleep(50);
+    }
+}
+
+std::wstring WithoutAmpersands(const std::wstring& text) {
+    std::wstring out;
+    for (wchar_t c : text)
+        if (c != L'&')
+            out += c;
+    return out;
+}
+
+struct SChildSearch {
+    std::wstring Text;
+    HWND Found = nullptr;
+    std::vector<std::wstring>* Texts = nullptr;
+};
+
+BOOL CALLBACK VisitChild(HWND child, LPARAM p) {
+    SChildSearch* search = reinterpret_cast<SChildSearch*>(p);
+    if (search->Texts) {
+        std::wstring text = TextOf(child);
+        if (!text.empty())
+            search->Texts->push_back(text);
+        return TRUE;
+    }
+    wchar_t cls[64] = L"";
+    GetClassNameW(child, cls, 64);
+    if (_wcsicmp(cls, L"Button") == 0 && IsWindowVisible(child) &&
+        WithoutAmpersands(TextOf(child)) == WithoutAmpersands(search->Text)) {
+        search->Found = child;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A process is idle and has nothing left to paint.
+bool Painted(HWND window, DWORD process) {
+    HANDLE handle = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, process);
+    if (handle) {
+        WaitForInputIdle(handle, 5000);
+        CloseHandle(handle);
+    }
+    if (GetUpdateRect(window, nullptr, FALSE))
+        return false;
+    HWND child = GetWindow(window, GW_CHILD);
+    for (; child; child = GetWindow(child, GW_HWNDNEXT))
+        if (IsWindowVisible(child) && GetUpdateRect(child, nullptr, FALSE))
+            return false;
+    return true;
+}
+
+int WaitPainted(const std::wstring& caption, DWORD ms, DWORD start) {
+    for (;;) {
+        std::vector<SWindow> found = WithCaption(caption);
+        if (!found.empty() && Painted(found[0].Handle, found[0].Process)) {
+            std::printf("%lu\n", GetTickCount() - start);
+            return 0;
+        }
+        if (GetTickCount() - start >= ms) {
+            std::fprintf(stderr, "qbdrive: '%ls' not painted\n", caption.c_str());
+            return 1;
+        }
+        Sleep(5);
+    }
+}
+
+std::wstring JoinArgs(int argc, wchar_t** argv, int from) {
+    std::wstring line;
+    for (int i = from; i < argc; ++i) {
+        if (!line.empty())
+            line += L' ';
+        line += L'"' + std::wstring(argv[i]) + L'"';
+    }
+    return line;
+}
+
+HANDLE Start(const std::wstring& commandLine) {
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
+    line.push_back(0);
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi))
+        return nullptr;
+    CloseHandle(pi.hThread);
+    return pi.hProcess;
+}
+
+void PutU32(std::vector<unsigned char>& r, unsigned n) {
+    for (int i = 0; i < 4; ++i)
+        r.push_back(static_cast<unsigned char>(n >> (8 * i)));
+}
+void PutText(std::vector<unsigned char>& r, const std::wstring& t) {
+    for (wchar_t c : t) {
+        r.push_back(static_cast<unsigned char>(c & 0xFF));
+        r.push_back(static_cast<unsigned char>(c >> 8));
+    }
+}
+
+int Handoff(const std::wstring& title, const std::wstring& kind) {
+    HWND target = FindWindowW(L"TApplication", title.c_str());
+    if (!target) {
+        std::fprintf(stderr, "qbdrive: no application window '%ls'\n", title.c_str());
+        return 1;
+    }
+    std::wstring dir = L"C:\\", line = L"Quillbox.exe";
+    std::wstring name = kind;
+    size_t colon = kind.find(L':');
+    if (colon != std::wstring::npos) {
+        name = kind.substr(0, colon);
+        std::wstring rest = kind.substr(colon + 1);
+        size_t bar = rest.find(L'|');
+        dir = rest.substr(0, bar);
+        line = bar == std::wstring::npos ? L"Quillbox.exe" : rest.substr(bar + 1);
+    }
+    unsigned n = static_cast<unsigned>(dir.size()), m = static_cast<unsigned>(line.size());
+    std::wstring d = dir, l = line;
+    if (name == L"nhuge")
+        n = 0xFFFFFFFFu;
+    else if (name == L"nhalf")
+        n = 0x80000000u;
+    else if (name == L"ntoomany")
+        n += 1;
+    else if (name == L"mshort")
+        m -= 1;
+    else if (name == L"mlong")
+        m += 1;
+    else if (name == L"nuldir")
+        d[0] = 0;
+    else if (name == L"nulline")
+        l[0] = 0;
+    else if (name == L"n32768") {
+        d = std::wstring(32768, L'x');
+        n = 32768;
+    }
+    std::vector<unsigned char> record;
+    PutU32(record, n);
+    PutText(record, d);
+    PutU32(record, m);
+    PutText(record, l);
+    DWORD size = static_cast<DWORD>(record.size());
+    if (name == L"size0")
+        size = 0;
+    else if (name == L"size7")
+        size = 7;
+    else if (name == L"odd")
+        size -= 1;
+    COPYDATASTRUCT data;
+    data.dwData = 0;
+    data.cbData = size;
+    data.lpData = name == L"nulldata" ? nullptr : record.data();
+    DWORD_PTR answer = 0;
+    DWORD process = 0;
+    GetWindowThreadProcessId(target, &process);
+    AllowSetForegroundWindow(process);
+    if (!SendMessageTimeoutW(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL,
+                             30000, &answer))
+        return 1;
+    std::printf("%lu\n", static_cast<unsigned long>(answer));
+    return 0;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 2)
+        return 2;
+    std::wstring command = argv[1];
+    DWORD ms = 10000;
+    if (command == L"list") {
+        for (const SWindow& w : TopWindows())
+            std::printf("%p %lu %ls \"%ls\"\n", static_cast<void*>(w.Handle), w.Process,
+                        w.Class.c_str(), w.Caption.c_str());
+        return 0;
+    }
+    if (argc < 3)
+        return 2;
+    std::wstring caption = argv[2];
+    if (command == L"wait" || command == L"gone") {
+        if (argc > 3)
+            ms = wcstoul(argv[3], nullptr, 10);
+        DWORD start = GetTickCount();
+        for (;;) {
+            bool present = !WithCaption(caption).empty();
+            if (present == (command == L"wait"))
+                return 0;
+            if (GetTickCount() - start >= ms) {
+                std::fprintf(stderr, "qbdrive: %ls '%ls' timed out\n", command.c_str(),
+                             caption.c_str());
+                return 1;
+            }
+            Sleep(50);
+        }
+    }
+    if (command == L"count") {
+        std::printf("%u\n", static_cast<unsigned>(WithCaption(caption).size()));
+        return 0;
+    }
+    if (command == L"texts") {
+        HWND window = WaitFor(caption, 5000);
+        if (!window)
+            return 1;
+        std::vector<std::wstring> texts;
+        SChildSearch search;
+        search.Texts = &texts;
+        EnumChildWindows(window, VisitChild, reinterpret_cast<LPARAM>(&search));
+        for (const std::wstring& t : texts)
+            std::printf("%ls\n", t.c_str());
+        return 0;
+    }
+    if (command == L"click") {
+        if (argc < 4)
+            return 2;
+        if (argc > 4)
+            ms = wcstoul(argv[4], nullptr, 10);
+        DWORD start = GetTickCount();
+        for (;;) {
+            for (const SWindow& w : WithCaption(caption)) {
+                SChildSearch search;
+                search.Text = argv[3];
+                EnumChildWindows(w.Handle, VisitChild, reinterpret_cast<LPARAM>(&search));
+                if (search.Found) {
+                    PostMessageW(search.Found, BM_CLICK, 0, 0);
+                    return 0;
+                }
+            }
+            if (GetTickCount() - start >= ms) {
+                std::fprintf(stderr, "qbdrive: no button '%ls' in '%ls'\n", argv[3],
+                             caption.c_str());
+                return 1;
+            }
+            Sleep(50);
+        }
+    }
+    if (command == L"activate") {
+        HWND window = WaitFor(caption, 5000);
+        if (!window)
+            return 1;
+        DWORD start = GetTickCount();
+        while (GetForegroundWindow() != window && GetTickCount() - start < 3000) {
+            SetForegroundWindow(window);
+            Sleep(50);
+        }
+        return GetForegroundWindow() == window ? 0 : 1;
+    }
+    if (command == L"close" || command == L"kill") {
+        std::vector<SWindow> found = WithCaption(caption);
+        if (found.empty())
+            return 1;
+        if (command == L"close") {
+            PostMessageW(found[0].Handle, WM_CLOSE, 0, 0);
+            return 0;
+        }
+        HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, found[0].Process);
+        if (!process)
+            return 1;
+        TerminateProcess(process, 9);
+        CloseHandle(process);
+        return 0;
+    }
+    if (command == L"killapp" || command == L"alive") {
+        HWND app = FindWindowW(L"TApplication", caption.c_str());
+        if (!app)
+            return 1;
+        DWORD pid = 0;
+        GetWindowThreadProcessId(app, &pid);
+        if (command == L"alive") {
+            std::printf("%lu\n", pid);
+            return 0;
+        }
+        HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, pid);
+        if (!process)
+            return 1;
+        TerminateProcess(process, 9);
+        CloseHandle(process);
+        return 0;
+    }
+    if (command == L"handoff") {
+        if (argc < 4)
+            return 2;
+        return Handoff(caption, argv[3]);
+    }
+    if (command == L"painted") {
+        if (argc > 3)
+            ms = wcstoul(argv[3], nullptr, 10);
+        return WaitPainted(caption, ms, GetTickCount());
+    }
+    if (command == L"time" || command == L"run") {
+        const int first = command == L"time" ? 3 : 2;
+        if (argc <= first)
+            return 2;
+        DWORD start = GetTickCount();
+        HANDLE process = Start(JoinArgs(argc, argv, first));
+        if (!process)
+            return 1;
+        int result;
+        if (command == L"time") {
+            result = WaitPainted(caption, 600000, start);
+        } else {
+            WaitForSingleObject(process, 600000);
+            std::printf("%lu\n", GetTickCount() - start);
+            result = 0;
+        }
+        CloseHandle(process);
+        return result;
+    }
+    return 2;
+}
