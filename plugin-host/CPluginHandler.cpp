@@ -1,6 +1,8 @@
 #include "plugin-host/CPluginHandler.h"
 
+#include "base/TException.h"
 #include "framework/Exception.h"
+#include "framework/Strings.h"
 
 CPluginHandler::CPluginHandler(IPluginHostEnvironment& environment,
                                IPluginInterfaceFactory& factory, IPluginFileSystem* fs)
@@ -30,6 +32,9 @@ bool CPluginHandler::Initialise() {
             changed = DoRefresh(false);
         } catch (fw::Exception& e) {
             environment.ShowError(e.Message());
+            scanFailed = true;
+        } catch (tlib::TException& e) {
+            environment.ShowError(fw::WideToAnsi((e.GetMessage)()));
             scanFailed = true;
         }
     }
