@@ -4,6 +4,18 @@
 #include "framework/Exception.h"
 #include "framework/Strings.h"
 
+namespace {
+
+// windows.h renames GetMessage; the base library's exception keeps its name.
+#ifdef GetMessage
+#undef GetMessage
+#endif
+std::wstring ExceptionText(const tlib::TException& e) {
+    return e.GetMessage();
+}
+
+} // namespace
+
 CPluginHandler::CPluginHandler(IPluginHostEnvironment& environment,
                                IPluginInterfaceFactory& factory, IPluginFileSystem* fs)
     : environment(environment), factory(factory), fileSystem(fs ? *fs : realFileSystem),
@@ -34,7 +46,7 @@ bool CPluginHandler::Initialise() {
             environment.ShowError(e.Message());
             scanFailed = true;
         } catch (tlib::TException& e) {
-            environment.ShowError(fw::WideToAnsi((e.GetMessage)()));
+            environment.ShowError(fw::WideToAnsi(ExceptionText(e)));
             scanFailed = true;
         }
     }
