@@ -30,6 +30,7 @@ benches=(
   pluginbench
   filewatch_bench
   filebench
+  pluginhost_bench
 )
 for bench in "${benches[@]}"; do
   echo "=== $bench"
@@ -40,7 +41,4 @@ for bench in inkview_core_bench inkview_paint_bench; do
   echo "=== $bench"
   wine "$bench.exe" || status=1
 done
-# The plug-in host's menu reader on hostile sizes.
-echo "=== pluginhost_bench"
-wine pluginhost_bench.exe "$@" || status=1
 exit $status
