@@ -1,7 +1,7 @@
 // Stand-ins for the parts other sides deliver (see StandIns.h), kept in this
 // one file so each side deletes its own when the real code arrives:
 // - the dialogs: a plain open dialog, Options only re-applies F5, a plain
-//   file-changed form, the Convert items disabled;
+//   file-changed form;
 // - the plug-in host: a null handler, a hidden manager form, a Plug-ins menu
 //   holding only "Manage Plug-ins".
 #include "app/StandIns.h"
@@ -47,8 +47,6 @@ bool CQBApp::ApplyFileChangeActions(const tlib::TStringMap<int>& actions) {
         NotifyPluginsChanged();
     return changed;
 }
-
-void TForm1::ConvertItemClick(fw::TObject*) {}
 
 bool CAdvOpenDialog::Execute() {
     wchar_t name[MAX_PATH] = L"";
