@@ -5,7 +5,7 @@
 //   with the checked newline through a temporary file put in place;
 // - the save bracket of the application (BeginSave ... GetSaveHandler);
 // - the dialogs: a plain open dialog, Options only re-applies F5, a plain
-//   file-changed form, the Convert items disabled;
+//   file-changed form;
 // - the plug-in host: a null handler, a hidden manager form, a Plug-ins menu
 //   holding only "Manage Plug-ins".
 #include "app/StandIns.h"
@@ -248,8 +248,6 @@ bool CQBApp::ApplyFileChangeActions(const tlib::TStringMap<int>& actions) {
         NotifyPluginsChanged();
     return changed;
 }
-
-void TForm1::ConvertItemClick(fw::TObject*) {}
 
 bool CAdvOpenDialog::Execute() {
     wchar_t name[MAX_PATH] = L"";

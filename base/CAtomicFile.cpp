@@ -42,10 +42,11 @@ tlib::TString CAtomicFile::FolderOf(const tlib::TString& path) {
     return tlib::TString(end, units);
 }
 
-CAtomicFile::CAtomicFile(const tlib::TString& target, IFileApi* api)
-    : api(IFileApi::Resolve(api)), target(target), sink(nullptr), state(EState::Writing),
-      kept(false), failureError(0) {
-    tlib::TString folder = FolderOf(target);
+CAtomicFile::CAtomicFile(const tlib::TString& target, IFileApi* api, EPlacement placement,
+                         const tlib::TString& temporaryFolder)
+    : api(IFileApi::Resolve(api)), placement(placement), target(target), sink(nullptr),
+      state(EState::Writing), kept(false), failureError(0) {
+    tlib::TString folder = temporaryFolder.IsEmpty() ? FolderOf(target) : temporaryFolder;
     SFileOptions options = CFileSystem::GetDefaultOptions(false);
     HANDLE handle = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < kNameAttempts; attempt++) {
@@ -135,6 +136,10 @@ void CAtomicFile::Commit() {
         Fail(L"CAtomicFile::Commit() - The file is read-only", ERROR_ACCESS_DENIED);
     }
 
+    if (exists && placement == EPlacement::Copy) {
+        CopyIntoTarget();
+        return;
+    }
     if (exists) {
         // A target that another program holds open without delete sharing
         // cannot be replaced. Find that out before ReplaceFileW, which under
@@ -144,8 +149,12 @@ void CAtomicFile::Commit() {
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING, 0);
         if (probe != INVALID_HANDLE_VALUE)
             api.Close(probe);
-        else if (GetLastError() == ERROR_SHARING_VIOLATION)
-            Fail(L"CAtomicFile::Commit() - The file is in use", ERROR_SHARING_VIOLATION);
+        else if (GetLastError() == ERROR_SHARING_VIOLATION) {
+            if (placement != EPlacement::ReplaceOrCopy)
+                Fail(L"CAtomicFile::Commit() - The file is in use", ERROR_SHARING_VIOLATION);
+            CopyIntoTarget();
+            return;
+        }
         if (api.Replace(target.GetData(), temporary.GetData())) {
             state = EState::Committed;
             RestoreAttributes(attributes);
@@ -173,6 +182,64 @@ void CAtomicFile::Commit() {
     state = EState::Committed;
     if (exists)
         RestoreAttributes(attributes);
+}
+
+void CAtomicFile::CopyIntoTarget() {
+    const DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE out = api.Create(target.GetData(), GENERIC_WRITE, shareAll, OPEN_EXISTING, 0);
+    if (out == INVALID_HANDLE_VALUE)
+        Fail(L"CAtomicFile::Commit() - The file cannot be opened for writing", GetLastError());
+    HANDLE in = api.Create(temporary.GetData(), GENERIC_READ, shareAll, OPEN_EXISTING,
+                           FILE_FLAG_SEQUENTIAL_SCAN);
+    if (in == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        api.Close(out);
+        Fail(L"CAtomicFile::Commit() - CreateFile() failed", error);
+    }
+    // From the first write on, the target may hold part of the new content:
+    // the temporary file is the one whole copy until the copy is done.
+    kept = true;
+    const DWORD kBlock = 1024 * 1024;
+    uint8_t* block = nullptr;
+    const wchar_t* failure = nullptr;
+    DWORD error = 0;
+    try {
+        block = new uint8_t[kBlock];
+    } catch (...) {
+        failure = L"CAtomicFile::Commit() - Out of memory";
+        error = ERROR_NOT_ENOUGH_MEMORY;
+    }
+    while (!failure) {
+        DWORD got = 0, written = 0;
+        if (!api.Read(in, block, kBlock, &got)) {
+            failure = L"CAtomicFile::Commit() - ReadFile() failed";
+        } else if (got == 0) {
+            break;
+        } else if (!api.Write(out, block, got, &written) || written != got) {
+            failure = L"CAtomicFile::Commit() - WriteFile() failed";
+        }
+        if (failure)
+            error = GetLastError();
+    }
+    delete[] block;
+    if (!failure && !api.SetEnd(out)) {
+        failure = L"CAtomicFile::Commit() - SetEndOfFile() failed";
+        error = GetLastError();
+    }
+    if (!failure && !api.Flush(out)) {
+        failure = L"CAtomicFile::Commit() - FlushFileBuffers() failed";
+        error = GetLastError();
+    }
+    if (!api.Close(out) && !failure) {
+        failure = L"CAtomicFile::Commit() - CloseHandle() failed";
+        error = GetLastError();
+    }
+    api.Close(in);
+    if (failure)
+        Fail(failure, error);
+    kept = false;
+    state = EState::Committed;
+    api.Delete(temporary.GetData());
 }
 
 void WriteFileAtomically(const tlib::TString& path, const void* data, uint32_t bytes,

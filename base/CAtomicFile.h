@@ -23,6 +23,16 @@
 // is tried, and if that fails too the temporary file is kept, since it may
 // be the only copy left on disk (IsTemporaryKept, GetTemporaryPath).
 //
+// Where the replacement is impossible but writing into the target would
+// work, the placement may allow the finished temporary file to be copied
+// into the target in place (opened without truncation, written, its end
+// set, flushed): ReplaceOrCopy does this for a target that another program
+// holds open without delete sharing; Copy always does it, for a temporary
+// file made in another folder because the target's folder refuses new
+// files. Every failure before the copy leaves the target untouched; an I/O
+// error during the copy may leave it partly written, and the temporary file
+// is then kept.
+//
 // An object destroyed without a successful Commit removes its temporary
 // file, apart from such a kept one. Failures throw tlib::TException; the
 // Win32 error of the call that failed is in GetFailureError.
@@ -39,10 +49,15 @@ namespace Codex {
 
 class CAtomicFile {
 public:
-    // Creates the temporary file; throws
+    enum class EPlacement { Replace, ReplaceOrCopy, Copy };
+
+    // Creates the temporary file in the target's folder, or in
+    // temporaryFolder when that is given (with its final separator); throws
     // "CAtomicFile::CAtomicFile() - Unable to create file" when no name can
-    // be created in the folder.
-    explicit CAtomicFile(const tlib::TString& target, IFileApi* api = nullptr);
+    // be created there.
+    explicit CAtomicFile(const tlib::TString& target, IFileApi* api = nullptr,
+                         EPlacement placement = EPlacement::Replace,
+                         const tlib::TString& temporaryFolder = tlib::TString());
     CAtomicFile(const CAtomicFile&) = delete;
     CAtomicFile& operator=(const CAtomicFile&) = delete;
     ~CAtomicFile();
@@ -65,6 +80,7 @@ private:
     enum class EState { Writing, Committed, Failed };
 
     IFileApi& api;
+    EPlacement placement;
     tlib::TString target;
     tlib::TString temporary;
     CFileSink* sink;
@@ -76,6 +92,8 @@ private:
     void Discard();
     // Records error, discards the temporary file and throws text.
     [[noreturn]] void Fail(const wchar_t* text, DWORD error);
+    // Copies the finished temporary file into the target and deletes it.
+    void CopyIntoTarget();
     // Sets the hidden and system attributes of the original again when the
     // replacement lost them.
     void RestoreAttributes(DWORD original);

@@ -58,6 +58,14 @@ BOOL CFaultyFileApi::Write(HANDLE handle, const void* data, DWORD bytes, DWORD* 
     return system.Write(handle, data, bytes, written);
 }
 
+BOOL CFaultyFileApi::Read(HANDLE handle, void* data, DWORD bytes, DWORD* read) {
+    return Fails(EFileCall::Read) ? FALSE : system.Read(handle, data, bytes, read);
+}
+
+BOOL CFaultyFileApi::SetEnd(HANDLE handle) {
+    return Fails(EFileCall::SetEnd) ? FALSE : system.SetEnd(handle);
+}
+
 BOOL CFaultyFileApi::Flush(HANDLE handle) {
     return Fails(EFileCall::Flush) ? FALSE : system.Flush(handle);
 }

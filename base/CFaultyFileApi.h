@@ -18,7 +18,9 @@ namespace Codex {
 
 enum class EFileCall {
     Create,
+    Read,
     Write,
+    SetEnd,
     Flush,
     Close,
     Replace,
@@ -41,7 +43,9 @@ public:
 
     HANDLE Create(const wchar_t* path, DWORD access, DWORD share, DWORD creation,
                   DWORD flags) override;
+    BOOL Read(HANDLE handle, void* data, DWORD bytes, DWORD* read) override;
     BOOL Write(HANDLE handle, const void* data, DWORD bytes, DWORD* written) override;
+    BOOL SetEnd(HANDLE handle) override;
     BOOL Flush(HANDLE handle) override;
     BOOL Close(HANDLE handle) override;
     BOOL Replace(const wchar_t* replaced, const wchar_t* replacement) override;

@@ -10,6 +10,10 @@ public:
                   DWORD flags) override {
         return CreateFileW(path, access, share, nullptr, creation, flags, nullptr);
     }
+    BOOL Read(HANDLE handle, void* data, DWORD bytes, DWORD* read) override {
+        return ReadFile(handle, data, bytes, read, nullptr);
+    }
+    BOOL SetEnd(HANDLE handle) override { return SetEndOfFile(handle); }
     BOOL Write(HANDLE handle, const void* data, DWORD bytes, DWORD* written) override {
         return WriteFile(handle, data, bytes, written, nullptr);
     }

@@ -24,7 +24,10 @@ public:
     // CreateFileW with no security attributes and no template.
     virtual HANDLE Create(const wchar_t* path, DWORD access, DWORD share, DWORD creation,
                           DWORD flags) = 0;
+    virtual BOOL Read(HANDLE handle, void* data, DWORD bytes, DWORD* read) = 0;
     virtual BOOL Write(HANDLE handle, const void* data, DWORD bytes, DWORD* written) = 0;
+    // SetEndOfFile at the current position.
+    virtual BOOL SetEnd(HANDLE handle) = 0;
     // FlushFileBuffers.
     virtual BOOL Flush(HANDLE handle) = 0;
     // CloseHandle.

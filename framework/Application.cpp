@@ -16,6 +16,10 @@ namespace {
 
 int dispatchDepth = 0;
 
+// Posted to the application window: show the exceptions handed over by
+// HandleExceptionLater.
+constexpr UINT WM_SHOW_DEFERRED_EXCEPTIONS = WM_APP + 0x3F01;
+
 std::wstring ExceptionText(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
@@ -64,6 +68,10 @@ void TDisabledTaskWindows::Restore() {
 
 void HandleException() noexcept {
     Application().HandleException();
+}
+
+void HandleExceptionLater() noexcept {
+    Application().HandleExceptionLater();
 }
 
 TApplication& Application() {
@@ -131,6 +139,9 @@ LRESULT CALLBACK TApplication::WindowProc(HWND window, UINT msg, WPARAM wParam, 
             return 0;
         case WM_QUERYENDSESSION:
             return TRUE;
+        case WM_SHOW_DEFERRED_EXCEPTIONS:
+            app.ShowDeferredExceptions();
+            return 0;
         default:
             break;
         }
@@ -277,6 +288,31 @@ void TApplication::HandleException() noexcept {
         ShowException(ExceptionText(std::current_exception()));
     } catch (...) {
         // Nothing more can be shown.
+    }
+}
+
+void TApplication::HandleExceptionLater() noexcept {
+    try {
+        deferredExceptions.push_back(ExceptionText(std::current_exception()));
+        if (!PostMessageW(Handle(), WM_SHOW_DEFERRED_EXCEPTIONS, 0, 0)) {
+            // No message will come: show it now rather than never.
+            ShowDeferredExceptions();
+        }
+    } catch (...) {
+        // Nothing more can be shown.
+    }
+}
+
+void TApplication::ShowDeferredExceptions() {
+    // Taken out first: a box's own message loop may bring the next notice.
+    std::vector<std::wstring> texts;
+    texts.swap(deferredExceptions);
+    for (const std::wstring& text : texts) {
+        try {
+            ShowException(text);
+        } catch (...) {
+            // The others are still shown.
+        }
     }
 }
 

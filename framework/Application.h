@@ -18,7 +18,10 @@
 // call HandleException, which shows the text in a message box captioned with
 // the title: a fw::Exception's 8-bit message, a tlib::TException's wide
 // message, an empty text for anything else. Code with window procedures of
-// its own wraps them in Guarded.
+// its own wraps them in Guarded. Code that must return before anything is
+// shown (a hook inside a system dialog) calls HandleExceptionLater instead:
+// the same text goes to the same display when the application window's next
+// message runs.
 //
 // Message boxes go through MessageBox: the owner is the active window and the
 // program's other top-level windows are disabled while the box is up. Tests
@@ -68,6 +71,9 @@ private:
 
 // Shows the exception being handled; call it inside a catch block.
 FW_API void HandleException() noexcept;
+// Takes the text of the exception being handled now and shows it when the
+// application window's next message runs; call it inside a catch block.
+FW_API void HandleExceptionLater() noexcept;
 
 // Runs f under a dispatch scope and shows any exception; the result of f, or
 // resultOnError after an exception. For window procedures of one's own:
@@ -116,6 +122,7 @@ public:
     void ProcessMessages();
 
     void HandleException() noexcept;
+    void HandleExceptionLater() noexcept;
     void ShowException(const std::wstring& text);
 
     int MessageBox(const std::string& text, const std::string& caption, UINT flags);
@@ -147,6 +154,7 @@ private:
     bool IsPreProcessed(MSG& msg);
     void ProcessDeferred();
     void Wake();
+    void ShowDeferredExceptions();
     static LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 
     std::string title;
@@ -156,6 +164,7 @@ private:
     bool terminated = false;
     bool active = false;
     std::vector<TForm*> pendingFree;
+    std::vector<std::wstring> deferredExceptions;
     TMessageBoxHandler messageBoxHandler;
 };
 

@@ -135,8 +135,9 @@ public:
     int TabOrder() const;
     void SetTabOrder(int value);
 
+    // Shown in a tooltip while the mouse rests on the control.
     const std::string& Hint() const { return hint; }
-    void SetHint(const std::string& value) { hint = value; }
+    void SetHint(const std::string& value);
 
     unsigned ControlStyle() const { return controlStyle; }
     void SetControlStyle(unsigned value) { controlStyle = value; }
@@ -189,6 +190,10 @@ protected:
     virtual bool CtlColor(HDC dc, LRESULT& brush);
     // A descendant got the keyboard focus (forms remember it).
     virtual void DescendantFocused(TControl* control);
+    // A key pressed anywhere in the form, offered to the form's visible and
+    // enabled controls before its dialog keys; true takes it (a page control
+    // takes Ctrl+Tab).
+    virtual bool FormKey(WORD /*key*/, TShiftState /*shift*/) { return false; }
     // The client size changed: children are aligned again, OnResize runs.
     virtual void Resized();
     virtual void AlignControls();

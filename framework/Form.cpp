@@ -453,7 +453,12 @@ bool TForm::PreProcessKey(MSG& msg) {
                 return true;
             msg.wParam = key;
         }
-        return msg.message == WM_KEYDOWN && DialogKey(msg);
+        if (msg.message != WM_KEYDOWN)
+            return false;
+        if (VisitControls(this,
+                          [&](TControl* c) { return c->CanFocus() && c->FormKey(key, shift); }))
+            return true;
+        return DialogKey(msg);
     }
     case WM_CHAR:
         if (keyPreview && toChild && OnKeyPress) {

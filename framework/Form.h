@@ -18,7 +18,8 @@
 //
 // Keys (PreProcessKey, called by the message loop): menu short-cuts first,
 // then with KeyPreview the form's OnKeyDown / OnKeyPress (setting the key to
-// 0 takes it), then Tab, Enter (the focused button, else the default button),
+// 0 takes it), then the controls' FormKey (Ctrl+Tab for page controls), then
+// Tab, Enter (the focused button, else the default button),
 // Esc (the cancel button) and Alt+mnemonic. A control that asks for a key in
 // WM_GETDLGCODE (a list box for Enter, an editor for all keys) gets it.
 #pragma once

@@ -1,5 +1,8 @@
 #include "plugin-host/IPluginFileSystem.h"
 
+#include "base/CAtomicFile.h"
+#include "base/TException.h"
+
 #include <string>
 
 DWORD CPluginFileSystem::ListFolder(const tlib::TString& folder,
@@ -30,27 +33,10 @@ DWORD CPluginFileSystem::ListFolder(const tlib::TString& folder,
 
 bool CPluginFileSystem::WriteFileAtomically(const tlib::TString& path,
                                             const std::vector<uint8_t>& bytes) {
-    // A temporary file beside the target, flushed, then moved over it.
-    std::wstring target(path.GetData(), path.length);
-    std::wstring temporary = target + L".tmp";
-    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    try {
+        Codex::WriteFileAtomically(path, bytes.data(), static_cast<uint32_t>(bytes.size()));
+        return true;
+    } catch (tlib::TException&) {
         return false;
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-        DWORD written = 0;
-        DWORD chunk =
-            static_cast<DWORD>(bytes.size() - done > 0x100000 ? 0x100000 : bytes.size() - done);
-        ok = WriteFile(file, bytes.data() + done, chunk, &written, nullptr) && written == chunk;
-        done += written;
     }
-    ok = ok && FlushFileBuffers(file);
-    CloseHandle(file);
-    ok = ok && MoveFileExW(temporary.c_str(), target.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!ok)
-        DeleteFileW(temporary.c_str());
-    return ok;
 }

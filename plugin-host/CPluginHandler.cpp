@@ -1,6 +1,20 @@
 #include "plugin-host/CPluginHandler.h"
 
+#include "base/TException.h"
 #include "framework/Exception.h"
+#include "framework/Strings.h"
+
+namespace {
+
+// windows.h renames GetMessage; the base library's exception keeps its name.
+#ifdef GetMessage
+#undef GetMessage
+#endif
+std::wstring ExceptionText(const tlib::TException& e) {
+    return e.GetMessage();
+}
+
+} // namespace
 
 CPluginHandler::CPluginHandler(IPluginHostEnvironment& environment,
                                IPluginInterfaceFactory& factory, IPluginFileSystem* fs)
@@ -30,6 +44,9 @@ bool CPluginHandler::Initialise() {
             changed = DoRefresh(false);
         } catch (fw::Exception& e) {
             environment.ShowError(e.Message());
+            scanFailed = true;
+        } catch (tlib::TException& e) {
+            environment.ShowError(fw::WideToAnsi(ExceptionText(e)));
             scanFailed = true;
         }
     }
@@ -198,6 +215,11 @@ void CPluginHandler::SetPluginOrder(const tlib::TFastArray<CPluginInstance*>& or
     for (int i = 0; i < pluginOrder._GetCount(); i++)
         if (!result.Contains(pluginOrder[i]))
             result.Add(pluginOrder[i]);
+    bool same = result._GetCount() == pluginOrder._GetCount();
+    for (int i = 0; same && i < result._GetCount(); i++)
+        same = result[i] == pluginOrder[i];
+    if (same)
+        return; // the same order saves nothing
     pluginOrder = result;
     UpdatePluginList();
 }

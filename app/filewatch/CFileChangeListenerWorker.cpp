@@ -4,7 +4,7 @@
 // watch lock held (see CFileChangeListener.h for the locking).
 #include "app/filewatch/CFileChangeListener.h"
 
-#include "app/filewatch/CScopeLock.h"
+#include "app/filewatch/CFileChangeListenerLock.h"
 #include "app/filewatch/SDirectoryListener.h"
 
 #include <exception>
@@ -18,14 +18,19 @@ const DWORD NotifyFilter = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAS
 // The fixed part of a FILE_NOTIFY_INFORMATION record, before its name.
 const DWORD RecordHeaderSize = 3 * sizeof(DWORD);
 
+tlib::TString TextOf(const tlib::TException& e) {
+    return tlib::TString(static_cast<uint32_t>(wcslen(e.GetMessage())), e.GetMessage());
+}
+
 } // namespace
 
 DWORD WINAPI CFileChangeListener::ThreadProc(LPVOID parameter) {
     // Nothing may leave a thread procedure: every failure is posted.
     CFileChangeListener* listener = static_cast<CFileChangeListener*>(parameter);
+    DWORD result = 1;
     try {
         listener->Run();
-        return 0;
+        result = 0;
     } catch (tlib::TException& e) {
         listener->PostError(e.GetMessage());
     } catch (std::bad_alloc&) {
@@ -33,14 +38,42 @@ DWORD WINAPI CFileChangeListener::ThreadProc(LPVOID parameter) {
     } catch (...) {
         listener->PostError(L"The file-change listener failed");
     }
-    return 1;
+    try {
+        listener->SettleReads();
+    } catch (...) {
+        // Reads that could not be settled stay pending; their records are
+        // then never freed (see EndWatch).
+    }
+    return result;
+}
+
+void CFileChangeListener::SettleReads() {
+    // The system cancels the reads a thread started when the thread ends,
+    // and may complete them after it is gone. Cancel them here and wait, so
+    // that every read this worker started has completed before it ends.
+    CLock watch(watchLock);
+    for (int32_t i = 0; i < directoryKeys._GetCount(); ++i) {
+        SDirectoryListener* directory = directories[directoryKeys[i]];
+        if (!directory->readPending)
+            continue;
+        fileSystem->CancelRead(directory->handle, &directory->overlapped);
+        if (WaitForSingleObject(directory->event, cancelTimeout) != WAIT_OBJECT_0)
+            continue;
+        DWORD bytes = 0;
+        fileSystem->GetResult(directory->handle, &directory->overlapped, &bytes);
+        // The event stays signalled: a worker started again serves the
+        // folder at once and starts its next read.
+        directory->readPending = false;
+    }
 }
 
 void CFileChangeListener::Run() {
-    CScopeLock watch(watchLock);
+    CLock watch(watchLock);
     for (;;) {
         HANDLE handles[MAXIMUM_WAIT_OBJECTS];
         DWORD count = static_cast<DWORD>(waitHandles._GetCount());
+        if (count > MAXIMUM_WAIT_OBJECTS) // AddListener keeps below the limit
+            throw tlib::TException(L"WaitForMultipleObjects() failed");
         for (DWORD i = 0; i < count; ++i)
             handles[i] = waitHandles[static_cast<int32_t>(i)];
         DWORD result = WaitForMultipleObjects(count, handles, FALSE, INFINITE);
@@ -61,21 +94,44 @@ void CFileChangeListener::Run() {
         }
         if (result < WAIT_OBJECT_0 + 2 || result >= WAIT_OBJECT_0 + count)
             throw tlib::TException(L"WaitForMultipleObjects() failed");
-        ServeDirectory(static_cast<int>(result - WAIT_OBJECT_0 - 2));
+        int index = static_cast<int>(result - WAIT_OBJECT_0 - 2);
+        tlib::TString served = directoryKeys[index];
+        ServeDirectory(index);
+        ServeOtherCompleted(served);
+    }
+}
+
+void CFileChangeListener::ServeOtherCompleted(const tlib::TString& served) {
+    // The wait returns the lowest signalled index, so a folder that is busy
+    // all the time would starve the folders registered after it. Serve every
+    // other folder whose read has completed too before waiting again.
+    tlib::TArray<tlib::TString> keys = directoryKeys; // serving may remove slots
+    for (int32_t i = 0; i < keys._GetCount(); ++i) {
+        if (keys[i] == served)
+            continue;
+        int32_t index = directoryKeys.IndexOf(keys[i]);
+        if (index < 0)
+            continue;
+        if (WaitForSingleObject(directories[keys[i]]->event, 0) == WAIT_OBJECT_0)
+            ServeDirectory(index);
     }
 }
 
 void CFileChangeListener::ServeDirectory(int index) {
     SDirectoryListener* directory = directories[directoryKeys[index]];
-    const wchar_t* failure = nullptr;
-    tlib::TString failureText;
+    tlib::TString failure;
     {
-        CScopeLock queueGuard(queueLock);
+        CLock queueGuard(queueLock);
         try {
             if (!ResetEvent(directory->event))
                 throw tlib::TException(L"ResetEvent() failed");
             DWORD bytes = 0;
-            DWORD error = fileSystem->GetResult(directory->handle, &directory->overlapped, &bytes);
+            // No read is pending when a stop settled it: changes made while
+            // no worker ran were not seen, so every file counts as changed.
+            DWORD error =
+                directory->readPending
+                    ? fileSystem->GetResult(directory->handle, &directory->overlapped, &bytes)
+                    : ERROR_NOTIFY_ENUM_DIR;
             directory->readPending = false;
             // The kernel's own record buffer overflowed: the same as an
             // empty read, every file may have changed.
@@ -86,22 +142,18 @@ void CFileChangeListener::ServeDirectory(int index) {
                                        static_cast<int>(error), static_cast<unsigned>(error));
             ProcessNotification(directory, bytes);
         } catch (tlib::TException& e) {
-            failureText =
-                tlib::TString(static_cast<uint32_t>(wcslen(e.GetMessage())), e.GetMessage());
-            failure = failureText.GetData();
+            failure = TextOf(e);
         }
     }
-    if (!failure) {
+    if (failure.IsEmpty()) {
         try {
             StartRead(directory);
             return;
         } catch (tlib::TException& e) {
-            failureText =
-                tlib::TString(static_cast<uint32_t>(wcslen(e.GetMessage())), e.GetMessage());
-            failure = failureText.GetData();
+            failure = TextOf(e);
         }
     }
-    FailDirectory(index, failure);
+    FailDirectory(index, failure.GetData());
 }
 
 void CFileChangeListener::ProcessNotification(SDirectoryListener* directory, DWORD bytes) {
@@ -177,7 +229,7 @@ void CFileChangeListener::FailDirectory(int index, const wchar_t* text) {
     waitHandles.Remove(index + 2);
     EndWatch(directory, nullptr);
     {
-        CScopeLock queueGuard(queueLock);
+        CLock queueGuard(queueLock);
         QueueAllActive(directory);
         PostChanged();
     }

@@ -2,6 +2,7 @@
 
 #include "RecentDocumentsFile.h"
 
+#include "base/CAtomicFile.h"
 #include "base/TException.h"
 #include "base/WinApi.h"
 #include "framework/Exception.h"
@@ -109,7 +110,11 @@ void CRecentDocuments::WriteFile() {
     try {
         std::vector<uint8_t> bytes = WriteRecentDocuments(list.Items());
         tlib::TString folder = site.RecentDocumentsFolder(true);
-        writer(JoinPath(folder, fileName), bytes);
+        tlib::TString path = JoinPath(folder, fileName);
+        if (writer)
+            writer(path, bytes);
+        else
+            Codex::WriteFileAtomically(path, bytes.data(), uint32_t(bytes.size()));
     } catch (const fw::Exception& e) {
         site.RecentDocumentsWriteFailed(e.Message());
     } catch (const tlib::TException& e) {

@@ -22,7 +22,8 @@
 
 class CRecentDocuments {
 public:
-    // Writes bytes to path atomically; throws on failure.
+    // Writes bytes to path atomically; throws on failure. The default is
+    // Codex::WriteFileAtomically.
     using TAtomicWriter =
         std::function<void(const tlib::TString& path, const std::vector<uint8_t>& bytes)>;
 
@@ -30,7 +31,7 @@ public:
     static const wchar_t* const AdminFileName; // "RecentDocumentsAdmin.dat"
 
     CRecentDocuments(IRecentDocumentsSite& site, const CRegistryOptions& options,
-                     const wchar_t* fileName, TAtomicWriter writer);
+                     const wchar_t* fileName, TAtomicWriter writer = nullptr);
 
     const tlib::TArray<CRecentDocument>& Items() const { return list.Items(); }
     int32_t Count() const { return list.Count(); }

@@ -119,6 +119,9 @@ void __cdecl InsertLine(const SBlockLineText* b) {
     H().Log(pfInsertLine, b->document);
     if (b->line < 0 || b->line > static_cast<int32_t>(H().lines.size()))
         Fail(L"Fake::InsertLine() - Invalid line");
+    // The editor's lines hold no newline.
+    if (W(b->text).find(L'\n') != std::wstring::npos)
+        Fail(L"Fake::InsertLine() - Invalid text");
     H().lines.insert(H().lines.begin() + b->line, W(b->text));
 }
 void __cdecl RemoveLines(const SBlockFirstCount* b) {
@@ -131,6 +134,7 @@ void __cdecl ReplaceLine(const SBlockLineText* b) {
 }
 void __cdecl ReplaceLines(const SBlockReplaceLines* b) {
     H().Log(pfReplaceLines, b->document);
+    H().replaced.push_back({b->first, b->count, b->n});
     if (b->first < 0 || b->count < 0 ||
         b->first + b->count > static_cast<int32_t>(H().lines.size()))
         Fail(L"Fake::ReplaceLines() - Invalid arguments");

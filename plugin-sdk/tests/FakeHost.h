@@ -59,6 +59,7 @@ public:
     std::vector<std::wstring> lines;  // the document
     std::map<std::wstring, bool> checks;
     std::vector<uint32_t> startedOperations;
+    std::vector<std::vector<int32_t>> replaced; // ReplaceLines: first, count, n
     std::map<uint32_t, FakeSource> sources;
     std::map<uint32_t, FakeSink> sinks;
     std::set<const wchar_t*> stringsOut;

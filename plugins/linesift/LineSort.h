@@ -29,6 +29,9 @@ bool ContainsNul(const char* text, size_t length);
 std::vector<SLine> SplitLines(const char* text, size_t length);
 bool LineLess(const SLine& a, const SLine& b);
 void SortLines(std::vector<SLine>& lines);
+// The same with a fixed number of partitions per depth before std::sort
+// finishes a range (negative: twice what a balanced split needs); for tests.
+void SortLines(std::vector<SLine>& lines, int partitionsPerDepth);
 // The lines separated by LF, without a final LF.
 std::string JoinLines(const std::vector<SLine>& lines);
 std::string SortText(const char* text, size_t length);

@@ -123,15 +123,23 @@ TEST(LinesiftSort, MatchesTheQuicksortByteForByte) {
         std::vector<std::string> pool;
         for (int k = 0; k < 1 + static_cast<int>(random() % 6); k++) {
             std::string line;
-            for (int n = static_cast<int>(random() % 5); n > 0; n--)
+            for (int n = static_cast<int>(random() % (round % 2 ? 5 : 40)); n > 0; n--)
                 line += alphabet[random() % 8];
             pool.push_back(line);
         }
         std::string text;
-        for (int n = 1 + static_cast<int>(random() % 60); n > 0; n--)
+        for (int n = 1 + static_cast<int>(random() % 200); n > 0; n--)
             text +=
                 (text.empty() && n > 0 && random() % 2 ? "" : "\n") + pool[random() % pool.size()];
-        ASSERT_EQ(Sort(text), ReferenceSort(text)) << "seed " << seed << " round " << round;
+        std::string expected = ReferenceSort(text);
+        ASSERT_EQ(Sort(text), expected) << "seed " << seed << " round " << round;
+        // The same with std::sort taking over early, at every depth.
+        for (int partitions : {0, 1, 2}) {
+            std::vector<Linesift::SLine> lines = Linesift::SplitLines(text.data(), text.size());
+            Linesift::SortLines(lines, partitions);
+            ASSERT_EQ(Linesift::JoinLines(lines), expected)
+                << "seed " << seed << " round " << round << " partitions " << partitions;
+        }
     }
 }
 

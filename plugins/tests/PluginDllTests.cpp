@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 extern "C" unsigned AbiSizeFromC(int which);
 
@@ -121,6 +122,37 @@ TEST(PluginDlls, ExportsBindByPlainName) {
     EXPECT_NE(GetProcAddress(linesift, QB_EXPORT_ACTIVATE), nullptr);
     EXPECT_EQ(GetProcAddress(linesift, QB_EXPORT_PLUGIN_INITIALISE), nullptr);
     FreeLibrary(linesift);
+}
+
+// The names of the DLLs a loaded module imports.
+std::vector<std::string> Imports(HMODULE module) {
+    std::vector<std::string> names;
+    const char* base = reinterpret_cast<const char*>(module);
+    auto dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    auto nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& directory =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    auto entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
+    for (; entry->Name; entry++)
+        names.push_back(base + entry->Name);
+    return names;
+}
+
+TEST(PluginDlls, EveryPluginLinksTheCppRuntimeDynamically) {
+    for (const wchar_t* dll : {L"Charback", L"Compatibility", L"Reflow", L"Linesift"}) {
+        HMODULE module = LoadLibraryW(PluginPath(dll).c_str());
+        ASSERT_NE(module, nullptr);
+        std::vector<std::string> imports = Imports(module);
+        auto has = [&](const char* name) {
+            for (const std::string& i : imports)
+                if (_stricmp(i.c_str(), name) == 0)
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(has("libstdc++-6.dll")) << std::string(dll, dll + wcslen(dll));
+        EXPECT_TRUE(has("libgcc_s_dw2-1.dll")) << std::string(dll, dll + wcslen(dll));
+        FreeLibrary(module);
+    }
 }
 
 } // namespace

@@ -22,7 +22,8 @@ CTestWindow::CTestWindow() {
 }
 
 CTestWindow::~CTestWindow() {
-    Pump(); // frees error texts still on their way
+    listener = nullptr; // it may be gone already
+    Pump();             // frees error texts still on their way
     DestroyWindow(window);
 }
 

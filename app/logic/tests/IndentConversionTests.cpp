@@ -1,9 +1,11 @@
 #include "LogicTestSupport.h"
 
 #include "app/logic/CInkwellIndentEditor.h"
+#include "app/logic/CustomConversion.h"
 #include "app/logic/IndentConversion.h"
 
 #include "base/TException.h"
+#include "base/WinApi.h"
 #include "editor-control/view/JInkwell.h"
 #include "framework/Application.h"
 #include "framework/Exception.h"
@@ -414,4 +416,75 @@ TEST_F(InkwellConversionTest, AFailurePartwayLeavesTheControlUsable) {
     editor.failLine = -1;
     ConvertLeadingSpaces(editor, 2);
     EXPECT_EQ(Text(), L"\ta\n\tb\n\tc\n");
+}
+
+namespace {
+
+class CScriptedDialog : public ISpacesPerTabDialog {
+public:
+    bool ok = true;
+    int answer = -1; // -1: keep what was shown
+    int shown = -99;
+    bool Ask(EIndentMode, int& amount) override {
+        shown = amount;
+        if (answer >= 0)
+            amount = answer;
+        return ok;
+    }
+};
+
+} // namespace
+
+TEST(CustomConversionTest, TheLastNumberIsOfferedUsedAndRemembered) {
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuillboxLogicTests");
+    CRegistryOptions options("Software\\QuillboxLogicTests\\0.3");
+    struct SRow {
+        EIndentMode mode;
+        int stored; // -99: nothing stored
+        bool ok;
+        int answer;
+        int shown;
+        const wchar_t* text;
+        int storedAfter;
+    };
+    const SRow rows[] = {
+        {EIndentMode::LeadingSpaces, -99, true, -1, 6, L"\t x", 6},
+        {EIndentMode::LeadingSpaces, 100, true, -1, 64, L"       x", 64},
+        {EIndentMode::LeadingSpaces, 0, true, 2, 1, L"\t\t\t x", 2},
+        {EIndentMode::LeadingSpaces, 3, false, 2, 3, L"       x", 3},
+        {EIndentMode::Tabs, -99, true, -1, 6, L"       x", 6},
+        {EIndentMode::Tabs, -4, true, -1, 0, L"       x", 0},
+        {EIndentMode::Tabs, 100, false, 1, 64, L"       x", 100},
+    };
+    for (const SRow& row : rows) {
+        if (row.stored == -99) {
+            options.DeleteValue(CRegistryOptions::ConvertSpacesCustomAmount);
+            options.DeleteValue(CRegistryOptions::ConvertTabsCustomAmount);
+        } else {
+            options.SetInt(row.mode == EIndentMode::Tabs
+                               ? CRegistryOptions::ConvertTabsCustomAmount
+                               : CRegistryOptions::ConvertSpacesCustomAmount,
+                           row.stored);
+        }
+        CFakeEditor editor;
+        editor.lines = {L"       x"};
+        CScriptedDialog dialog;
+        dialog.ok = row.ok;
+        dialog.answer = row.answer;
+        ConvertWithCustomAmount(editor, options, row.mode, dialog);
+        std::string what = std::to_string(int(row.mode)) + " " + std::to_string(row.stored);
+        EXPECT_EQ(dialog.shown, row.shown) << what;
+        EXPECT_EQ(editor.lines[0], row.text) << what;
+        EXPECT_EQ(editor.calls.empty(), !row.ok) << what;
+        int stored = row.mode == EIndentMode::Tabs ? options.ReadConvertTabsCustomAmount()
+                                                   : options.ReadConvertSpacesCustomAmount();
+        EXPECT_EQ(stored, row.storedAfter) << what;
+    }
+    // OK with the number unchanged still stores it.
+    options.DeleteValue(CRegistryOptions::ConvertTabsCustomAmount);
+    CFakeEditor editor;
+    CScriptedDialog dialog;
+    ConvertWithCustomAmount(editor, options, EIndentMode::Tabs, dialog);
+    EXPECT_EQ(options.GetInt(CRegistryOptions::ConvertTabsCustomAmount, -1), 6);
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuillboxLogicTests");
 }

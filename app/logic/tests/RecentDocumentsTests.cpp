@@ -4,6 +4,8 @@
 #include "app/logic/CRecentDocuments.h"
 #include "app/logic/RecentDocumentsFile.h"
 
+#include "base/CFaultyFileApi.h"
+#include "base/IFileApi.h"
 #include "base/WinApi.h"
 #include "framework/Exception.h"
 
@@ -361,4 +363,107 @@ TEST_F(RecentDocumentsTest, AFailedWriteIsReportedOnceAndTheOtherStepsRun) {
     ASSERT_EQ(site.failures.size(), 2u);
     EXPECT_EQ(site.failures[1], "CQBApp::GetDataDirectory() - CreateDirectory() failed");
     EXPECT_EQ(site.changed, 2);
+}
+
+namespace {
+
+// The system's file calls, except that writes stop after a given number of
+// bytes: the bytes up to it reach the file, then the disk is "full".
+class CByteLimitFileApi : public Codex::CFaultyFileApi {
+public:
+    explicit CByteLimitFileApi(uint32_t limit) : limit(limit) {}
+    BOOL Write(HANDLE handle, const void* data, DWORD bytes, DWORD* written) override {
+        if (total + bytes <= limit) {
+            total += bytes;
+            return CFaultyFileApi::Write(handle, data, bytes, written);
+        }
+        DWORD part = limit - total;
+        DWORD done = 0;
+        if (part > 0)
+            CFaultyFileApi::Write(handle, data, part, &done);
+        total += done;
+        if (written)
+            *written = 0;
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+    }
+
+private:
+    uint32_t limit;
+    uint32_t total = 0;
+};
+
+} // namespace
+
+TEST_F(RecentDocumentsTest, AWriteFailingAtAnyByteKeepsTheOldFileAndLeavesNoTemporaryFile) {
+    CRecentDocuments recent(site, options, CRecentDocuments::FileName);
+    for (int i = 0; i < 8; ++i)
+        recent.Add(S(L"C:\\old\\" + std::to_wstring(i) + L".txt"));
+    const std::string old = ReadFileBytes(temp.File(L"RecentDocuments.dat"));
+    ASSERT_EQ(old.substr(0, 4), U32(8));
+    ASSERT_TRUE(site.failures.empty());
+    const std::wstring newPath = L"C:\\new\\n.txt";
+    // Ninth entry: the new file is longer than the old one.
+    const uint32_t newSize = uint32_t(old.size() + 4 + 2 * newPath.size());
+
+    for (uint32_t limit = 0; limit < newSize; ++limit) {
+        CRecentDocuments attempt(site, options, CRecentDocuments::FileName);
+        attempt.Load();
+        ASSERT_EQ(attempt.Count(), 8);
+        site.failures.clear();
+        {
+            CByteLimitFileApi api(limit);
+            Codex::CFileApiOverride override(api);
+            attempt.Add(S(newPath));
+        }
+        ASSERT_EQ(site.failures.size(), 1u) << "limit " << limit;
+        ASSERT_EQ(ReadFileBytes(temp.File(L"RecentDocuments.dat")), old) << "limit " << limit;
+        ASSERT_EQ(temp.Listing(), L"RecentDocuments.dat") << "limit " << limit;
+        // The list in memory and the registry copy have the new entry.
+        EXPECT_EQ(attempt.Count(), 9);
+        EXPECT_EQ(options.ReadRecent0(), "C:\\new\\n.txt");
+    }
+    // Without a limit the same write goes through.
+    site.failures.clear();
+    CRecentDocuments last(site, options, CRecentDocuments::FileName);
+    last.Load();
+    {
+        CByteLimitFileApi api(newSize);
+        Codex::CFileApiOverride override(api);
+        last.Add(S(newPath));
+    }
+    EXPECT_TRUE(site.failures.empty());
+    EXPECT_EQ(ReadFileBytes(temp.File(L"RecentDocuments.dat")).size(), newSize);
+}
+
+TEST_F(RecentDocumentsTest, EveryFailingFileCallKeepsTheOldFile) {
+    struct SRow {
+        Codex::EFileCall call;
+        bool withOldFile;
+    };
+    const SRow rows[] = {
+        {Codex::EFileCall::Create, true},  {Codex::EFileCall::Write, true},
+        {Codex::EFileCall::Flush, true},   {Codex::EFileCall::Close, true},
+        {Codex::EFileCall::Replace, true}, {Codex::EFileCall::Create, false},
+        {Codex::EFileCall::Write, false},  {Codex::EFileCall::Flush, false},
+        {Codex::EFileCall::Move, false},
+    };
+    for (const SRow& row : rows) {
+        DeleteFileW(temp.File(L"RecentDocuments.dat").c_str());
+        CRecentDocuments recent(site, options, CRecentDocuments::FileName);
+        if (row.withOldFile)
+            recent.Add(S(L"C:\\old.txt"));
+        const std::string old = ReadFileBytes(temp.File(L"RecentDocuments.dat"));
+        site.failures.clear();
+        {
+            Codex::CFaultyFileApi api;
+            api.Fail(row.call, ERROR_ACCESS_DENIED);
+            Codex::CFileApiOverride override(api);
+            recent.Add(S(L"C:\\new.txt"));
+        }
+        std::string what = std::to_string(int(row.call)) + (row.withOldFile ? " old" : " none");
+        EXPECT_EQ(site.failures.size(), 1u) << what;
+        EXPECT_EQ(ReadFileBytes(temp.File(L"RecentDocuments.dat")), old) << what;
+        EXPECT_EQ(temp.Listing(), row.withOldFile ? L"RecentDocuments.dat" : L"") << what;
+    }
 }

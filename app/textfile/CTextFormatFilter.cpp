@@ -1,0 +1,259 @@
+#include "app/textfile/CTextFormatFilter.h"
+
+#include "app/textfile/Cp1252.h"
+#include "framework/Exception.h"
+
+#include <cstring>
+
+namespace {
+
+bool IsHigh(uint32_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool IsLow(uint32_t u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
+
+} // namespace
+
+CTextFormatFilter::CTextFormatFilter(uint8_t encoding, uint8_t newline, bool finalNewline)
+    : Encoding(encoding), Newline(newline), FinalNewline(finalNewline), NewlinePending(false),
+      First(true), pendingHigh(0), out(nullptr), used(0), sink(nullptr) {
+    if (encoding < ceAnsi || encoding > ceUtf8)
+        throw fw::Exception("CTextFormatFilter - Invalid character encoding");
+    if (newline < nlUnix || newline > nlMac)
+        throw fw::Exception("CTextFormatFilter - Invalid newline format");
+    out = new uint8_t[kOutSize];
+}
+
+CTextFormatFilter::~CTextFormatFilter() {
+    delete[] out;
+}
+
+bool CTextFormatFilter::End(bool) {
+    return false;
+}
+
+void CTextFormatFilter::InvalidCharacter() {
+    throw fw::Exception("CTextFormatFilter::WriteChar() - Invalid character");
+}
+
+void CTextFormatFilter::FlushOut() {
+    if (used) {
+        uint32_t n = used;
+        used = 0;
+        sink->WriteData(out, n);
+    }
+}
+
+void CTextFormatFilter::Put(const void* bytes, uint32_t n) {
+    if (kOutSize - used < n)
+        FlushOut();
+    std::memcpy(out + used, bytes, n);
+    used += n;
+}
+
+void CTextFormatFilter::WriteChar(uint32_t c) {
+    if ((c >= 0xD800 && c <= 0xDFFF) || c >= 0x110000)
+        InvalidCharacter();
+    if (kOutSize - used < 4)
+        FlushOut();
+    uint8_t* p = out + used;
+    switch (Encoding) {
+    case ceAnsi:
+        *p++ = Cp1252::FromCodePoint(c);
+        break;
+    case ceUtf16LE:
+    case ceUtf16BE: {
+        uint16_t units[2];
+        int n = 1;
+        if (c < 0x10000) {
+            units[0] = static_cast<uint16_t>(c);
+        } else {
+            units[0] = static_cast<uint16_t>(0xD800 | ((c - 0x10000) >> 10 & 0x3FF));
+            units[1] = static_cast<uint16_t>(0xDC00 | (c & 0x3FF));
+            n = 2;
+        }
+        for (int i = 0; i < n; i++) {
+            uint8_t lo = static_cast<uint8_t>(units[i]), hi = static_cast<uint8_t>(units[i] >> 8);
+            *p++ = Encoding == ceUtf16LE ? lo : hi;
+            *p++ = Encoding == ceUtf16LE ? hi : lo;
+        }
+        break;
+    }
+    default:
+        if (c < 0x80) {
+            *p++ = static_cast<uint8_t>(c);
+        } else if (c < 0x800) {
+            *p++ = static_cast<uint8_t>(0xC0 | (c >> 6 & 0x1F));
+            *p++ = static_cast<uint8_t>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            *p++ = static_cast<uint8_t>(0xE0 | (c >> 12 & 0x0F));
+            *p++ = static_cast<uint8_t>(0x80 | (c >> 6 & 0x3F));
+            *p++ = static_cast<uint8_t>(0x80 | (c & 0x3F));
+        } else {
+            *p++ = static_cast<uint8_t>(0xF0 | (c >> 18 & 0x07));
+            *p++ = static_cast<uint8_t>(0x80 | (c >> 12 & 0x3F));
+            *p++ = static_cast<uint8_t>(0x80 | (c >> 6 & 0x3F));
+            *p++ = static_cast<uint8_t>(0x80 | (c & 0x3F));
+        }
+        break;
+    }
+    used = static_cast<uint32_t>(p - out);
+}
+
+void CTextFormatFilter::WriteNewline() {
+    if (Newline != nlUnix)
+        WriteChar(L'\r');
+    if (Newline != nlMac)
+        WriteChar(L'\n');
+}
+
+void CTextFormatFilter::Emit(uint32_t c) {
+    if (NewlinePending) {
+        WriteNewline();
+        if (c != L'\n') {
+            WriteChar(c);
+            NewlinePending = false;
+        }
+    } else if (c != L'\n') {
+        WriteChar(c);
+    } else if (FinalNewline) {
+        WriteNewline();
+    } else {
+        NewlinePending = true;
+    }
+}
+
+// UTF-16 LE with LF newlines is the file form already: whole blocks go to the
+// sink, checked for broken pairs on the way.
+void CTextFormatFilter::ProcessFast(Flow::ISource* source) {
+    const void* data;
+    uint32_t bytes;
+    while (!source->ReadData(&data, &bytes)) {
+        const wchar_t* units = static_cast<const wchar_t*>(data);
+        uint32_t n = bytes / 2;
+        if (n == 0)
+            continue;
+        for (uint32_t i = 0; i < n; i++) {
+            uint32_t u = units[i];
+            if (pendingHigh) {
+                if (!IsLow(u))
+                    InvalidCharacter();
+                pendingHigh = 0;
+            } else if (IsHigh(u)) {
+                pendingHigh = static_cast<wchar_t>(u);
+            } else if (IsLow(u)) {
+                InvalidCharacter();
+            }
+        }
+        if (NewlinePending) {
+            static const wchar_t lf = L'\n';
+            sink->WriteData(&lf, 2);
+            NewlinePending = false;
+        }
+        if (!FinalNewline && units[n - 1] == L'\n') {
+            NewlinePending = true;
+            n--;
+        }
+        if (n)
+            sink->WriteData(units, n * 2);
+    }
+}
+
+bool CTextFormatFilter::Process(Flow::ISource* source, Flow::ISink* sink) {
+    this->sink = sink;
+    if (First) {
+        First = false;
+        static const uint8_t marks[5][3] = {
+            {0}, {0}, {0xFF, 0xFE}, {0xFE, 0xFF}, {0xEF, 0xBB, 0xBF}};
+        static const uint32_t lengths[5] = {0, 0, 2, 2, 3};
+        if (lengths[Encoding])
+            sink->WriteData(marks[Encoding], lengths[Encoding]);
+    }
+    if (Encoding == ceUtf16LE && Newline == nlUnix) {
+        ProcessFast(source);
+        return false;
+    }
+    const void* data;
+    uint32_t bytes;
+    while (!source->ReadData(&data, &bytes)) {
+        const wchar_t* units = static_cast<const wchar_t*>(data);
+        uint32_t n = bytes / 2;
+        switch (Encoding) {
+        case ceAnsi:
+            EncodeBlock<ceAnsi>(units, n);
+            break;
+        case ceUtf16LE:
+            EncodeBlock<ceUtf16LE>(units, n);
+            break;
+        case ceUtf16BE:
+            EncodeBlock<ceUtf16BE>(units, n);
+            break;
+        default:
+            EncodeBlock<ceUtf8>(units, n);
+            break;
+        }
+    }
+    FlushOut();
+    return false;
+}
+
+void CTextFormatFilter::Unit(uint32_t u) {
+    if (pendingHigh) {
+        if (!IsLow(u))
+            InvalidCharacter();
+        u = 0x10000 + ((pendingHigh & 0x3FFu) << 10 | (u & 0x3FF));
+        pendingHigh = 0;
+    } else if (IsHigh(u)) {
+        pendingHigh = static_cast<wchar_t>(u);
+        return;
+    }
+    // A lone low surrogate fails in WriteChar.
+    Emit(u);
+}
+
+template <int E> void CTextFormatFilter::EncodeBlock(const wchar_t* units, uint32_t n) {
+    uint8_t* o = out + used;
+    uint8_t* const limit = out + kOutSize - 8;
+    for (uint32_t i = 0; i < n; i++) {
+        uint32_t u = units[i];
+        if (o > limit) {
+            used = static_cast<uint32_t>(o - out);
+            FlushOut();
+            o = out;
+        }
+        if (u - 0xD800u < 0x800u || u == L'\n' || pendingHigh || NewlinePending) {
+            used = static_cast<uint32_t>(o - out);
+            Unit(u);
+            o = out + used;
+            continue;
+        }
+        if (E == ceUtf8) {
+            if (u < 0x80) {
+                *o++ = static_cast<uint8_t>(u);
+            } else if (u < 0x800) {
+                *o++ = static_cast<uint8_t>(0xC0 | u >> 6);
+                *o++ = static_cast<uint8_t>(0x80 | (u & 0x3F));
+            } else {
+                *o++ = static_cast<uint8_t>(0xE0 | u >> 12);
+                *o++ = static_cast<uint8_t>(0x80 | (u >> 6 & 0x3F));
+                *o++ = static_cast<uint8_t>(0x80 | (u & 0x3F));
+            }
+        } else if (E == ceUtf16LE) {
+            *o++ = static_cast<uint8_t>(u);
+            *o++ = static_cast<uint8_t>(u >> 8);
+        } else if (E == ceUtf16BE) {
+            *o++ = static_cast<uint8_t>(u >> 8);
+            *o++ = static_cast<uint8_t>(u);
+        } else {
+            *o++ = u < 0x80 ? static_cast<uint8_t>(u) : Cp1252::FromCodePoint(u);
+        }
+    }
+    used = static_cast<uint32_t>(o - out);
+}
+
+void CTextFormatFilter::Finish() {
+    if (pendingHigh)
+        InvalidCharacter();
+}

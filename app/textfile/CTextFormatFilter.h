@@ -1,0 +1,67 @@
+// CTextFormatFilter: the last stage of every save. It reads the text in the
+// editor's form (UTF-16, LF alone between lines, a terminating LF) and
+// writes the file's bytes: the byte-order mark once at the start of a
+// Unicode file (an empty text gives the mark alone; ANSI has none), every
+// LF as the chosen newline, and the terminating LF dropped when the final
+// newline is off.
+//
+// Process may be called several times with more text each time (when plug-in
+// stages stand before it); the mark, a held-back LF and half a surrogate
+// pair carry over between the calls.
+//
+// A character the encoding cannot hold fails the save: a lone surrogate is
+// the only such character (ANSI writes "?" for everything that code page
+// 1252 lacks). It fails on every path, the UTF-16 LE + LF fast path, which
+// copies whole blocks, included.
+//
+// Output goes through a local buffer to the sink in whole blocks: no call
+// per character.
+#pragma once
+
+#include "app/textfile/ISaveHandler.h"
+#include "app/textfile/TextFormat.h"
+
+#include <cstdint>
+
+class CTextFormatFilter : public ISaveHandler {
+public:
+    CTextFormatFilter(uint8_t encoding, uint8_t newline, bool finalNewline);
+    ~CTextFormatFilter() override;
+
+    CPluginInstance* GetPlugin() override { return nullptr; }
+    bool End(bool failed) override;
+    bool Process(Flow::ISource* source, Flow::ISink* sink) override;
+    // After the last Process: throws when the text ended inside a
+    // surrogate pair.
+    void Finish();
+
+    uint8_t GetEncoding() const { return Encoding; }
+    uint8_t GetNewline() const { return Newline; }
+    bool GetFinalNewline() const { return FinalNewline; }
+
+private:
+    // Large enough that the file sink passes each block straight on.
+    static const uint32_t kOutSize = 256 * 1024;
+
+    uint8_t Encoding;
+    uint8_t Newline;
+    bool FinalNewline;
+    bool NewlinePending;
+    bool First;
+    wchar_t pendingHigh; // a high surrogate waiting for its partner, or 0
+    uint8_t* out;
+    uint32_t used;
+    Flow::ISink* sink;
+
+    void ProcessFast(Flow::ISource* source);
+    // Encodes a block; plain characters inline, the rest through Unit.
+    template <int E> void EncodeBlock(const wchar_t* units, uint32_t n);
+    // One unit the slow way: surrogate pairs, newlines, a pending newline.
+    void Unit(uint32_t u);
+    void Emit(uint32_t c);
+    void WriteChar(uint32_t c);
+    void WriteNewline();
+    void Put(const void* bytes, uint32_t n);
+    void FlushOut();
+    [[noreturn]] static void InvalidCharacter();
+};

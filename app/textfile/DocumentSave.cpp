@@ -1,0 +1,111 @@
+#include "app/textfile/DocumentSave.h"
+
+#include "app/textfile/CSaveRefusal.h"
+#include "app/textfile/CTextFormatFilter.h"
+#include "app/textfile/SavePump.h"
+#include "base/CAtomicFile.h"
+#include "base/TException.h"
+#include "framework/Exception.h"
+#include "framework/Strings.h"
+
+#include <memory>
+
+namespace {
+
+const char kFailed[] = "Failed to save document.";
+
+// A file that could be written in place: it exists, and it is neither a
+// folder nor read-only.
+bool IsWritableFile(Codex::IFileApi& api, const tlib::TString& path) {
+    DWORD attributes = api.GetAttributes(path.GetData());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY));
+}
+
+// The temporary file for the save; null when none can be made.
+std::unique_ptr<Codex::CAtomicFile> MakeFile(const SDocumentSave& save) {
+    using Codex::CAtomicFile;
+    Codex::IFileApi& api = Codex::IFileApi::Resolve(save.api);
+    try {
+        return std::unique_ptr<CAtomicFile>(
+            new CAtomicFile(save.path, &api, CAtomicFile::EPlacement::ReplaceOrCopy));
+    } catch (const tlib::TException&) {
+    }
+    if (!IsWritableFile(api, save.path))
+        return nullptr;
+    tlib::TString folder =
+        save.fallbackFolder.IsEmpty() ? UserTemporaryFolder() : save.fallbackFolder;
+    try {
+        return std::unique_ptr<CAtomicFile>(
+            new CAtomicFile(save.path, &api, CAtomicFile::EPlacement::Copy, folder));
+    } catch (const tlib::TException&) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+tlib::TString UserTemporaryFolder() {
+    wchar_t folder[MAX_PATH + 1];
+    DWORD n = GetTempPathW(MAX_PATH + 1, folder);
+    if (n == 0 || n > MAX_PATH)
+        return tlib::TString();
+    return tlib::TString(n, folder);
+}
+
+bool SaveDocumentFile(const SDocumentSave& save) {
+    if (save.pipeline->IsSaving())
+        throw fw::Exception("Document already saving");
+    std::unique_ptr<CSaveScope> scope;
+    try {
+        scope.reset(new CSaveScope(save.pipeline->BeginSave(save.document, save.format)));
+    } catch (const CSaveRefusal& refusal) {
+        save.box->ShowSaveFailure(refusal.Message());
+        return false;
+    } catch (...) {
+        save.box->ShowSaveFailure(kFailed);
+        return false;
+    }
+
+    std::unique_ptr<Codex::CAtomicFile> file;
+    std::string failure = kFailed;
+    try {
+        file = MakeFile(save);
+        if (!file) {
+            failure = "Failed to save document: Unable to create file.";
+            throw fw::Exception(failure);
+        }
+        ISaveHandler* bad =
+            SavePump::Run(save.pipeline->GetSaveHandlers(), save.text, &file->GetSink());
+        if (bad) {
+            save.pipeline->RemoveSaveHandler(bad);
+            throw fw::Exception("Save handler failed");
+        }
+        save.pipeline->GetTextFormatFilter()->Finish();
+        file->Commit();
+    } catch (...) {
+        if (file && file->IsTemporaryKept()) {
+            failure += "\r\nThe saved text was kept in \"" +
+                       fw::WideToAnsi(file->GetTemporaryPath().GetData()) + "\".";
+        }
+        // The temporary file goes before the watch resumes.
+        file.reset();
+        try {
+            scope->End(true);
+        } catch (...) {
+        }
+        save.box->ShowSaveFailure(failure);
+        return false;
+    }
+    file.reset();
+    // The file is in place: the save succeeded, whatever ending it reports.
+    try {
+        scope->End(false);
+    } catch (const fw::Exception& e) {
+        save.box->ShowSaveFailure(e.Message());
+    } catch (const tlib::TException& e) {
+        save.box->ShowSaveFailure(fw::WideToAnsi(e.GetMessage()));
+    } catch (...) {
+    }
+    return true;
+}

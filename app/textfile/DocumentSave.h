@@ -1,0 +1,59 @@
+// The save of a document's text into its file.
+//
+// The save state comes from CSavePipeline::BeginSave and is held in its
+// scope for the whole save. The text is pumped through the save handlers
+// into a CAtomicFile in the target's folder, which replaces the target only
+// once the new file is complete, flushed and closed; every failure before
+// that (a plug-in stage, a character the encoding cannot hold, a full disk,
+// a failed flush, close or replace, an exception of any type) deletes the
+// temporary file and leaves the original byte for byte as it was.
+//
+// Where the replacement is impossible but writing into the file works, the
+// save still succeeds: a target held open by another program without delete
+// sharing, or a writable file in a folder where no new file can be created
+// (the temporary file is then made in the user's temporary folder). The
+// finished temporary file is copied into the target in place; only an I/O
+// error during that copy can leave the target partly written, and then the
+// temporary file is kept and the failure box names it.
+//
+// Boxes: "Failed to save document: Unable to create file." when no
+// temporary file can be made, a refusal while the handlers are collected
+// with its own text, every other failure "Failed to save document.".
+#pragma once
+
+#include "app/textfile/CSavePipeline.h"
+#include "base/IFileApi.h"
+#include "base/ISource.h"
+#include "base/TString.h"
+
+#include <string>
+
+// The failure box, owned by the document window and captioned with the
+// application's title.
+class ISaveFailureBox {
+public:
+    virtual ~ISaveFailureBox() = default;
+    virtual void ShowSaveFailure(const std::string& text) = 0;
+};
+
+struct SDocumentSave {
+    CSavePipeline* pipeline = nullptr;
+    ISaveDocument* document = nullptr;
+    SSaveFormat format;
+    tlib::TString path;
+    // The editor's text; read from its start.
+    Flow::ISource* text = nullptr;
+    ISaveFailureBox* box = nullptr;
+    // The file calls (null: the current ones) and the folder for a
+    // temporary file when the target's folder refuses one (empty: the
+    // user's temporary folder).
+    Codex::IFileApi* api = nullptr;
+    tlib::TString fallbackFolder;
+};
+
+// Returns true when the file was written. Throws only "Document already
+// saving" (a save already runs; nothing was touched).
+bool SaveDocumentFile(const SDocumentSave& save);
+
+// The user's temporary folder with its final separator.
+tlib::TString UserTemporaryFolder();

@@ -1,0 +1,112 @@
+// The saved format: marks, encodings, newlines, the final newline, and
+// characters an encoding cannot hold.
+#include "app/textfile/CTextFormatFilter.h"
+#include "app/textfile/tests/TextFileTestSupport.h"
+#include "framework/Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace tftest;
+
+TEST(CTextFormatFilter, Bytes) {
+    const struct {
+        std::wstring text;
+        uint8_t encoding, newline;
+        bool final;
+        std::string bytes;
+    } rows[] = {
+        {L"a\n", ceUtf8, nlWindows, true, Bytes({0xEF, 0xBB, 0xBF, 'a', '\r', '\n'})},
+        {L"a\n", ceUtf8, nlWindows, false, Bytes({0xEF, 0xBB, 0xBF, 'a'})},
+        {L"a\n\n", ceAnsi, nlWindows, false, "a\r\n"},
+        {L"a\n\n", ceUtf16LE, nlUnix, false, Bytes({0xFF, 0xFE, 'a', 0, '\n', 0})},
+        {L"", ceUtf16BE, nlUnix, true, Bytes({0xFE, 0xFF})},
+        {L"", ceUtf16LE, nlWindows, false, Bytes({0xFF, 0xFE})},
+        {L"", ceUtf8, nlMac, true, Bytes({0xEF, 0xBB, 0xBF})},
+        {L"", ceAnsi, nlUnix, true, ""},
+        {Units({0xD83D, 0xDE00, '\n'}), ceUtf8, nlUnix, false,
+         Bytes({0xEF, 0xBB, 0xBF, 0xF0, 0x9F, 0x98, 0x80})},
+        {Units({0xD83D, 0xDE00, '\n'}), ceUtf16LE, nlUnix, true,
+         Bytes({0xFF, 0xFE, 0x3D, 0xD8, 0x00, 0xDE, '\n', 0})},
+        {Units({0xD83D, 0xDE00, '\n'}), ceUtf16BE, nlMac, true,
+         Bytes({0xFE, 0xFF, 0xD8, 0x3D, 0xDE, 0x00, 0, '\r'})},
+        {Units({0x8000, '\n'}), ceUtf8, nlUnix, false, Bytes({0xEF, 0xBB, 0xBF, 0xE8, 0x80, 0x80})},
+        {Units({0x20AC, 0x0100, 0x221E, 0xD83D, 0xDE00, 0x81, '\n'}), ceAnsi, nlUnix, true,
+         Bytes({0x80, '?', '?', '?', 0x81, '\n'})},
+        {L"a\r\n", ceAnsi, nlWindows, true, "a\r\r\n"},
+        {L"x\n\n\n", ceAnsi, nlMac, false, "x\r\r"},
+        {L"x\n\n\n", ceUtf16LE, nlUnix, true,
+         Bytes({0xFF, 0xFE, 'x', 0, '\n', 0, '\n', 0, '\n', 0})},
+    };
+    for (const auto& r : rows) {
+        std::string got = Save(r.text, r.encoding, r.newline, r.final);
+        EXPECT_EQ(Hex(got), Hex(r.bytes)) << HexUnits(r.text) << " enc " << int(r.encoding)
+                                          << " nl " << int(r.newline) << " final " << r.final;
+        // Blocks of one and two units give the same bytes.
+        for (uint32_t b : {1u, 2u, 3u})
+            EXPECT_EQ(Hex(Save(r.text, r.encoding, r.newline, r.final, {b})), Hex(r.bytes));
+    }
+}
+
+TEST(CTextFormatFilter, ALoneSurrogateFailsOnEveryPath) {
+    const std::wstring texts[] = {Units({'a', 0xD800, '\n'}), Units({'a', 0xDC00, '\n'}),
+                                  Units({0xDE00, 0xD83D, '\n'}), Units({'a', 0xD83D})};
+    for (uint8_t encoding = ceAnsi; encoding <= ceUtf8; encoding++) {
+        for (uint8_t newline = nlUnix; newline <= nlMac; newline++) {
+            for (const std::wstring& t : texts) {
+                for (uint32_t block : {0u, 1u, 2u}) {
+                    EXPECT_THROW(Save(t, encoding, newline, true, {block}), fw::Exception)
+                        << HexUnits(t) << " enc " << int(encoding) << " nl " << int(newline);
+                }
+            }
+        }
+    }
+}
+
+// Process called several times, as behind plug-in stages: the mark once, and
+// held-back newlines and split pairs carried over.
+TEST(CTextFormatFilter, SeveralCallsGiveTheBytesOfOne) {
+    const uint32_t seed = std::random_device()();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    const wchar_t pool[] = {L'a', L'\n', L'\n', 0xE9, 0x20AC, 0xD83D /* pair */, L'\t', 0x4E00};
+    for (int round = 0; round < 200; round++) {
+        std::wstring text;
+        int n = random() % 40;
+        for (int i = 0; i < n; i++) {
+            wchar_t c = pool[random() % (sizeof pool / sizeof pool[0])];
+            text += c;
+            if (c == 0xD83D)
+                text += wchar_t(0xDE00);
+        }
+        text += L'\n';
+        uint8_t encoding = static_cast<uint8_t>(1 + random() % 4);
+        uint8_t newline = static_cast<uint8_t>(1 + random() % 3);
+        bool final = random() % 2;
+        std::string whole = Save(text, encoding, newline, final);
+        CTextFormatFilter filter(encoding, newline, final);
+        CMemorySink sink;
+        for (size_t at = 0; at < text.size();) {
+            size_t piece = std::min<size_t>(text.size() - at, 1 + random() % 4);
+            CBlockSource source(text.substr(at, piece), {static_cast<uint32_t>(1 + random() % 3)});
+            filter.Process(&source, &sink);
+            at += piece;
+        }
+        filter.Finish();
+        ASSERT_EQ(Hex(sink.out), Hex(whole)) << HexUnits(text);
+    }
+}
+
+TEST(CTextFormatFilter, WritesWholeBlocksNotCharacters) {
+    std::wstring text;
+    for (int i = 0; i < 20000; i++)
+        text += L"line é\n";
+    for (uint8_t encoding = ceAnsi; encoding <= ceUtf8; encoding++) {
+        CTextFormatFilter filter(encoding, nlWindows, true);
+        CBlockSource source(text);
+        CMemorySink sink;
+        filter.Process(&source, &sink);
+        EXPECT_LT(sink.writes, 20) << int(encoding);
+    }
+}

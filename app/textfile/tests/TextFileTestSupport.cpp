@@ -1,0 +1,115 @@
+#include "app/textfile/tests/TextFileTestSupport.h"
+
+#include "app/textfile/CTextFormatFilter.h"
+#include "framework/Exception.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace tftest {
+
+void CFakeClassifier::Classify(const wchar_t* units, int count, uint16_t* types) {
+    calls++;
+    if (count > largest)
+        largest = count;
+    for (int i = 0; i < count; i++) {
+        wchar_t u = units[i];
+        uint16_t t = kDefined;
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0xFEFF)
+            t |= kControl;
+        if (u == 0x0378 || u == 0xFFFE || u == 0xFFFF)
+            t = 0;
+        types[i] = t;
+    }
+}
+
+uint32_t CMemoryInput::Read(void* data, uint32_t n) {
+    size_t left = bytes.size() - at;
+    size_t take = n < left ? n : left;
+    if (take > chunk)
+        take = chunk;
+    std::memcpy(data, bytes.data() + at, take);
+    at += take;
+    return static_cast<uint32_t>(take);
+}
+
+bool CBlockSource::ReadData(const void** data, uint32_t* bytes) {
+    if (at >= text.size()) {
+        ended = true;
+        return true;
+    }
+    size_t n = text.size() - at;
+    if (!blocks.empty()) {
+        size_t b = blocks[next++ % blocks.size()];
+        if (b > 0 && b < n)
+            n = b;
+    }
+    *data = text.data() + at;
+    *bytes = static_cast<uint32_t>(n * 2);
+    at += n;
+    return false;
+}
+
+bool CBlockSource::ReadDataSize(uint32_t, const void**) {
+    throw fw::Exception("ReadDataSize not implemented");
+}
+
+std::wstring Units(std::initializer_list<uint16_t> units) {
+    std::wstring s;
+    for (uint16_t u : units)
+        s += static_cast<wchar_t>(u);
+    return s;
+}
+
+std::string Bytes(std::initializer_list<int> bytes) {
+    std::string s;
+    for (int b : bytes)
+        s += static_cast<char>(b);
+    return s;
+}
+
+std::string Hex(const std::string& bytes) {
+    std::string s;
+    char h[4];
+    for (unsigned char c : bytes) {
+        std::snprintf(h, sizeof h, "%02X ", c);
+        s += h;
+    }
+    return s;
+}
+
+std::string HexUnits(const std::wstring& units) {
+    std::string s;
+    char h[8];
+    for (wchar_t c : units) {
+        std::snprintf(h, sizeof h, "%04X ", static_cast<unsigned>(c));
+        s += h;
+    }
+    return s;
+}
+
+SLoaded Load(const std::string& bytes, SLoadOptions options, const SFormatDefaults& defaults,
+             uint32_t blockSize, uint32_t chunk, IInvalidCharactersQuestion* question,
+             bool mayAsk) {
+    CFakeClassifier classifier;
+    CTextLoader loader(classifier, question, defaults, blockSize);
+    CMemoryInput input(bytes, chunk);
+    CLoadedText text;
+    SLoaded loaded;
+    loaded.result = loader.Load(input, options, mayAsk, text);
+    loaded.text.assign(text.GetUnits() ? text.GetUnits() : L"", text.GetCount());
+    return loaded;
+}
+
+std::string Save(const std::wstring& text, uint8_t encoding, uint8_t newline, bool finalNewline,
+                 std::vector<uint32_t> blocks) {
+    CTextFormatFilter filter(encoding, newline, finalNewline);
+    CBlockSource source(text, std::move(blocks));
+    CMemorySink sink;
+    filter.Process(&source, &sink);
+    filter.Finish();
+    filter.End(false);
+    return sink.out;
+}
+
+} // namespace tftest

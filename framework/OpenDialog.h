@@ -1,0 +1,87 @@
+// The system's open-file dialog in its Explorer style.
+//
+// Filter is "description|patterns|..." as for the save dialog; FilterIndex
+// counts from 1. Flags are the system's OFN_ flags; OFN_EXPLORER is always
+// added, OFN_ENABLETEMPLATE with a template name and OFN_ENABLEHOOK with a
+// hook. The template is a dialog resource of the program's module that the
+// system places inside its dialog as a child; the hook receives that child
+// dialog's messages (its first is WM_INITDIALOG).
+//
+// The call is app-modal: besides the owner, which the system disables, every
+// other enabled top-level window of the program is disabled for the whole of
+// Execute and enabled again afterwards, on every path.
+//
+// No exception leaves the hook: the hook runs in a catch-all that hands the
+// exception to HandleExceptionLater (shown once the hook has returned, in a
+// box over the dialog) and answers 1 for WM_COMMAND (the template's control
+// acted), 0 for anything else.
+//
+// Execute answers false when the user cancelled or the dialog failed;
+// ExtendedError then tells which (0 for a cancel, else CommDlgExtendedError).
+// Tests replace the dialog with SetExecuteHandler.
+#pragma once
+
+#include "Component.h"
+#include "base/WinApi.h"
+
+#include <functional>
+#include <string>
+
+namespace fw {
+
+class TOpenDialog;
+using TOpenExecuteHandler = std::function<bool(TOpenDialog& dialog)>;
+// The child dialog's window, the message and its parameters; the answer is
+// the hook's result.
+using TOpenDialogHook =
+    std::function<UINT_PTR(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)>;
+
+class FW_API TOpenDialog : public TComponent {
+public:
+    explicit TOpenDialog(TComponent* owner);
+
+    const std::wstring& FileName() const { return fileName; }
+    void SetFileName(const std::wstring& value) { fileName = value; }
+    const std::string& Filter() const { return filter; }
+    void SetFilter(const std::string& value) { filter = value; }
+    int FilterIndex() const { return filterIndex; }
+    void SetFilterIndex(int value) { filterIndex = value; }
+    const std::string& DefaultExt() const { return defaultExt; }
+    void SetDefaultExt(const std::string& value) { defaultExt = value; }
+    const std::string& Title() const { return title; }
+    void SetTitle(const std::string& value) { title = value; }
+    const std::wstring& InitialDir() const { return initialDir; }
+    void SetInitialDir(const std::wstring& value) { initialDir = value; }
+    DWORD Flags() const { return flags; }
+    void SetFlags(DWORD value) { flags = value; }
+    // nullptr: the active window.
+    HWND OwnerWindow() const { return ownerWindow; }
+    void SetOwnerWindow(HWND value) { ownerWindow = value; }
+    // Empty: no child template.
+    const std::wstring& TemplateName() const { return templateName; }
+    void SetTemplateName(const std::wstring& value) { templateName = value; }
+    void SetHook(TOpenDialogHook value) { hook = std::move(value); }
+
+    // True when the user chose a file (FileName holds it).
+    bool Execute();
+    DWORD ExtendedError() const { return extendedError; }
+
+    static void SetExecuteHandler(TOpenExecuteHandler handler);
+
+private:
+    static UINT_PTR CALLBACK HookProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+
+    std::wstring fileName;
+    std::string filter;
+    int filterIndex = 1;
+    std::string defaultExt;
+    std::string title;
+    std::wstring initialDir;
+    DWORD flags = 0;
+    HWND ownerWindow = nullptr;
+    std::wstring templateName;
+    TOpenDialogHook hook;
+    DWORD extendedError = 0;
+};
+
+} // namespace fw
