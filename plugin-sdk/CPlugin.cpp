@@ -142,9 +142,12 @@ void CPlugin::RunBackgroundOperation(uint32_t key, const SBackgroundOperationDat
         throw CQException(L"QPlugin::CPlugin::DocumentEvent() - Invalid event data");
     CDocumentInfo* info = documents.Acquire(key);
     CRunningUse use(documents, info);
-    operation->Run(static_cast<HANDLE>(data.interruptEvent), info->GetEditorAsync(),
-                   info->GetDocumentAsync());
-    operation.reset();
+    // Declared after the use, so the operation is freed before the entry is
+    // released on every path, a throw included: its destructor may still
+    // reach the wrappers it was given.
+    std::unique_ptr<IBackgroundOperation> running(std::move(operation));
+    running->Run(static_cast<HANDLE>(data.interruptEvent), info->GetEditorAsync(),
+                 info->GetDocumentAsync());
 }
 
 } // namespace QPlugin
