@@ -390,6 +390,24 @@ TEST_F(KitTest, AFailingOperationIsFreedBeforeTheDeletedDocument) {
     CloseHandle(deleted);
 }
 
+// A box shown from an event runs a message loop in which the host may close
+// the document and delete it: the document object and its wrappers must
+// last until the event has returned.
+TEST_F(KitTest, DeleteInsideAnEventsMessageLoopDefersTheFreeingToTheEvent) {
+    host.lines = {L"a", L"b"};
+    PluginDocumentCreate(Key, DocHandle);
+    long liveBefore = QPlugin::CObject::LiveCount();
+    host.duringBox = [&] {
+        host.duringBox = nullptr;
+        PluginDocumentDelete(Key);
+    };
+    Click(L"box-then-read");
+    EXPECT_EQ(Script().log, std::vector<std::wstring>{L"after the box: 1 alive, 2 lines"});
+    EXPECT_EQ(Script().documentsAlive.load(), 0);
+    EXPECT_EQ(QPlugin::CObject::LiveCount(), liveBefore - 5);
+    EXPECT_EQ(QPlugin::GetPluginManager()->GetDocumentCount(), 0);
+}
+
 TEST_F(KitTest, WorkerLookUpsWhileTheUserInterfaceThreadCreatesAndDeletes) {
     PluginDocumentCreate(Key, DocHandle);
     std::atomic<bool> stop{false};
