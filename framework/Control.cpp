@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Exception.h"
+#include "HintWindow.h"
 #include "Strings.h"
 
 #include <algorithm>
@@ -193,6 +194,8 @@ void TControl::CreateWnd() {
     SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font.Handle()), FALSE);
     UpdateBoundsFromWindow();
     InitializeWnd();
+    if (!hint.empty())
+        THintWindow::Instance().Update(this);
     for (size_t i = 0; i < children.size(); ++i)
         children[i]->HandleNeeded();
     Realign();
@@ -207,6 +210,8 @@ void TControl::DestroyHandle() {
 }
 
 void TControl::HandleDestroyed() {
+    if (handle)
+        THintWindow::Instance().Remove(handle);
     if (handle) {
         auto& map = WindowMap();
         auto it = map.find(handle);
@@ -312,6 +317,13 @@ void TControl::Dispatch(TMessage& message) {
         if (HandleSetCursor(message))
             return;
         break;
+    case WM_NCHITTEST:
+        // A label lets the mouse through to its parent; with a hint it
+        // takes the mouse, so that its tooltip sees the mouse rest on it.
+        DefaultHandler(message);
+        if (message.Result == HTTRANSPARENT && !hint.empty())
+            message.Result = HTCLIENT;
+        return;
     case WM_SETFOCUS:
         if (parent)
             parent->DescendantFocused(this);
@@ -422,10 +434,13 @@ void TControl::SetParent(TControl* value) {
     }
     if (Destroying())
         return;
-    if (handle)
+    if (handle) {
         ::SetParent(handle, parent->Handle());
-    else
+        if (!hint.empty())
+            THintWindow::Instance().Update(this); // the tool belongs to the parent
+    } else {
         CreateWnd();
+    }
     RecordAnchors();
     parent->Realign();
     parent->ChildBoundsChanged(this);
@@ -617,6 +632,12 @@ void TControl::SetText(const std::string& value) {
     text = value;
     if (handle)
         SetWindowTextW(handle, AnsiToWide(value).c_str());
+}
+
+void TControl::SetHint(const std::string& value) {
+    hint = value;
+    if (handle)
+        THintWindow::Instance().Update(this);
 }
 
 void TControl::SetParentFont(bool value) {

@@ -135,8 +135,9 @@ public:
     int TabOrder() const;
     void SetTabOrder(int value);
 
+    // Shown in a tooltip while the mouse rests on the control.
     const std::string& Hint() const { return hint; }
-    void SetHint(const std::string& value) { hint = value; }
+    void SetHint(const std::string& value);
 
     unsigned ControlStyle() const { return controlStyle; }
     void SetControlStyle(unsigned value) { controlStyle = value; }

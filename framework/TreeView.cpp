@@ -1,6 +1,8 @@
 #include "TreeView.h"
 
+#include "CommonControls.h"
 #include "Exception.h"
+#include "FlagScope.h"
 #include "Screen.h"
 #include "Strings.h"
 
@@ -10,34 +12,8 @@
 
 namespace fw {
 
-namespace {
-
-void InitTreeViewClass() {
-    static bool done = false;
-    if (!done) {
-        INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_TREEVIEW_CLASSES};
-        InitCommonControlsEx(&icc);
-        done = true;
-    }
-}
-
-// Sets a flag for a scope and puts the old value back on every path.
-class TFlagScope {
-public:
-    explicit TFlagScope(bool& flag) : flag(flag), saved(flag) { flag = true; }
-    ~TFlagScope() { flag = saved; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-    bool& flag;
-    bool saved;
-};
-
-} // namespace
-
 TTreeView::TTreeView(TComponent* owner) : TControl(owner) {
-    InitTreeViewClass();
+    InitCommonControlClasses(ICC_TREEVIEW_CLASSES);
     width = ScaleX(121);
     height = ScaleY(97);
     SetColor(clWindow);
@@ -73,7 +49,15 @@ void TTreeView::InitializeWnd() {
 void TTreeView::HandleDestroyed() {
     for (auto& root : roots)
         ForgetItems(root.get());
+    windowGoing = false;
     TControl::HandleDestroyed();
+}
+
+void TTreeView::Dispatch(TMessage& message) {
+    // The window empties itself as it goes, which may move the selection.
+    if (message.Msg == WM_DESTROY)
+        windowGoing = true;
+    TControl::Dispatch(message);
 }
 
 void TTreeView::SetHideSelection(bool value) {
@@ -269,7 +253,7 @@ bool TTreeView::NotifyMessage(NMHDR* header, LRESULT& result) {
     switch (header->code) {
     case TVN_SELCHANGEDW:
     case TVN_SELCHANGEDA:
-        if (!filling && OnChange) {
+        if (!filling && !windowGoing && OnChange) {
             auto* change = reinterpret_cast<NMTREEVIEWW*>(header);
             OnChange(this, reinterpret_cast<TTreeNode*>(change->itemNew.lParam));
         }

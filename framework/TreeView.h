@@ -52,6 +52,8 @@ public:
 
     TTVChangedEvent OnChange;
 
+    void Dispatch(TMessage& message) override;
+
 protected:
     void CreateParams(TCreateParams& params) override;
     void InitializeWnd() override;
@@ -73,8 +75,10 @@ private:
     std::vector<std::unique_ptr<TTreeNode>> roots;
     TTreeNode* selected = nullptr; // while there is no window
     bool hideSelection = true;
-    // The window is being filled or rearranged: its notices are ours.
+    // The window is being filled or rearranged, or it is going: its notices
+    // are not the user's.
     bool filling = false;
+    bool windowGoing = false;
 };
 
 } // namespace fw

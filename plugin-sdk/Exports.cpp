@@ -25,7 +25,7 @@ CPlugin* manager = nullptr;
 
 CPlugin& Manager() {
     if (!manager)
-        throw tlib::TException(L"QPlugin::CPlugin - Plug-in not initialised");
+        throw tlib::TException(L"QPlugin::GetPluginManager() - Plug-in not initialised");
     return *manager;
 }
 

@@ -21,11 +21,21 @@ qb_env_start "$tmp"
 
 cd "$build/bin"
 status=0
-# The frame-merge and painting benchmarks take no options.
-for bench in textbench searchbench inkwell_bench indent_bench pluginbench; do
+# Benchmarks that take --quick, one a line (add new ones at the end).
+benches=(
+  textbench
+  searchbench
+  inkwell_bench
+  indent_bench
+  pluginbench
+  filewatch_bench
+  filebench
+)
+for bench in "${benches[@]}"; do
   echo "=== $bench"
   wine "$bench.exe" "$@" || status=1
 done
+# The frame-merge and painting benchmarks take no options.
 for bench in inkview_core_bench inkview_paint_bench; do
   echo "=== $bench"
   wine "$bench.exe" || status=1

@@ -4,7 +4,7 @@
 // CFileChangeListenerWorker.cpp.
 #include "app/filewatch/CFileChangeListener.h"
 
-#include "app/filewatch/CScopeLock.h"
+#include "app/filewatch/CFileChangeListenerLock.h"
 #include "app/filewatch/CWin32FileWatchSystem.h"
 #include "app/filewatch/SDirectoryListener.h"
 
@@ -157,8 +157,17 @@ void CFileChangeListener::AddListener(const tlib::TString& path,
             throw tlib::TException(L"Too many folders are watched (at most %d)", MaxDirectories);
         ArmDirectory(directory);
     }
-    if (created)
-        directories.Set(directoryKey, created.release());
+    if (created) {
+        try {
+            directories.Set(directoryKey, created.get());
+        } catch (...) {
+            DropWaitSlot(directoryKey);
+            if (!EndWatch(directory, nullptr))
+                created.release(); // the kernel may still write into it
+            throw;
+        }
+        created.release();
+    }
     if (!directory->files.HasKey(fileKey))
         directory->files.Set(fileKey, tlib::TArray<SFileListener>());
     SFileListener registration;
@@ -193,7 +202,7 @@ void CFileChangeListener::RemoveListener(const tlib::TString& path,
     }
 
     {
-        CScopeLock queueGuard(queueLock);
+        CLock queueGuard(queueLock);
         tlib::TString changedPath = directoryKey + fileKey;
         for (int32_t i = queue._GetCount() - 1; i >= 0; --i)
             if (queue[i].path == changedPath)
@@ -228,7 +237,7 @@ void CFileChangeListener::DispatchChanges() {
         return;
     std::exception_ptr firstError;
     {
-        CScopeLock queueGuard(queueLock);
+        CLock queueGuard(queueLock);
         CDispatchFlag flag;
         changePosted = false;
         for (int32_t i = 0; i < queue._GetCount(); ++i) {

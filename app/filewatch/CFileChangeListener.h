@@ -95,6 +95,8 @@ public:
     // of the text of each failure.
     void Start(HWND window, UINT changedMessage, UINT errorMessage);
     // Ends the worker and waits for it; does nothing when it is not running.
+    // The worker cancels its reads before it ends; started again, it reports
+    // every active file once, since changes made meanwhile went unseen.
     void Stop();
 
     // Registers callback for the file at path (a full path). The first file
@@ -176,6 +178,7 @@ private:
     // Cancels the worker's pending reads and waits for them, before it ends.
     void SettleReads();
     void ServeDirectory(int index);
+    void ServeOtherCompleted(const tlib::TString& served);
     void ProcessNotification(SDirectoryListener* directory, DWORD bytes);
     void QueueChange(SDirectoryListener* directory, const tlib::TString& fileKey);
     void QueueAllActive(SDirectoryListener* directory);

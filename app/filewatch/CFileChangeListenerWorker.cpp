@@ -4,7 +4,7 @@
 // watch lock held (see CFileChangeListener.h for the locking).
 #include "app/filewatch/CFileChangeListener.h"
 
-#include "app/filewatch/CScopeLock.h"
+#include "app/filewatch/CFileChangeListenerLock.h"
 #include "app/filewatch/SDirectoryListener.h"
 
 #include <exception>
@@ -17,6 +17,10 @@ const DWORD NotifyFilter = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAS
 
 // The fixed part of a FILE_NOTIFY_INFORMATION record, before its name.
 const DWORD RecordHeaderSize = 3 * sizeof(DWORD);
+
+tlib::TString TextOf(const tlib::TException& e) {
+    return tlib::TString(static_cast<uint32_t>(wcslen(e.GetMessage())), e.GetMessage());
+}
 
 } // namespace
 
@@ -47,7 +51,7 @@ void CFileChangeListener::SettleReads() {
     // The system cancels the reads a thread started when the thread ends,
     // and may complete them after it is gone. Cancel them here and wait, so
     // that every read this worker started has completed before it ends.
-    CScopeLock watch(watchLock);
+    CLock watch(watchLock);
     for (int32_t i = 0; i < directoryKeys._GetCount(); ++i) {
         SDirectoryListener* directory = directories[directoryKeys[i]];
         if (!directory->readPending)
@@ -64,10 +68,12 @@ void CFileChangeListener::SettleReads() {
 }
 
 void CFileChangeListener::Run() {
-    CScopeLock watch(watchLock);
+    CLock watch(watchLock);
     for (;;) {
         HANDLE handles[MAXIMUM_WAIT_OBJECTS];
         DWORD count = static_cast<DWORD>(waitHandles._GetCount());
+        if (count > MAXIMUM_WAIT_OBJECTS) // AddListener keeps below the limit
+            throw tlib::TException(L"WaitForMultipleObjects() failed");
         for (DWORD i = 0; i < count; ++i)
             handles[i] = waitHandles[static_cast<int32_t>(i)];
         DWORD result = WaitForMultipleObjects(count, handles, FALSE, INFINITE);
@@ -88,16 +94,34 @@ void CFileChangeListener::Run() {
         }
         if (result < WAIT_OBJECT_0 + 2 || result >= WAIT_OBJECT_0 + count)
             throw tlib::TException(L"WaitForMultipleObjects() failed");
-        ServeDirectory(static_cast<int>(result - WAIT_OBJECT_0 - 2));
+        int index = static_cast<int>(result - WAIT_OBJECT_0 - 2);
+        tlib::TString served = directoryKeys[index];
+        ServeDirectory(index);
+        ServeOtherCompleted(served);
+    }
+}
+
+void CFileChangeListener::ServeOtherCompleted(const tlib::TString& served) {
+    // The wait returns the lowest signalled index, so a folder that is busy
+    // all the time would starve the folders registered after it. Serve every
+    // other folder whose read has completed too before waiting again.
+    tlib::TArray<tlib::TString> keys = directoryKeys; // serving may remove slots
+    for (int32_t i = 0; i < keys._GetCount(); ++i) {
+        if (keys[i] == served)
+            continue;
+        int32_t index = directoryKeys.IndexOf(keys[i]);
+        if (index < 0)
+            continue;
+        if (WaitForSingleObject(directories[keys[i]]->event, 0) == WAIT_OBJECT_0)
+            ServeDirectory(index);
     }
 }
 
 void CFileChangeListener::ServeDirectory(int index) {
     SDirectoryListener* directory = directories[directoryKeys[index]];
-    const wchar_t* failure = nullptr;
-    tlib::TString failureText;
+    tlib::TString failure;
     {
-        CScopeLock queueGuard(queueLock);
+        CLock queueGuard(queueLock);
         try {
             if (!ResetEvent(directory->event))
                 throw tlib::TException(L"ResetEvent() failed");
@@ -118,22 +142,18 @@ void CFileChangeListener::ServeDirectory(int index) {
                                        static_cast<int>(error), static_cast<unsigned>(error));
             ProcessNotification(directory, bytes);
         } catch (tlib::TException& e) {
-            failureText =
-                tlib::TString(static_cast<uint32_t>(wcslen(e.GetMessage())), e.GetMessage());
-            failure = failureText.GetData();
+            failure = TextOf(e);
         }
     }
-    if (!failure) {
+    if (failure.IsEmpty()) {
         try {
             StartRead(directory);
             return;
         } catch (tlib::TException& e) {
-            failureText =
-                tlib::TString(static_cast<uint32_t>(wcslen(e.GetMessage())), e.GetMessage());
-            failure = failureText.GetData();
+            failure = TextOf(e);
         }
     }
-    FailDirectory(index, failure);
+    FailDirectory(index, failure.GetData());
 }
 
 void CFileChangeListener::ProcessNotification(SDirectoryListener* directory, DWORD bytes) {
@@ -209,7 +229,7 @@ void CFileChangeListener::FailDirectory(int index, const wchar_t* text) {
     waitHandles.Remove(index + 2);
     EndWatch(directory, nullptr);
     {
-        CScopeLock queueGuard(queueLock);
+        CLock queueGuard(queueLock);
         QueueAllActive(directory);
         PostChanged();
     }

@@ -5,6 +5,7 @@
 #include "app/AppStrings.h"
 #include "app/logic/CRegistryOptions.h"
 #include "editor-control/view/JInkwell.h"
+#include "framework/MainMenu.h"
 #include "framework/MenuItem.h"
 #include "framework/StatusBar.h"
 
@@ -211,4 +212,92 @@ TEST_F(AppTest, HelpThatCannotStartSaysSo) {
     EXPECT_EQ("Quillbox", boxes[0].Caption);
     EXPECT_EQ(0u, parameters.find(L"mk:@MSITStore:"));
     EXPECT_NE(std::wstring::npos, parameters.find(L"Quillbox.chm::/Files/Contents.html"));
+}
+
+namespace {
+void Flatten(fw::TMenuItem* item, const std::string& prefix, std::vector<std::string>& out) {
+    for (int i = 0; i < item->Count(); ++i) {
+        fw::TMenuItem* child = item->Item(i);
+        out.push_back(prefix + child->Caption());
+        if (child->Count() > 0 && child->Caption() != "O&pen Recent")
+            Flatten(child, prefix + "  ", out);
+    }
+}
+} // namespace
+
+TEST_F(AppTest, MenusInTheOrderTheUserSeesThem) {
+    TForm1* form = NewDocument()->Form;
+    std::vector<std::string> menus;
+    Flatten(form->MainMenu1->Items(), "", menus);
+    const std::vector<std::string> expected = {
+        "&File",
+        "  &New",
+        "  &Open...",
+        "  O&pen Recent",
+        "  -",
+        "  &Save",
+        "  Save &As...",
+        "  &Reload File...",
+        "  C&haracter Encoding",
+        "    &ANSI",
+        "    UTF-1&6",
+        "    UTF-16 (&Big Endian)",
+        "    UTF-&8",
+        "  N&ewline Format",
+        "    &Unix (\\n)",
+        "    &Windows (\\r\\n)",
+        "    &Mac (\\r)",
+        "    -",
+        "    &Include Trailing Newline",
+        "  -",
+        "  O&ptions...",
+        "  -",
+        "  &Close",
+        "&Edit",
+        "  &Undo (Ctrl+Z)",
+        "  &Redo (Shift+Ctrl+Z)",
+        "  -",
+        "  Cu&t (Ctrl+X)",
+        "  &Copy (Ctrl+C)",
+        "  &Paste (Ctrl+V)",
+        "  De&lete (Del)",
+        "  -",
+        "  Select &All (Ctrl+A)",
+        "  Time/&Date",
+        "  -",
+        "  &Search (Ctrl+E)",
+        "  &Go To Line (Ctrl+G)",
+        "  -",
+        "  Convert Leading Spaces",
+        "    2 Spaces/Tab",
+        "    4 Spaces/Tab",
+        "    8 Spaces/Tab",
+        "    Custom...",
+        "  Convert Tabs",
+        "    2 Spaces/Tab",
+        "    4 Spaces/Tab",
+        "    8 Spaces/Tab",
+        "    Custom...",
+        "  -",
+        "  Clear Undo &Buffers",
+        "&Plug-ins",
+        "  &Manage Plug-ins",
+        "&Help",
+        "  Help &Contents",
+    };
+    EXPECT_EQ(expected, menus);
+    // Short-cuts of the File and Help items; the Edit items carry none.
+    EXPECT_EQ(fw::scCtrl | 'N', form->NewItem->ShortCut());
+    EXPECT_EQ(fw::scCtrl | 'O', form->OpenItem->ShortCut());
+    EXPECT_EQ(fw::scCtrl | 'S', form->SaveItem->ShortCut());
+    EXPECT_EQ(fw::scCtrl | 'Q', form->QuitItem->ShortCut());
+    EXPECT_EQ(VK_F1, form->HelpContentsItem->ShortCut());
+    EXPECT_EQ(0, form->CutItem->ShortCut());
+    // A new document cannot undo yet.
+    EXPECT_FALSE(form->UndoItem->Enabled());
+    EXPECT_FALSE(form->RedoItem->Enabled());
+    EXPECT_FALSE(form->ClearUndoBuffersItem->Enabled());
+    Type(form, L"a");
+    EXPECT_TRUE(form->UndoItem->Enabled());
+    EXPECT_TRUE(form->ClearUndoBuffersItem->Enabled());
 }

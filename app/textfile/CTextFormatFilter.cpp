@@ -180,28 +180,77 @@ bool CTextFormatFilter::Process(Flow::ISource* source, Flow::ISink* sink) {
     while (!source->ReadData(&data, &bytes)) {
         const wchar_t* units = static_cast<const wchar_t*>(data);
         uint32_t n = bytes / 2;
-        for (uint32_t i = 0; i < n; i++) {
-            uint32_t u = units[i];
-            if (pendingHigh) {
-                if (!IsLow(u))
-                    InvalidCharacter();
-                u = 0x10000 + ((pendingHigh & 0x3FF) << 10 | (u & 0x3FF));
-                pendingHigh = 0;
-            } else if (IsHigh(u)) {
-                pendingHigh = static_cast<wchar_t>(u);
-                continue;
-            }
-            // A lone low surrogate fails in WriteChar.
-            if (u == L'\n' || NewlinePending || u >= 0x80 || Encoding != ceUtf8 ||
-                kOutSize - used < 1) {
-                Emit(u);
-            } else {
-                out[used++] = static_cast<uint8_t>(u);
-            }
+        switch (Encoding) {
+        case ceAnsi:
+            EncodeBlock<ceAnsi>(units, n);
+            break;
+        case ceUtf16LE:
+            EncodeBlock<ceUtf16LE>(units, n);
+            break;
+        case ceUtf16BE:
+            EncodeBlock<ceUtf16BE>(units, n);
+            break;
+        default:
+            EncodeBlock<ceUtf8>(units, n);
+            break;
         }
     }
     FlushOut();
     return false;
+}
+
+void CTextFormatFilter::Unit(uint32_t u) {
+    if (pendingHigh) {
+        if (!IsLow(u))
+            InvalidCharacter();
+        u = 0x10000 + ((pendingHigh & 0x3FFu) << 10 | (u & 0x3FF));
+        pendingHigh = 0;
+    } else if (IsHigh(u)) {
+        pendingHigh = static_cast<wchar_t>(u);
+        return;
+    }
+    // A lone low surrogate fails in WriteChar.
+    Emit(u);
+}
+
+template <int E> void CTextFormatFilter::EncodeBlock(const wchar_t* units, uint32_t n) {
+    uint8_t* o = out + used;
+    uint8_t* const limit = out + kOutSize - 8;
+    for (uint32_t i = 0; i < n; i++) {
+        uint32_t u = units[i];
+        if (o > limit) {
+            used = static_cast<uint32_t>(o - out);
+            FlushOut();
+            o = out;
+        }
+        if (u - 0xD800u < 0x800u || u == L'\n' || pendingHigh || NewlinePending) {
+            used = static_cast<uint32_t>(o - out);
+            Unit(u);
+            o = out + used;
+            continue;
+        }
+        if (E == ceUtf8) {
+            if (u < 0x80) {
+                *o++ = static_cast<uint8_t>(u);
+            } else if (u < 0x800) {
+                *o++ = static_cast<uint8_t>(0xC0 | u >> 6);
+                *o++ = static_cast<uint8_t>(0x80 | (u & 0x3F));
+            } else {
+                *o++ = static_cast<uint8_t>(0xE0 | u >> 12);
+                *o++ = static_cast<uint8_t>(0x80 | (u >> 6 & 0x3F));
+                *o++ = static_cast<uint8_t>(0x80 | (u & 0x3F));
+            }
+        } else if (E == ceUtf16LE) {
+            *o++ = static_cast<uint8_t>(u);
+            *o++ = static_cast<uint8_t>(u >> 8);
+        } else if (E == ceUtf16BE) {
+            *o++ = static_cast<uint8_t>(u >> 8);
+            *o++ = static_cast<uint8_t>(u);
+        } else {
+            *o++ = u < 0x80 ? static_cast<uint8_t>(u) : Cp1252::FromCodePoint(u);
+        }
+    }
+    used = static_cast<uint32_t>(o - out);
 }
 
 void CTextFormatFilter::Finish() {

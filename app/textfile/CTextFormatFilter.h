@@ -40,7 +40,8 @@ public:
     bool GetFinalNewline() const { return FinalNewline; }
 
 private:
-    static const uint32_t kOutSize = 32768;
+    // Large enough that the file sink passes each block straight on.
+    static const uint32_t kOutSize = 256 * 1024;
 
     uint8_t Encoding;
     uint8_t Newline;
@@ -53,6 +54,10 @@ private:
     Flow::ISink* sink;
 
     void ProcessFast(Flow::ISource* source);
+    // Encodes a block; plain characters inline, the rest through Unit.
+    template <int E> void EncodeBlock(const wchar_t* units, uint32_t n);
+    // One unit the slow way: surrogate pairs, newlines, a pending newline.
+    void Unit(uint32_t u);
     void Emit(uint32_t c);
     void WriteChar(uint32_t c);
     void WriteNewline();

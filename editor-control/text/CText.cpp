@@ -41,9 +41,29 @@ CText::CText(ITextEventHandler* handler, const wchar_t* data, int units, bool* s
     // Exactly the next multiple of 16384 above the text: a loaded document
     // gets no more headroom than that.
     int newCapacity = CheckedSize(StepAbove(units, kBufferStep));
+    std::unique_ptr<wchar_t[]> newBuffer(new wchar_t[newCapacity]);
+    Build(data, units, std::move(newBuffer), newCapacity, stripped);
+}
+
+CText::CText(ITextEventHandler* handler, std::unique_ptr<wchar_t[]> adopted, int units,
+             int bufferCapacity, bool* stripped)
+    : CText(handler) {
+    if (units < 0 || bufferCapacity < units ||
+        (units > 0 && (!adopted || adopted[units - 1] != L'\n')))
+        Fail("CText::CText() - Invalid text buffer");
+    if (units == 0) {
+        if (stripped)
+            *stripped = false;
+        return;
+    }
+    const wchar_t* data = adopted.get();
+    Build(data, units, std::move(adopted), bufferCapacity, stripped);
+}
+
+void CText::Build(const wchar_t* data, int units, std::unique_ptr<wchar_t[]> newBuffer,
+                  int newCapacity, bool* stripped) {
     int lineEntries = CheckedSize(
         StepAbove(static_cast<int64_t>(TextScan::EstimateNewlines(data, units)) + 1, kLineStep));
-    std::unique_ptr<wchar_t[]> newBuffer(new wchar_t[newCapacity]);
     std::unique_ptr<int[]> newStarts(new int[lineEntries]);
     std::unique_ptr<int[]> newCharStarts(new int[lineEntries]);
     newStarts[0] = 0;

@@ -59,6 +59,13 @@ public:
     // newline. Spaces before newlines are removed; *stripped (if not null)
     // tells whether any were.
     CText(ITextEventHandler* handler, const wchar_t* data, int units, bool* stripped);
+    // The same text built in the caller's buffer, which the text adopts
+    // (even when it throws): buffer holds units units in an array of
+    // bufferCapacity (>= units) allocated with new[]. No second copy of the
+    // text ever exists, so a text of more than half the free address space
+    // can be loaded.
+    CText(ITextEventHandler* handler, std::unique_ptr<wchar_t[]> buffer, int units,
+          int bufferCapacity, bool* stripped);
     ~CText();
     CText(const CText&) = delete;
     CText& operator=(const CText&) = delete;
@@ -157,6 +164,12 @@ public:
     void ResetRead();
 
 private:
+    // Builds the stored text and its line index from units units of data
+    // into buffer (which may be data itself: the build never writes ahead
+    // of what it reads).
+    void Build(const wchar_t* data, int units, std::unique_ptr<wchar_t[]> buffer,
+               int bufferCapacity, bool* stripped);
+
     friend class CTextTestAccess;
 
     // A line as the accessors see it: units, size and length, with the edited

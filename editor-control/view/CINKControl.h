@@ -66,6 +66,9 @@ public:
     // a newline). The previous text is replaced only when the new one was
     // built.
     void SetBuffer(const wchar_t* buffer, int length);
+    // SetBuffer without a copy: the text adopts buffer (length units in an
+    // array of capacity units from new[]), also when it throws.
+    void AdoptBuffer(std::unique_ptr<wchar_t[]> buffer, int length, int capacity);
 
     // --- Window events (from the component) --------------------------------
     void Resize(int width, int height);
@@ -82,7 +85,8 @@ public:
     void MouseWheel(int notches, int linesPerNotch, fw::TShiftState shift);
     void CharCommand(fw::TShiftState shift, int character);
     void KeyDown(int virtualKey, fw::TShiftState shift);
-    void Char(int character, bool shift);
+    // A typed character with its repeat count: one edit and one repaint.
+    void Char(int character, bool shift, int repeat = 1);
     // The window lost the mouse capture to another window.
     void CaptureLost();
     void Paint(const RectLib::CRect& clip);
@@ -156,10 +160,14 @@ public:
 
 private:
     void RequireInitialised(const char* method) const;
+    // line clamped to the text's lines (0 for an empty text).
+    int ViewLineInText(int line) const;
     void BeginViewChange();
     void EndViewChange();
     // Stops and joins the search workers before the text may change.
     void FenceSearch();
+    // Puts a built text in place of the current one.
+    void UseText(std::unique_ptr<CText> newText, bool stripped);
     // Runs action inside a view change, and inside one engine operation when
     // engineOperation is set; inside a modify block only the action runs
     // when blockAware is set.

@@ -158,6 +158,14 @@ void JInkwell::SetBuffer(const wchar_t* buffer, int length) {
     UpdateWindowState();
 }
 
+void JInkwell::AdoptBuffer(wchar_t* buffer, int length, int capacity) {
+    std::unique_ptr<wchar_t[]> owned(buffer);
+    if (!owned && length != 0)
+        throw fw::Exception("JInkwell::AdoptBuffer() - Invalid buffer pointer");
+    controller->AdoptBuffer(std::move(owned), length, capacity);
+    UpdateWindowState();
+}
+
 void JInkwell::Paste(bool select) {
     controller->Paste(select);
     UpdateWindowState();

@@ -75,6 +75,11 @@ public:
     // empty or end with a newline (U+000A); trailing spaces are removed and
     // mark the text as changed.
     void SetBuffer(const wchar_t* buffer, int length);
+    // SetBuffer without a copy, for large files: the control adopts buffer,
+    // length units (empty, or ending with a newline) in an array of capacity
+    // units allocated with new[] on the shared C++ runtime heap, and frees
+    // it with delete[], also when it throws. The same rules as SetBuffer.
+    void AdoptBuffer(wchar_t* buffer, int length, int capacity);
     void Paste(bool select);
     void CopySelection();
     void Cut();
@@ -193,4 +198,5 @@ private:
     bool hasFocus = false;
     bool suppressHeldMoves = false;
     bool barsShown = false;
+    int lastKeyDown = 0; // the virtual key of the last WM_KEYDOWN
 };

@@ -303,3 +303,48 @@ TEST_F(ExceptionLaterTest, AWindowProcedureReturnsBeforeTheBoxIsShown) {
     EXPECT_EQ(boxes[0].Text, L"late");
     EXPECT_FALSE(shownInside);
 }
+
+TEST_F(OpenDialogTest, AModalFormShownFromTheHookDisablesTheDialog) {
+    TOpenDialog dialog(nullptr);
+    dialog.SetOwnerWindow(owner->Handle());
+    dialog.SetTemplateName(L"TESTOPENDLG");
+    HWND child = nullptr;
+    HWND system = nullptr;
+    int modalResult = 0;
+    bool dialogEnabledMeanwhile = true;
+    dialog.SetHook([&](HWND window, UINT msg, WPARAM wParam, LPARAM) -> UINT_PTR {
+        if (msg == WM_INITDIALOG)
+            child = window;
+        if (msg == WM_COMMAND && LOWORD(wParam) == 100) {
+            TForm options(nullptr);
+            options.SetCaption("Format Options");
+            TTimer close(nullptr);
+            close.SetInterval(50);
+            close.OnTimer = [&](TObject*) {
+                dialogEnabledMeanwhile = IsWindowEnabled(system) != FALSE;
+                options.SetModalResult(mrOk);
+            };
+            modalResult = options.ShowModal();
+            return 1;
+        }
+        return 0;
+    });
+    int stage = 0;
+    bool chosen = Run(dialog, [&](HWND found) {
+        if (stage++ == 0) {
+            system = found;
+            PostMessageW(GetDlgItem(child, 100), BM_CLICK, 0, 0);
+            return false;
+        }
+        if (modalResult == 0)
+            return false;
+        EXPECT_TRUE(IsWindowEnabled(found)) << "enabled again once the form is gone";
+        PostMessageW(found, WM_COMMAND, IDCANCEL, 0);
+        return true;
+    });
+    EXPECT_FALSE(chosen);
+    EXPECT_EQ(modalResult, mrOk);
+    EXPECT_FALSE(dialogEnabledMeanwhile) << "Open could be pressed under the form";
+    EXPECT_TRUE(IsWindowEnabled(owner->Handle()));
+    EXPECT_TRUE(IsWindowEnabled(other->Handle()));
+}

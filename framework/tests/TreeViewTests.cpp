@@ -3,6 +3,7 @@
 #include "framework/Exception.h"
 #include "framework/Form.h"
 #include "framework/Memo.h"
+#include "framework/Panel.h"
 #include "framework/TreeView.h"
 
 #include <commctrl.h>
@@ -27,7 +28,8 @@ protected:
         tree->SetBounds(8, 8, 280, 280);
     }
     void TearDown() override {
-        form->Free();
+        if (form)
+            form->Free();
         FrameworkTest::TearDown();
     }
 
@@ -291,4 +293,20 @@ TEST_F(TreeViewTest, MemoWithoutBorder) {
     RECT bare{};
     GetClientRect(memo->Handle(), &bare);
     EXPECT_GT(bare.right, client.right) << "the frame gave its room back";
+}
+
+TEST_F(TreeViewTest, ClosingTheFormTellsNoSelectionChange) {
+    auto* panel = new TPanel(form);
+    panel->SetParent(form);
+    tree->SetParent(panel);
+    TTreeNode* a = tree->Add("a");
+    tree->AddChild(a, "b");
+    tree->Add("c");
+    tree->FullExpand();
+    tree->SetSelected(a->Item(0));
+    int changes = 0;
+    tree->OnChange = [&](TObject*, TTreeNode*) { ++changes; };
+    form->Free();
+    form = nullptr;
+    EXPECT_EQ(changes, 0);
 }

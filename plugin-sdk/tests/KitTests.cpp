@@ -385,7 +385,7 @@ TEST_F(KitTest, CloseFreesThePluginAndEverythingItHolds) {
     PluginClose();
     EXPECT_EQ(QPlugin::GetPluginManager(), nullptr);
     EXPECT_EQ(HostErrorOf([] { PluginDocumentCreate(Key, DocHandle); }),
-              L"QPlugin::CPlugin - Plug-in not initialised");
+              L"QPlugin::GetPluginManager() - Plug-in not initialised");
 }
 
 } // namespace

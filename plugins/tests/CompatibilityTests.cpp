@@ -153,6 +153,41 @@ TEST(CompatibilityRoundTrip, RandomLosslessFilesComeBackByteForByte) {
     }
 }
 
+// The save stage as a user would describe it: per line, drop the trailing
+// spaces and TABs, then write each TAB before the first other character as
+// size spaces.
+std::wstring ModelSave(const std::wstring& text, int size) {
+    std::wstring out;
+    size_t start = 0;
+    for (;;) {
+        size_t lf = text.find(L'\n', start);
+        std::wstring line = text.substr(start, lf == std::wstring::npos ? lf : lf - start);
+        line.erase(line.find_last_not_of(L" \t") + 1);
+        size_t tabs = line.find_first_not_of(L'\t');
+        tabs = tabs == std::wstring::npos ? line.size() : tabs;
+        out += std::wstring(tabs * size, L' ') + line.substr(tabs);
+        if (lf == std::wstring::npos)
+            return out;
+        out += L'\n';
+        start = lf + 1;
+    }
+}
+
+TEST(CompatibilitySave, RandomTextsMatchTheModelWhereverTheSinkFills) {
+    const unsigned seed = 6103;
+    std::mt19937 random(seed);
+    const std::wstring pieces[] = {L"a", L"b", L" ", L"\t", L"\n", L"\U0001F600", L"  ", L"\t\t"};
+    for (int round = 0; round < 300; round++) {
+        std::wstring text;
+        for (int n = static_cast<int>(random() % 80); n > 0; n--)
+            text += pieces[random() % 8];
+        int size = random() % 2 ? 2 : 4;
+        size_t capacity = 2 * (1 + random() % 40);
+        ASSERT_EQ(Save(text, size, capacity), ModelSave(text, size))
+            << "seed " << seed << " round " << round << " \"" << Show(text) << "\"";
+    }
+}
+
 TEST(CompatibilitySave, ResumesAfterFullAtEveryByteOffset) {
     std::wstring text = L"\t\tif (x)  \n\t{\n  \t y\t\n\n\tz \U0001F600\t\n";
     std::wstring whole = Save(text, 4);

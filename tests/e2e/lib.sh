@@ -113,3 +113,21 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 reset_data
+
+# The recent-documents list file of this prefix (it may not exist yet).
+recent_file() {
+  local users="$WINEPREFIX/drive_c/users" f
+  f=$(find "$users" -path '*Quillbox/0.3/RecentDocuments.dat' 2>/dev/null | head -1)
+  if [ -z "$f" ]; then
+    local appdata
+    appdata=$(find "$users" -maxdepth 3 -type d -path '*AppData/Local' 2>/dev/null | head -1)
+    [ -n "$appdata" ] || fail "no local application data folder in the Wine prefix"
+    f="$appdata/Quillbox/0.3/RecentDocuments.dat"
+  fi
+  echo "$f"
+}
+
+# The text of the recent list file without its NUL bytes.
+recent_text() {
+  tr -d '\0' <"$(recent_file)" 2>/dev/null
+}

@@ -75,6 +75,12 @@ DWORD CFakeFileWatchSystem::StartRead(HANDLE directory, void* buffer, DWORD size
     folder->buffer = buffer;
     folder->size = size;
     ++folder->reads;
+    if (std::find(busy.begin(), busy.end(), folder->key) != busy.end()) {
+        folder->completed = true;
+        folder->resultError = 0;
+        folder->resultBytes = 0;
+        SetEvent(overlapped->hEvent);
+    }
     changed.notify_all();
     return 0;
 }
@@ -185,6 +191,16 @@ bool CFakeFileWatchSystem::Complete(const std::wstring& name, const unsigned cha
         return true;
     return changed.wait_for(lock, ServeTimeout,
                             [&] { return folder->reads > reads || !folder->open; });
+}
+
+bool CFakeFileWatchSystem::WaitAllReading() {
+    std::unique_lock<std::mutex> lock(mutex);
+    return changed.wait_for(lock, ServeTimeout, [&] {
+        for (auto& entry : folders)
+            if (entry.second.open && (!entry.second.pending || entry.second.completed))
+                return false;
+        return true;
+    });
 }
 
 int CFakeFileWatchSystem::OpenFolders() {

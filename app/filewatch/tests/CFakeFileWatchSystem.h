@@ -34,6 +34,9 @@ public:
     void FailNextRead(const std::wstring& folder) { Set(failNextRead, folder); }
     // The next result fetched in the folder throws std::bad_alloc (once).
     void ThrowOnNextResult(const std::wstring& folder) { Set(throwOnResult, folder); }
+    // Every read started in the folder completes at once, with no bytes: a
+    // folder that is never quiet.
+    void SetBusy(const std::wstring& folder) { Set(busy, folder); }
     // Cancelled reads complete at once (the default) or never.
     void SetCancelCompletes(bool completes);
 
@@ -50,6 +53,9 @@ public:
     // The change records a read of these files delivers.
     static std::vector<unsigned char> Encode(const std::vector<Record>& records);
 
+    // Waits until every open folder has a read pending that has not
+    // completed (the worker served them all); false on time-out.
+    bool WaitAllReading();
     int OpenFolders();
     bool IsOpen(const std::wstring& folder);
     // Rule violations seen so far, and closed folders whose read never
@@ -75,7 +81,7 @@ private:
     std::condition_variable changed;
     std::map<HANDLE, Folder> folders;
     uintptr_t nextHandle = 0x10000;
-    std::vector<std::wstring> refusedOpen, failNextRead, throwOnResult;
+    std::vector<std::wstring> refusedOpen, failNextRead, throwOnResult, busy;
     bool cancelCompletes = true;
     std::wstring problems;
 

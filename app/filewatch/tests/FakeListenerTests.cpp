@@ -421,6 +421,36 @@ TEST(FileChangeListenerLifecycle, StopWithoutStartTwiceAndDestroyWithRegistratio
     EXPECT_EQ(L"", fake.Problems());
 }
 
+TEST_F(FakeListenerTest, BusyFolderDoesNotStarveTheFoldersAfterIt) {
+    fake.SetBusy(L"C:\\Busy");
+    Add(L"C:\\Busy\\x.txt", r1); // registered first: the lowest wait index
+    Add(A, r2);
+    Modified(Docs, {L"a.txt"});
+    ASSERT_TRUE(window.PumpUntil([&] { return !r2.paths.empty(); }));
+    EXPECT_EQ(Paths({UA}), r2.paths);
+    Remove(A, r2);
+    Remove(L"C:\\Busy\\x.txt", r1);
+}
+
+TEST_F(FakeListenerTest, StartedAgainAfterAStopEveryActiveFileCountsAsChanged) {
+    Add(A, r1);
+    Add(B, r2);
+    listener->SuspendListener(T(B), r2.Callback());
+    listener->Stop(); // the worker cancels its reads and waits for them
+    EXPECT_EQ(L"", fake.Problems());
+    listener->Start(window.Handle(), CTestWindow::ChangedMessage, CTestWindow::ErrorMessage);
+    // Changes made while nothing watched were missed: the active file is
+    // reported at once, the suspended one is not.
+    ASSERT_TRUE(window.PumpUntil([&] { return !r1.paths.empty(); }));
+    EXPECT_EQ(Paths({UA}), r1.paths);
+    listener->ResumeListener(T(B), r2.Callback());
+    Modified(Docs, {L"b.txt"});
+    window.Pump();
+    EXPECT_EQ(Paths({UB}), r2.paths);
+    Remove(A, r1);
+    Remove(B, r2);
+}
+
 TEST(FileChangeListenerLifecycle, CancelledReadThatNeverCompletesIsWaitedForBoundedly) {
     CFakeFileWatchSystem fake;
     fake.SetCancelCompletes(false);

@@ -1,7 +1,8 @@
 // Seeded random runs against a simple model of the registrations: a hundred
 // folders come and go (at most 62 at a time), files are registered,
 // suspended, resumed and removed, and change records are delivered into the
-// pending reads, some of them just before the folder's last file goes. What
+// pending reads, some of them just before the folder's last file goes, and
+// the worker is now and then stopped and started again. What
 // the callbacks receive must match the model exactly, and the fake file
 // system checks that no record moved or was released under a pending read.
 #include "CFakeFileWatchSystem.h"
@@ -43,10 +44,12 @@ public:
             Remove();
         else if (choice < 70)
             Toggle();
-        else if (choice < 95)
+        else if (choice < 94)
             Deliver();
-        else
+        else if (choice < 99)
             DeliverThenDropFolder();
+        else
+            Restart();
     }
 
     void Finish() {
@@ -207,6 +210,26 @@ private:
         window.Pump();
         std::vector<std::wstring> none[3];
         Check(none);
+    }
+
+    void Restart() {
+        // Changes made while no worker ran go unseen: once started again,
+        // the worker reports every active registration once.
+        listener->Stop();
+        listener->Start(window.Handle(), CTestWindow::ChangedMessage, CTestWindow::ErrorMessage);
+        ASSERT_TRUE(fake.WaitAllReading());
+        std::vector<std::wstring> expected[3];
+        for (auto& entry : model) {
+            std::wstring path = Upper(entry.first.first, entry.first.second);
+            for (const SRegistration& registration : entry.second) {
+                std::vector<std::wstring>& paths = expected[registration.recorder];
+                if (registration.active &&
+                    std::find(paths.begin(), paths.end(), path) == paths.end())
+                    paths.push_back(path);
+            }
+        }
+        window.Pump();
+        Check(expected);
     }
 
     void Check(std::vector<std::wstring> (&expected)[3]) {

@@ -2,7 +2,10 @@
 // with an edited line, growth at the step boundaries, and the fence.
 #include "TextTestSupport.h"
 
+#include <algorithm>
 #include <climits>
+#include <cwchar>
+#include <memory>
 #include <random>
 
 namespace Inkwell {
@@ -11,6 +14,15 @@ namespace {
 
 std::wstring Buffer(CText& t) {
     return std::wstring(t.GetBuffer(), t.GetTextSize());
+}
+
+// The text built in place in a buffer of its own, as a loaded file hands it
+// over.
+std::unique_ptr<CText> Adopted(const std::wstring& s, int units, bool* stripped, int spare = 5) {
+    int capacity = units < 0 ? 0 : units + spare;
+    std::unique_ptr<wchar_t[]> buffer(new wchar_t[capacity > 0 ? capacity : 1]);
+    std::copy(s.begin(), s.begin() + std::min<size_t>(s.size(), std::max(units, 0)), buffer.get());
+    return std::unique_ptr<CText>(new CText(nullptr, std::move(buffer), units, capacity, stripped));
 }
 
 // --- Construction --------------------------------------------------------------
@@ -45,11 +57,17 @@ TEST(CTextBuild, Table) {
         bool stripped = !c.stripped;
         if (c.error) {
             EXPECT_FW_THROW(CText(nullptr, input.data(), units, &stripped), c.error);
+            EXPECT_FW_THROW(Adopted(input, units, &stripped), c.error);
             continue;
         }
         CText t(nullptr, input.data(), units, &stripped);
         EXPECT_EQ(stripped, c.stripped);
         EXPECT_TRUE(Buffer(t) == c.stored);
+        bool adoptedStripped = !c.stripped;
+        std::unique_ptr<CText> a = Adopted(input, units, &adoptedStripped);
+        EXPECT_EQ(adoptedStripped, c.stripped);
+        EXPECT_TRUE(Buffer(*a) == c.stored);
+        EXPECT_EQ(a->GetLineCount(), t.GetLineCount());
         CTextModel m;
         std::string error;
         ASSERT_TRUE(m.Load(input, &stripped, &error));
@@ -69,6 +87,24 @@ TEST(CTextBuild, EmptyTextHasOnlyTheEndLine) {
     EXPECT_NE(t.GetBuffer(), nullptr);
     CText fromNothing(nullptr, nullptr, 0, nullptr);
     EXPECT_EQ(fromNothing.GetLineCount(), 0);
+    CText adoptedNothing(nullptr, std::unique_ptr<wchar_t[]>(), 0, 0, nullptr);
+    EXPECT_EQ(adoptedNothing.GetLineCount(), 0);
+    // A capacity below the units is refused.
+    std::unique_ptr<wchar_t[]> small(new wchar_t[2]{L'a', L'\n'});
+    EXPECT_FW_THROW(CText(nullptr, std::move(small), 2, 1, nullptr),
+                    "CText::CText() - Invalid text buffer");
+}
+
+// An adopted text keeps its capacity: edits that fit need no new buffer.
+TEST(CTextBuild, AnAdoptedBufferIsUsedAsItIs) {
+    std::unique_ptr<wchar_t[]> buffer(new wchar_t[100]);
+    const wchar_t* units = buffer.get();
+    std::wcscpy(buffer.get(), L"ab  \ncd\n");
+    bool stripped = false;
+    CText t(nullptr, std::move(buffer), 8, 100, &stripped);
+    EXPECT_TRUE(stripped);
+    EXPECT_EQ(t.GetBuffer(), units);
+    EXPECT_TRUE(Buffer(t) == L"ab\ncd\n");
 }
 
 // Long random texts go through the block-wise copy; the result must be the
@@ -102,11 +138,18 @@ TEST(CTextBuild, LongTextsMatchTheModel) {
         bool ok = m.Load(s, &mStripped, &error);
         if (!ok) {
             EXPECT_FW_THROW(CText(nullptr, s.data(), static_cast<int>(s.size()), &stripped), error);
+            EXPECT_FW_THROW(Adopted(s, static_cast<int>(s.size()), &stripped), error);
             continue;
         }
         CText t(nullptr, s.data(), static_cast<int>(s.size()), &stripped);
         EXPECT_EQ(stripped, mStripped);
         ASSERT_TRUE(Buffer(t) == m.Text()) << "round " << round;
+        // Built in place: the copy never overtakes what it still has to read.
+        bool adoptedStripped = false;
+        std::unique_ptr<CText> a = Adopted(s, static_cast<int>(s.size()), &adoptedStripped);
+        EXPECT_EQ(adoptedStripped, mStripped);
+        ASSERT_TRUE(Buffer(*a) == m.Text()) << "round " << round;
+        ASSERT_EQ(a->GetTextLength(), m.TextLength());
         ASSERT_EQ(t.GetLineCount(), m.LineCount());
         for (int y = 0; y <= m.LineCount(); ++y)
             ASSERT_EQ(t.GetIndex(0, y), m.Index(0, y)) << "round " << round << " line " << y;

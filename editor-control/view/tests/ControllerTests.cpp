@@ -11,6 +11,7 @@
 #include "editor-control/view/CINKControl.h"
 #include "framework/Exception.h"
 
+#include <cwchar>
 #include <string>
 
 using namespace InkwellTest;
@@ -131,6 +132,30 @@ TEST_F(ControllerTest, SetBufferArguments) {
     EXPECT_EQ(Text(), L"trailing\nspaces\n");
     EXPECT_TRUE(ink->GetChanged());
     EXPECT_TRUE(ink->GetTextChanged());
+}
+
+// A loaded file's buffer is handed over without a copy, under SetBuffer's
+// rules; a refused buffer is freed and the previous text stays.
+TEST_F(ControllerTest, AdoptBufferTakesTheCallersBuffer) {
+    SetText(L"keep\n");
+    wchar_t* refused = new wchar_t[16384];
+    std::wcscpy(refused, L"no newline");
+    EXPECT_NE(Failure([&] { ink->AdoptBuffer(refused, 10, 16384); }), "");
+    EXPECT_EQ(Text(), L"keep\n");
+    EXPECT_EQ(Failure([&] { ink->AdoptBuffer(nullptr, 3, 0); }),
+              "JInkwell::AdoptBuffer() - Invalid buffer pointer");
+
+    wchar_t* buffer = new wchar_t[16384];
+    std::wcscpy(buffer, L"one  \ntwo\n");
+    ink->AdoptBuffer(buffer, 10, 16384);
+    EXPECT_EQ(Text(), L"one\ntwo\n");
+    EXPECT_EQ(ink->GetText(), buffer);  // the same memory, no copy
+    EXPECT_TRUE(ink->GetTextChanged()); // trailing spaces went
+    EXPECT_EQ(ink->GetNumLines(), 2);
+    Type(L"x");
+    EXPECT_EQ(Text(), L"xone\ntwo\n");
+    ink->AdoptBuffer(nullptr, 0, 0);
+    EXPECT_EQ(Text(), L"");
 }
 
 TEST_F(ControllerTest, SetBufferOnALiveControlAnnouncesTheNewState) {

@@ -1,0 +1,41 @@
+#include "app/textfile/SaveCommands.h"
+
+#include "framework/Exception.h"
+
+bool SaveCommand(ISaveCommandWindow& window, Codex::IFileApi* api) {
+    if (!window.HasPath())
+        return SaveAsCommand(window);
+    SetLastError(0);
+    DWORD attributes = Codex::IFileApi::Resolve(api).GetAttributes(window.GetPath().GetData());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+            throw fw::Exception("GetFileAttributes() failed");
+        return window.SaveFile();
+    }
+    if (attributes & FILE_ATTRIBUTE_READONLY) {
+        if (window.AskSaveElsewhere("This file is read-only and cannot be saved.\r\nWould you "
+                                    "like to save the document in a new file?"))
+            return SaveAsCommand(window);
+        return false;
+    }
+    return window.SaveFile();
+}
+
+bool SaveAsCommand(ISaveCommandWindow& window) {
+    tlib::TString path = window.GetPath();
+    for (;;) {
+        if (!window.ChoosePath(path))
+            return false;
+        if (window.SetPath(path)) {
+            window.Warn("A document with this path is already open. Please select another path.");
+            continue;
+        }
+        window.PathChanged();
+        bool saved = window.SaveFile();
+        // The chosen path stays; it is worth remembering only once saved.
+        if (saved)
+            window.AddRecentDocument(window.GetPath());
+        return saved;
+    }
+}

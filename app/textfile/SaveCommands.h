@@ -1,0 +1,38 @@
+// The document window's Save and Save As, with the window behind a small
+// interface so that they are tested without windows. Both return whether
+// the document was saved: false when the user declined and when the save
+// failed (the failure has been shown), so a close question that asked to
+// save keeps the window open.
+#pragma once
+
+#include "base/IFileApi.h"
+#include "base/TString.h"
+
+#include <string>
+
+class ISaveCommandWindow {
+public:
+    virtual ~ISaveCommandWindow() = default;
+    virtual bool HasPath() = 0;
+    virtual tlib::TString GetPath() = 0;
+    // Writes the file (TForm1::SaveFile); true when it was written.
+    virtual bool SaveFile() = 0;
+    // The read-only question: true for Yes.
+    virtual bool AskSaveElsewhere(const std::string& text) = 0;
+    // A warning box captioned "Quillbox".
+    virtual void Warn(const std::string& text) = 0;
+    // The save dialog, starting at the current path; false when cancelled.
+    virtual bool ChoosePath(tlib::TString& path) = 0;
+    // CDocument::SetPath: true when another open document has that path
+    // (nothing changed then).
+    virtual bool SetPath(const tlib::TString& path) = 0;
+    // The window's name and caption after a new path.
+    virtual void PathChanged() = 0;
+    virtual void AddRecentDocument(const tlib::TString& path) = 0;
+};
+
+// File > Save. Throws fw::Exception "GetFileAttributes() failed" when the
+// file's attributes cannot be read for a reason other than its absence.
+bool SaveCommand(ISaveCommandWindow& window, Codex::IFileApi* api = nullptr);
+// File > Save As.
+bool SaveAsCommand(ISaveCommandWindow& window);

@@ -1,0 +1,142 @@
+// Save and Save As: the read-only question, the "already open" refusal, and
+// a failed save counting as not saved.
+#include "app/textfile/SaveCommands.h"
+#include "base/CFaultyFileApi.h"
+#include "base/tests/TestSupport.h"
+#include "base/WinApi.h"
+#include "framework/Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class CFakeWindow : public ISaveCommandWindow {
+public:
+    tlib::TString path;
+    bool saveSucceeds = true;
+    bool yes = false;
+    std::vector<tlib::TString> choices; // the dialog's answers, in order
+    std::vector<tlib::TString> openElsewhere;
+    std::vector<std::string> log;
+
+    bool HasPath() override { return !path.IsEmpty(); }
+    tlib::TString GetPath() override { return path; }
+    bool SaveFile() override {
+        log.push_back("save " + basetest::Narrow(basetest::W(path)));
+        return saveSucceeds;
+    }
+    bool AskSaveElsewhere(const std::string& text) override {
+        log.push_back("ask " + text);
+        return yes;
+    }
+    void Warn(const std::string& text) override { log.push_back("warn " + text); }
+    bool ChoosePath(tlib::TString& p) override {
+        log.push_back("dialog at " + basetest::Narrow(basetest::W(p)));
+        if (choices.empty())
+            return false;
+        p = choices.front();
+        choices.erase(choices.begin());
+        return true;
+    }
+    bool SetPath(const tlib::TString& p) override {
+        for (const tlib::TString& other : openElsewhere)
+            if (other == p)
+                return true;
+        path = p;
+        return false;
+    }
+    void PathChanged() override { log.push_back("caption"); }
+    void AddRecentDocument(const tlib::TString& p) override {
+        log.push_back("recent " + basetest::Narrow(basetest::W(p)));
+    }
+};
+
+const char kReadOnly[] = "ask This file is read-only and cannot be saved.\r\nWould you like to "
+                         "save the document in a new file?";
+
+} // namespace
+
+TEST(SaveCommand, Table) {
+    basetest::TempFolder temp;
+    std::wstring plain = temp.PathOf(L"plain.txt"), locked = temp.PathOf(L"locked.txt");
+    ASSERT_TRUE(basetest::WriteBytes(plain, "x"));
+    ASSERT_TRUE(basetest::WriteBytes(locked, "x"));
+    ASSERT_TRUE(SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_READONLY));
+    std::string p = basetest::Narrow(plain), l = basetest::Narrow(locked);
+    std::string missing = basetest::Narrow(temp.PathOf(L"new.txt"));
+    std::string other = basetest::Narrow(temp.PathOf(L"other.txt"));
+    const struct {
+        const char* name;
+        std::wstring path;
+        bool yes, saveSucceeds;
+        bool saved;
+        std::vector<std::string> log;
+    } rows[] = {
+        {"plain file", plain, false, true, true, {"save " + p}},
+        {"failed save", plain, false, false, false, {"save " + p}},
+        {"missing file", temp.PathOf(L"new.txt"), false, true, true, {"save " + missing}},
+        {"read-only, No", locked, false, true, false, {kReadOnly}},
+        {"read-only, Yes",
+         locked,
+         true,
+         true,
+         true,
+         {kReadOnly, "dialog at " + l, "caption", "save " + other, "recent " + other}},
+        {"read-only, Yes, failed",
+         locked,
+         true,
+         false,
+         false,
+         {kReadOnly, "dialog at " + l, "caption", "save " + other}},
+        {"no path",
+         L"",
+         false,
+         true,
+         true,
+         {"dialog at ", "caption", "save " + other, "recent " + other}},
+    };
+    for (const auto& r : rows) {
+        CFakeWindow window;
+        window.path = basetest::T(r.path);
+        window.yes = r.yes;
+        window.saveSucceeds = r.saveSucceeds;
+        window.choices = {basetest::T(temp.PathOf(L"other.txt"))};
+        EXPECT_EQ(SaveCommand(window), r.saved) << r.name;
+        EXPECT_EQ(window.log, r.log) << r.name;
+    }
+    SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(SaveCommand, AttributesThatCannotBeReadFail) {
+    Codex::CFaultyFileApi api;
+    api.Fail(Codex::EFileCall::GetAttributes, ERROR_ACCESS_DENIED);
+    CFakeWindow window;
+    window.path = basetest::S(L"C:\\somewhere.txt");
+    try {
+        SaveCommand(window, &api);
+        ADD_FAILURE();
+    } catch (const fw::Exception& e) {
+        EXPECT_EQ(e.Message(), "GetFileAttributes() failed");
+    }
+    EXPECT_TRUE(window.log.empty());
+}
+
+TEST(SaveAsCommand, AnOpenPathIsRefusedAndTheDialogShownAgain) {
+    CFakeWindow window;
+    window.path = basetest::S(L"C:\\a.txt");
+    window.openElsewhere = {basetest::S(L"C:\\b.txt")};
+    window.choices = {basetest::S(L"C:\\b.txt"), basetest::S(L"C:\\c.txt")};
+    window.saveSucceeds = false;
+    EXPECT_FALSE(SaveAsCommand(window));
+    const std::vector<std::string> log = {
+        "dialog at C:\\a.txt",
+        "warn A document with this path is already open. Please select another path.",
+        "dialog at C:\\b.txt", "caption", "save C:\\c.txt"};
+    EXPECT_EQ(window.log, log);
+    // The failed save keeps the chosen path, but it is not a recent document.
+    EXPECT_EQ(window.path, basetest::S(L"C:\\c.txt"));
+    CFakeWindow cancelled;
+    EXPECT_FALSE(SaveAsCommand(cancelled));
+}
