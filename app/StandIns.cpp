@@ -343,16 +343,3 @@ void TFileChangedForm::OkClick(fw::TObject*) {
     App->PostMessage(WM_CLOSE_FILE_CHANGED_FORM, 0, 0);
     App->ApplyFileChangeActions(actions);
 }
-
-// --- Plug-in host -----------------------------------------------------------
-
-TPluginManagerForm* PluginManagerForm = nullptr;
-
-TPluginManagerForm::TPluginManagerForm(fw::TComponent* owner) : fw::TForm(owner) {
-    SetVisible(false);
-    SetText("Plug-in Manager");
-}
-
-void TForm1::UpdatePluginsMenu() {}
-
-void CQBApp::PluginMessage(UINT, WPARAM, LPARAM) {}

@@ -90,6 +90,7 @@ void TForm1::BuildControls() {
     PluginNameLbl->SetParent(PluginInterruptArea);
     PluginInterruptBtn = new fw::TButton(this);
     PluginInterruptBtn->SetText("&Stop");
+    PluginInterruptBtn->OnClick = fw::Bind(this, &TForm1::PluginInterruptBtnClick);
     PluginInterruptBtn->SetParent(PluginInterruptArea);
 
     SaveDialog = new fw::TSaveDialog(this);

@@ -16,16 +16,24 @@
 //   TForm1Menus.cpp    the menus, built from a table
 //   TForm1Texts.cpp    caption, status bar, F5, Open Recent, undo state
 //   TForm1Commands.cpp Edit, format items, Help, file-changed actions
+//   TForm1Plugins.cpp  the plug-in menu, its services and the busy state
 // Loading and saving (LoadFile ... QuitItemClick) belong to the file code.
 #pragma once
 
 #include "base/TString.h"
+#include "base/TStringMap.h"
 #include "framework/Form.h"
+#include "framework/ShortCut.h"
+#include "plugin-host/CShortcutKey.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CDocument;
+class CMenu;
+class CPluginMenu;
+class IMenuPlugin;
 class JInkwell;
 
 namespace fw {
@@ -37,6 +45,13 @@ class TPanel;
 class TLabel;
 class TButton;
 } // namespace fw
+
+// One command, check or radio item that the window made for a plug-in.
+struct CMenuItemInfo {
+    IMenuPlugin* Plugin;
+    tlib::TString Name;
+    fw::TMenuItem* Item;
+};
 
 class TForm1 : public fw::TForm {
 public:
@@ -175,6 +190,26 @@ public:
     void RecentItemClick(fw::TObject* sender);
     void ConvertItemClick(fw::TObject* sender);
 
+    // --- Plug-in menu, services and busy state (TForm1Plugins.cpp) ---------
+    static fw::TShortCut GetShortcut(const CShortcutKey& key);
+    void ManagePluginsItemClick(fw::TObject* sender);
+    void PluginSingleItemClick(fw::TObject* sender);
+    void PluginCommandItemClick(fw::TObject* sender);
+    void PluginCheckItemClick(fw::TObject* sender);
+    void PluginRadioMenuItemClick(fw::TObject* sender);
+    void PluginInterruptBtnClick(fw::TObject* sender);
+    fw::TMenuItem* GetMenuItem(IMenuPlugin* plugin, const tlib::TString& name);
+    tlib::TString GetPluginMenuItemName(fw::TMenuItem* item);
+    bool IsPluginMenuItemChecked(IMenuPlugin* plugin, const tlib::TString& name);
+    void SetPluginMenuItemChecked(IMenuPlugin* plugin, const tlib::TString& name, bool checked);
+    tlib::TString GetSelectedPluginRadioItem(IMenuPlugin* plugin, const tlib::TString& name);
+    void SetSelectedPluginRadioItem(IMenuPlugin* plugin, const tlib::TString& name);
+    void StartPluginOperation(IMenuPlugin* plugin, HANDLE interruptEvent);
+    void EndPluginOperation();
+    bool IsPluginBusy() const { return InterruptEvent != nullptr; }
+    std::vector<CMenuItemInfo> PluginMenuItems;
+    uint32_t PluginMenuGeneration = 0;
+
     void Dispatch(fw::TMessage& message) override;
 
 protected:
@@ -187,6 +222,16 @@ private:
     void ApplyNewDocumentFormats();
     void CheckFormatItem(fw::TMenuItem* item);
     void WMDropFiles(fw::TMessage& message);
+    void FillPluginMenu(fw::TMenuItem* parent, IMenuPlugin* plugin, CPluginMenu* menus, CMenu* menu,
+                        const tlib::TStringMap<CShortcutKey>& keys, int depth);
+    void AssignPluginShortcut(fw::TMenuItem* item, const tlib::TStringMap<CShortcutKey>& keys,
+                              const tlib::TString& name);
+    bool PluginClickAllowed();
+    void ShowPluginResult(uint8_t result);
+    const CMenuItemInfo* ClickedInfo(fw::TObject* sender);
+    fw::TMenuItem* CheckedRadioSibling(fw::TMenuItem* item);
+    uint32_t PluginItemKind(IMenuPlugin* plugin, const tlib::TString& name, const char* method);
+    void SetPluginBusyItems(bool enabled);
 
     std::string DocumentName;
 };
