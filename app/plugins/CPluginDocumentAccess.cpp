@@ -70,3 +70,11 @@ bool CPluginDocumentAccess::PostToApp(UINT message, WPARAM wParam, LPARAM lParam
 void CPluginDocumentAccess::PluginError(CPluginInstance* plugin) {
     App->PluginError(plugin);
 }
+
+void CPluginDocumentAccess::ShowError(const std::string& text) {
+    fw::Application().MessageBox(text, fw::Application().Title(), MB_ICONERROR);
+}
+
+void CPluginDocumentAccess::ShowWarning(const std::string& text) {
+    fw::Application().MessageBox(text, fw::Application().Title(), MB_ICONWARNING);
+}

@@ -27,4 +27,6 @@ public:
                                           tlib::TString& path) override;
     bool PostToApp(UINT message, WPARAM wParam, LPARAM lParam) override;
     void PluginError(CPluginInstance* plugin) override;
+    void ShowError(const std::string& text) override;
+    void ShowWarning(const std::string& text) override;
 };

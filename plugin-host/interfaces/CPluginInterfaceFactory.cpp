@@ -1,6 +1,7 @@
 #include "plugin-host/interfaces/CPluginInterfaceFactory.h"
 
 #include "plugin-host/CPluginData.h"
+#include "plugin-host/interfaces/CPluginInterface_0_0.h"
 #include "plugin-host/interfaces/CPluginInterface_0_3.h"
 
 #include "framework/Exception.h"
@@ -12,5 +13,7 @@ IPluginInterface* CPluginInterfaceFactory::CreateInterface(CPluginInstance* plug
                                                            const CPluginData* version) {
     if (version->archMajor == 0 && version->archMinor == 3)
         return handler_0_3.CreateInterface(plugin, version->saveEvents);
+    if (version->archMajor == 0 && version->archMinor == 0)
+        return new CPluginInterface_0_0(access);
     throw fw::Exception("CPluginInterfaceFactory::CreateInterface() - Interface not supported");
 }

@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 class CDocument;
 class CPluginInstance;
@@ -53,4 +54,8 @@ public:
     virtual bool PostToApp(UINT message, WPARAM wParam, LPARAM lParam) = 0;
     // Disables the plug-in as a run-time error and tells the user.
     virtual void PluginError(CPluginInstance* plugin) = 0;
+    // Shows an error the way the framework's error display does.
+    virtual void ShowError(const std::string& text) = 0;
+    // A warning box with the build's caption.
+    virtual void ShowWarning(const std::string& text) = 0;
 };

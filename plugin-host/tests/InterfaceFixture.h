@@ -59,6 +59,9 @@ public:
                                           tlib::TString& path) override;
     bool PostToApp(UINT message, WPARAM wParam, LPARAM lParam) override;
     void PluginError(CPluginInstance* plugin) override;
+    void ShowError(const std::string& text) override { errors.push_back(text); }
+    void ShowWarning(const std::string& text) override { warnings.push_back(text); }
+    std::vector<std::string> errors, warnings;
 
     SDocument& Find(CDocument* document);
 };

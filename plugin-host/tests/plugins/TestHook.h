@@ -21,6 +21,7 @@ typedef struct SQbTestCall {
     void* data;         /* the event's data */
     const CPluginFunctions_0_3* functions;
     SObjectHandle handle; /* the plug-in's handle, or the document's */
+    CInkEdit_0_0* edit;   /* 0.0: the record handed to Activate */
 } SQbTestCall;
 
 /* What the hook may ask the plug-in to do itself, with its own code. */

@@ -51,6 +51,7 @@ static void Report(const char* name, uint32_t key, uint32_t event, void* data,
     call.data = data;
     call.functions = functions;
     call.handle = handle;
+    call.edit = NULL;
     action = hook(&call);
     if (action == qbPluginError) {
         static const wchar_t text[] = L"Plug-in says no";
