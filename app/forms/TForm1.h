@@ -20,6 +20,7 @@
 // Loading and saving (LoadFile ... QuitItemClick) belong to the file code.
 #pragma once
 
+#include "base/TFastArray.h"
 #include "base/TString.h"
 #include "base/TStringMap.h"
 #include "framework/Form.h"
@@ -235,6 +236,11 @@ private:
 
     std::string DocumentName;
 };
+
+// The plug-ins of the Plug-ins menu, in menu order: the plug-in handler's
+// enabled plug-ins unless a test puts its own in place.
+using TPluginMenuSource = tlib::TFastArray<IMenuPlugin*> (*)();
+extern TPluginMenuSource PluginMenuSource;
 
 // Starts the help viewer with its parameters and working directory; the
 // result is ShellExecute's. Tests put their own in place.

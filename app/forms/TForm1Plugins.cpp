@@ -30,12 +30,19 @@
 
 namespace {
 
+tlib::TFastArray<IMenuPlugin*> HandlerMenuPlugins() {
+    CPluginHandler* handler = App ? App->GetPluginHandler() : nullptr;
+    return handler ? handler->GetMenuPlugins() : tlib::TFastArray<IMenuPlugin*>();
+}
+
 // The items a plug-in may not take: the window's own keys.
 bool KeyTaken(fw::TMenuItem* root, fw::TShortCut key) {
     return key != fw::scNone && root->FindShortCut(key) != nullptr;
 }
 
 } // namespace
+
+TPluginMenuSource PluginMenuSource = &HandlerMenuPlugins;
 
 fw::TShortCut TForm1::GetShortcut(const CShortcutKey& key) {
     if (key.kind == SHORTCUT_LETTER && key.second >= 'A' && key.second <= 'Z')
@@ -76,10 +83,7 @@ void TForm1::UpdatePluginsMenu() {
         PluginsMenu->Delete(2);
     PluginMenuItems.clear();
     PluginMenuGeneration++;
-    CPluginHandler* handler = App ? App->GetPluginHandler() : nullptr;
-    if (!handler)
-        return;
-    tlib::TFastArray<IMenuPlugin*> plugins = handler->GetMenuPlugins();
+    tlib::TFastArray<IMenuPlugin*> plugins = PluginMenuSource();
     for (int i = 0; i < plugins._GetCount(); i++) {
         IMenuPlugin* plugin = plugins[i];
         fw::TMenuItem* top = new fw::TMenuItem(this);
@@ -180,9 +184,8 @@ const CMenuItemInfo* TForm1::ClickedInfo(fw::TObject* sender) {
 void TForm1::PluginSingleItemClick(fw::TObject* sender) {
     if (!PluginClickAllowed())
         return;
-    CPluginHandler* handler = App->GetPluginHandler();
     int index = static_cast<fw::TMenuItem*>(sender)->Tag();
-    tlib::TFastArray<IMenuPlugin*> plugins = handler->GetMenuPlugins();
+    tlib::TFastArray<IMenuPlugin*> plugins = PluginMenuSource();
     if (index < 0 || index >= plugins._GetCount()) {
         UpdatePluginsMenu();
         return;
