@@ -228,6 +228,8 @@ private:
     void AssignPluginShortcut(fw::TMenuItem* item, const tlib::TStringMap<CShortcutKey>& keys,
                               const tlib::TString& name);
     bool PluginClickAllowed();
+    // True (and the user told) when a plug-in call on the stack forbids it.
+    bool RefusePluginReentry(IMenuPlugin* plugin);
     void ShowPluginResult(uint8_t result);
     const CMenuItemInfo* ClickedInfo(fw::TObject* sender);
     fw::TMenuItem* CheckedRadioSibling(fw::TMenuItem* item);

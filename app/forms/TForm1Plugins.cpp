@@ -23,6 +23,7 @@
 #include "plugin-host/CPluginHandler.h"
 #include "plugin-host/CPluginInstance.h"
 #include "plugin-host/CPluginMenu.h"
+#include "plugin-host/interfaces/CPluginCallGuard.h"
 #include "app/plugins/AppPlugins.h"
 
 #include <map>
@@ -163,6 +164,16 @@ bool TForm1::PluginClickAllowed() {
     return Inkwell->GetEditMode() == Inkwell::INKEditMode_Edit && InterruptEvent == nullptr;
 }
 
+bool TForm1::RefusePluginReentry(IMenuPlugin* plugin) {
+    // A click that arrives through a nested message loop while this plug-in,
+    // or any plug-in working on this document, is still in its call.
+    if (!CPluginCallGuard::Refusal(plugin, Document))
+        return false;
+    CQBApp::ShowBox("A plug-in is still busy. Please try again when it has finished.",
+                    MB_ICONWARNING);
+    return true;
+}
+
 void TForm1::ShowPluginResult(uint8_t result) {
     if (result == PLUGIN_FAILED)
         CQBApp::ShowBox("The plug-in has caused an error and will be disabled.", MB_ICONWARNING);
@@ -190,7 +201,15 @@ void TForm1::PluginSingleItemClick(fw::TObject* sender) {
         UpdatePluginsMenu();
         return;
     }
-    ShowPluginResult(plugins[index]->MenuCommand(Document));
+    IMenuPlugin* plugin = plugins[index];
+    if (RefusePluginReentry(plugin))
+        return;
+    uint8_t result;
+    {
+        CPluginCallGuard guard(plugin, Document);
+        result = plugin->MenuCommand(Document);
+    }
+    ShowPluginResult(result);
 }
 
 void TForm1::PluginCommandItemClick(fw::TObject* sender) {
@@ -200,7 +219,14 @@ void TForm1::PluginCommandItemClick(fw::TObject* sender) {
     if (!info)
         return;
     CMenuItemInfo call = *info;
-    ShowPluginResult(call.Plugin->MenuItemClick(Document, call.Name));
+    if (RefusePluginReentry(call.Plugin))
+        return;
+    uint8_t result;
+    {
+        CPluginCallGuard guard(call.Plugin, Document);
+        result = call.Plugin->MenuItemClick(Document, call.Name);
+    }
+    ShowPluginResult(result);
 }
 
 void TForm1::PluginCheckItemClick(fw::TObject* sender) {
@@ -210,10 +236,17 @@ void TForm1::PluginCheckItemClick(fw::TObject* sender) {
     if (!info)
         return;
     CMenuItemInfo call = *info;
+    if (RefusePluginReentry(call.Plugin))
+        return;
     // Inverted first: the plug-in sees the new state.
     bool state = !call.Item->Checked();
     call.Item->SetChecked(state);
-    ShowPluginResult(call.Plugin->CheckItemClick(Document, call.Name, state));
+    uint8_t result;
+    {
+        CPluginCallGuard guard(call.Plugin, Document);
+        result = call.Plugin->CheckItemClick(Document, call.Name, state);
+    }
+    ShowPluginResult(result);
 }
 
 void TForm1::PluginRadioMenuItemClick(fw::TObject* sender) {
@@ -229,8 +262,14 @@ void TForm1::PluginRadioMenuItemClick(fw::TObject* sender) {
     if (!previous)
         throw fw::Exception("TForm1::PluginRadioMenuItemClick() - Invalid radio item");
     tlib::TString previousName = GetPluginMenuItemName(previous);
+    if (RefusePluginReentry(call.Plugin))
+        return;
     uint32_t generation = PluginMenuGeneration;
-    uint8_t result = call.Plugin->RadioItemClick(Document, call.Name, previousName);
+    uint8_t result;
+    {
+        CPluginCallGuard guard(call.Plugin, Document);
+        result = call.Plugin->RadioItemClick(Document, call.Name, previousName);
+    }
     // The item may have been freed by a rebuild during the call.
     if (generation == PluginMenuGeneration && result == PLUGIN_DONE)
         call.Item->SetChecked(true);

@@ -292,3 +292,24 @@ TEST_F(PluginMenuTest, ShortcutKeys) {
     EXPECT_EQ(fw::scNone, Item(L"R1")->ShortCut());
     EXPECT_EQ(fw::TShortCut(VK_F2), Top(0)->ShortCut());
 }
+
+TEST_F(PluginMenuTest, ClicksThroughANestedLoopAreRefused) {
+    // During the plug-in's call a nested loop lets the user click the same
+    // plug-in in another window and another plug-in in this window.
+    CDocument* other = NewDocument();
+    other->Form->UpdatePluginsMenu();
+    menu->during = [&] {
+        other->Form->GetMenuItem(menu.get(), T(L"Cmd"))->Click();
+        Top(0)->Click();
+        menu->during = nullptr;
+    };
+    Item(L"Cmd")->Click();
+    EXPECT_EQ(std::vector<std::string>{"click Cmd"}, menu->calls);
+    EXPECT_TRUE(single->calls.empty());
+    ASSERT_EQ(2u, boxes.size());
+    for (const SBox& box : boxes)
+        EXPECT_EQ("A plug-in is still busy. Please try again when it has finished.", box.Text);
+    // Afterwards both work again.
+    Top(0)->Click();
+    EXPECT_EQ(std::vector<std::string>{"command"}, single->calls);
+}
