@@ -208,6 +208,12 @@ public:
     void StartPluginOperation(IMenuPlugin* plugin, HANDLE interruptEvent);
     void EndPluginOperation();
     bool IsPluginBusy() const { return InterruptEvent != nullptr; }
+    // True when a plug-in uses the document (a background operation, or a
+    // call on the stack below a nested message loop): the close is
+    // remembered, the operation asked to stop, and the window closes when
+    // the use has ended.
+    bool DeferCloseForPlugin();
+    bool PluginClosePending = false;
     std::vector<CMenuItemInfo> PluginMenuItems;
     uint32_t PluginMenuGeneration = 0;
 
@@ -230,6 +236,7 @@ private:
     bool PluginClickAllowed();
     // True (and the user told) when a plug-in call on the stack forbids it.
     bool RefusePluginReentry(IMenuPlugin* plugin);
+    void ResumePendingClose();
     void ShowPluginResult(uint8_t result);
     const CMenuItemInfo* ClickedInfo(fw::TObject* sender);
     fw::TMenuItem* CheckedRadioSibling(fw::TMenuItem* item);

@@ -209,6 +209,7 @@ void TForm1::PluginSingleItemClick(fw::TObject* sender) {
         CPluginCallGuard guard(plugin, Document);
         result = plugin->MenuCommand(Document);
     }
+    ResumePendingClose();
     ShowPluginResult(result);
 }
 
@@ -226,6 +227,7 @@ void TForm1::PluginCommandItemClick(fw::TObject* sender) {
         CPluginCallGuard guard(call.Plugin, Document);
         result = call.Plugin->MenuItemClick(Document, call.Name);
     }
+    ResumePendingClose();
     ShowPluginResult(result);
 }
 
@@ -246,6 +248,7 @@ void TForm1::PluginCheckItemClick(fw::TObject* sender) {
         CPluginCallGuard guard(call.Plugin, Document);
         result = call.Plugin->CheckItemClick(Document, call.Name, state);
     }
+    ResumePendingClose();
     ShowPluginResult(result);
 }
 
@@ -270,6 +273,7 @@ void TForm1::PluginRadioMenuItemClick(fw::TObject* sender) {
         CPluginCallGuard guard(call.Plugin, Document);
         result = call.Plugin->RadioItemClick(Document, call.Name, previousName);
     }
+    ResumePendingClose();
     // The item may have been freed by a rebuild during the call.
     if (generation == PluginMenuGeneration && result == PLUGIN_DONE)
         call.Item->SetChecked(true);
@@ -369,6 +373,24 @@ void TForm1::EndPluginOperation() {
     InterruptEvent = nullptr;
     Inkwell->SetBlocked(false);
     SetPluginBusyItems(true);
+    ResumePendingClose();
+}
+
+bool TForm1::DeferCloseForPlugin() {
+    if (!InterruptEvent && !CPluginCallGuard::IsDocumentInUse(Document))
+        return false;
+    PluginClosePending = true;
+    if (InterruptEvent)
+        SetEvent(InterruptEvent);
+    return true;
+}
+
+void TForm1::ResumePendingClose() {
+    if (!PluginClosePending || InterruptEvent || CPluginCallGuard::IsDocumentInUse(Document))
+        return;
+    PluginClosePending = false;
+    // Posted: the caller (a plug-in call's clean-up) still runs on this window.
+    PostMessageW(Handle(), WM_CLOSE, 0, 0);
 }
 
 void TForm1::SetPluginBusyItems(bool enabled) {

@@ -313,3 +313,31 @@ TEST_F(PluginMenuTest, ClicksThroughANestedLoopAreRefused) {
     Top(0)->Click();
     EXPECT_EQ(std::vector<std::string>{"command"}, single->calls);
 }
+
+TEST_F(PluginMenuTest, CloseWaitsForThePluginUse) {
+    int before = DocumentCount();
+    // A background operation: the close is remembered and the operation
+    // asked to stop; the window goes when the operation has ended.
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    form->StartPluginOperation(menu.get(), event);
+    form->Close();
+    Pump();
+    EXPECT_EQ(before, DocumentCount());
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(event, 0)) << "the operation was asked to stop";
+    form->EndPluginOperation();
+    EXPECT_TRUE(PumpUntil([&] { return DocumentCount() == before - 1; }));
+    CloseHandle(event);
+
+    // A close asked for during a plug-in's call (a nested loop).
+    CDocument* other = NewDocument();
+    other->Form->UpdatePluginsMenu();
+    int during = -1;
+    menu->during = [&] {
+        other->Form->Close();
+        Pump();
+        during = DocumentCount();
+    };
+    other->Form->GetMenuItem(menu.get(), T(L"Cmd"))->Click();
+    EXPECT_EQ(before, during) << "not closed under the call";
+    EXPECT_TRUE(PumpUntil([&] { return DocumentCount() == before - 1; }));
+}
