@@ -44,7 +44,7 @@ class IPluginHostEnvironment;
 class CRegistryOptions;
 class CRecentDocument;
 class CRecentDocuments;
-class CTextFormatFilter;
+class CSavePipeline;
 class CFileChangeListener;
 class ISaveHandler;
 class TFileChangedForm;
@@ -145,8 +145,10 @@ public:
     void EndSave(bool failed);
     void AddSaveHandler(ISaveHandler* handler);
     void RemoveSaveHandler(ISaveHandler* handler);
-    int GetSaveHandlerCount() const { return SaveHandlers._GetCount(); }
-    ISaveHandler* GetSaveHandler(int index) const { return SaveHandlers[index]; }
+    int GetSaveHandlerCount();
+    ISaveHandler* GetSaveHandler(int index);
+    // The program's one save state (CQBAppSave.cpp).
+    static CSavePipeline& GetSavePipeline();
     // For the save code: the save in progress.
     void SetSavingDocument(CDocument* document) { SavingDocument = document; }
 
@@ -196,9 +198,7 @@ private:
     tlib::TStringMap<CDocument*> DocumentPaths;
     tlib::TArray<tlib::TString> OpeningPaths;
     uint32_t NextDocumentId = 0;
-    tlib::TFastArray<ISaveHandler*> SaveHandlers;
     CDocument* SavingDocument = nullptr;
-    CTextFormatFilter* TextFormatFilter = nullptr;
     CRecentDocuments* RecentDocuments = nullptr;
     class CRecentSite;
     CRecentSite* RecentSite = nullptr;

@@ -28,6 +28,7 @@
 #include "plugin-host/CShortcutKey.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,11 @@ public:
     const std::string& GetDocumentName() const { return DocumentName; }
 
     // --- Loading and saving (the file code) ---------------------------------
+    // One more, or one less, reason for the editor to be blocked (a save, a
+    // plug-in's background operation): it is blocked while there is one.
+    void BlockEditing();
+    void UnblockEditing();
+    int GetEditBlockers() const { return EditBlockers; }
     // true when the user cancelled.
     bool LoadFile(bool mayAsk);
     void ReloadFile(bool mayAsk);
@@ -244,12 +250,25 @@ private:
     void SetPluginBusyItems(bool enabled);
 
     std::string DocumentName;
+    int EditBlockers = 0;
 };
 
 // The plug-ins of the Plug-ins menu, in menu order: the plug-in handler's
 // enabled plug-ins unless a test puts its own in place.
 using TPluginMenuSource = tlib::TFastArray<IMenuPlugin*> (*)();
 extern TPluginMenuSource PluginMenuSource;
+
+// The load-options dialog of File > Reload File: shows the window's four load
+// options (charset, newline, trailing newline, invalid characters), changes
+// them in place and answers whether the user confirmed. Empty: the reload
+// uses the window's options as they are.
+using TReloadOptionsChooser = std::function<bool(TForm1& form, uint8_t options[4])>;
+extern TReloadOptionsChooser ReloadOptionsChooser;
+
+// How the user wants invalid characters in a loaded file treated: 0
+// cancelled, 1 remove, 2 replace. Empty: TInvalidCharactersForm asks.
+using TInvalidCharactersAsker = std::function<int(TForm1& form)>;
+extern TInvalidCharactersAsker InvalidCharactersAsker;
 
 // Starts the help viewer with its parameters and working directory; the
 // result is ShellExecute's. Tests put their own in place.
