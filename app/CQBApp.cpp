@@ -32,8 +32,8 @@ CQBApp::CQBApp(HINSTANCE instance) {
     InvokeEvent = CreateEventW(nullptr, TRUE, TRUE, nullptr);
     if (!InvokeEvent)
         throw fw::Exception("CQBApp::CQBApp() - CreateEvent() failed");
-    PluginHandler = new CPluginHandler();
     RegistryOptions = new CRegistryOptions(CRegistryOptions::KeyFromEnvironment());
+    CreatePluginHost();
     SHGetMalloc(&ShellMalloc);
     LoadRecentDocuments();
 }
@@ -41,8 +41,8 @@ CQBApp::CQBApp(HINSTANCE instance) {
 CQBApp::~CQBApp() {
     if (ShellMalloc)
         ShellMalloc->Release();
+    DeletePluginHost();
     delete RegistryOptions;
-    delete PluginHandler;
     // Documents still open (after a failed start-up): their records only;
     // the windows belong to the framework.
     for (int32_t i = 0; i < Documents._GetCount(); ++i)

@@ -38,6 +38,9 @@
 class CDocument;
 class CPluginHandler;
 class CPluginInstance;
+class CPluginDocumentAccess;
+class CPluginInterfaceFactory;
+class IPluginHostEnvironment;
 class CRegistryOptions;
 class CRecentDocument;
 class CRecentDocuments;
@@ -100,6 +103,7 @@ public:
     void ActivateFirstVisibleDocument();
     tlib::TFastArray<CDocument*> GetDocuments() const { return Documents; }
     CPluginHandler* GetPluginHandler() const { return PluginHandler; }
+    IPluginHostEnvironment* GetPluginEnvironment() const { return PluginEnvironment; }
     CRegistryOptions* GetRegistryOptions() const { return RegistryOptions; }
     HANDLE GetInvokeEvent() const { return InvokeEvent; }
 
@@ -179,6 +183,12 @@ private:
     class COpenSite;
 
     CPluginHandler* PluginHandler = nullptr;
+    // The plug-in host's view of the program (app/plugins/AppPlugins.cpp).
+    IPluginHostEnvironment* PluginEnvironment = nullptr;
+    CPluginDocumentAccess* PluginAccess = nullptr;
+    CPluginInterfaceFactory* PluginFactory = nullptr;
+    void CreatePluginHost();
+    void DeletePluginHost();
     CRegistryOptions* RegistryOptions = nullptr;
     Codex::CFileSystem* FileSystem = nullptr;
     HWND MessageWindow = nullptr;

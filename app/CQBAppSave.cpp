@@ -40,9 +40,13 @@ public:
 class CSavePlugins : public ISavePlugins {
 public:
     bool GetSaveHandlers(ISaveDocument* document, CSavePipeline&) override {
-        if (!SaveHandlerSource)
-            return false;
-        return SaveHandlerSource(static_cast<CDocumentSaveSite*>(document)->document);
+        CDocument* saved = static_cast<CDocumentSaveSite*>(document)->document;
+        if (SaveHandlerSource)
+            return SaveHandlerSource(saved);
+        // The plug-ins' handlers reach the pipeline through AddSaveHandler.
+        if (App && App->GetPluginHandler())
+            return App->GetPluginHandler()->GetSaveHandlers(saved);
+        return false;
     }
     void DisablePlugin(CPluginInstance* plugin) override {
         if (App && App->GetPluginHandler())

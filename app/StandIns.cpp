@@ -1,9 +1,7 @@
 // Stand-ins for the parts other sides deliver (see StandIns.h), kept in this
 // one file so each side deletes its own when the real code arrives:
 // - the dialogs: a plain open dialog, Options only re-applies F5, a plain
-//   file-changed form;
-// - the plug-in host: a null handler, a hidden manager form, a Plug-ins menu
-//   holding only "Manage Plug-ins".
+//   file-changed form.
 #include "app/StandIns.h"
 
 #include "app/AppStrings.h"
@@ -140,16 +138,3 @@ void TFileChangedForm::OkClick(fw::TObject*) {
     App->PostMessage(WM_CLOSE_FILE_CHANGED_FORM, 0, 0);
     App->ApplyFileChangeActions(actions);
 }
-
-// --- Plug-in host -----------------------------------------------------------
-
-TPluginManagerForm* PluginManagerForm = nullptr;
-
-TPluginManagerForm::TPluginManagerForm(fw::TComponent* owner) : fw::TForm(owner) {
-    SetVisible(false);
-    SetText("Plug-in Manager");
-}
-
-void TForm1::UpdatePluginsMenu() {}
-
-void CQBApp::PluginMessage(UINT, WPARAM, LPARAM) {}

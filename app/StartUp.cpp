@@ -115,7 +115,8 @@ void RunFirstInstance(HINSTANCE instance, const tlib::TString& directory) {
     InstallApplicationWindowProc();
     App = new CQBApp(instance);
     application.CreateForm(WelcomeForm);
-    application.CreateForm(PluginManagerForm);
+    application.CreateForm(PluginManagerForm, *App->GetPluginHandler(),
+                           *App->GetPluginEnvironment());
     application.SetShowMainForm(false);
     // From here on a second start finds this instance and can hand off.
     application.SetTitle(Names().Title);

@@ -29,7 +29,8 @@ void AppTest::SetUp() {
         });
     App = new CQBApp(GetModuleHandleW(nullptr));
     fw::Application().CreateForm(WelcomeForm);
-    fw::Application().CreateForm(PluginManagerForm);
+    fw::Application().CreateForm(PluginManagerForm, *App->GetPluginHandler(),
+                                 *App->GetPluginEnvironment());
     App->ClearRecentDocuments();
 }
 
