@@ -4,6 +4,8 @@
 // build is decided by OpenRouting over the COpenSite below.
 #include "app/CQBApp.h"
 
+#include "app/CAdvOpenDialog.h"
+
 #include "app/AppNames.h"
 #include "app/AppStrings.h"
 #include "app/CDocument.h"
@@ -122,7 +124,7 @@ bool CQBApp::OpenDocument(const tlib::TString& path, bool& cancelled, uint8_t ch
 }
 
 void CQBApp::OpenDocumentDialog(bool hideWelcome) {
-    CAdvOpenDialog dialog(WelcomeForm);
+    CAdvOpenDialog dialog(WelcomeForm ? WelcomeForm->Handle() : nullptr);
     if (!dialog.Execute())
         return;
     const tlib::TString path = dialog.GetPath();

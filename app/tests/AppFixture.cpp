@@ -66,6 +66,22 @@ void AppTest::Pump(int rounds) {
     fw::Application().ProcessMessages();
 }
 
+namespace {
+std::function<void()> LaterAction;
+void CALLBACK RunLaterAction(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    std::function<void()> action = std::move(LaterAction);
+    LaterAction = nullptr;
+    if (action)
+        action();
+}
+} // namespace
+
+void AppTest::RunLater(std::function<void()> action) {
+    LaterAction = std::move(action);
+    SetTimer(nullptr, 0, 50, RunLaterAction);
+}
+
 CDocument* AppTest::NewDocument() {
     CDocument* document = App->NewDocument();
     document->Form->Show();

@@ -4,6 +4,7 @@
 
 #include "app/AppStrings.h"
 #include "app/StandIns.h"
+#include "app/forms/TFileChangedForm.h"
 #include "app/logic/PathText.h"
 #include "editor-control/view/JInkwell.h"
 #include "framework/Exception.h"
