@@ -4,7 +4,6 @@
 //   lone CR become LF, a final LF is added), saving writes code page 1252
 //   with the checked newline through a temporary file put in place;
 // - the save bracket of the application (BeginSave ... GetSaveHandler);
-// - the dialogs: the Convert items disabled;
 // - the plug-in host: a null handler, a hidden manager form, a Plug-ins menu
 //   holding only "Manage Plug-ins".
 #include "app/StandIns.h"
@@ -225,10 +224,6 @@ void CQBApp::AddSaveHandler(ISaveHandler*) {
 void CQBApp::RemoveSaveHandler(ISaveHandler*) {
     throw fw::Exception("Invalid save handler");
 }
-
-// --- Dialogs ----------------------------------------------------------------
-
-void TForm1::ConvertItemClick(fw::TObject*) {}
 
 // --- Plug-in host -----------------------------------------------------------
 

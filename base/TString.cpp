@@ -5,6 +5,7 @@
 #include "base/WideFormat.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdlib>
 #include <cwchar>
 
@@ -19,7 +20,8 @@ const uint32_t kMaxLength = 0x7FFFFFFE;
 } // namespace
 
 wchar_t* TString::Allocate(uint32_t n) {
-    if (n > kMaxLength)
+    // The block's size must not wrap around on a 32-bit system.
+    if (n > kMaxLength || n > (SIZE_MAX - sizeof(uint32_t)) / sizeof(wchar_t) - 1)
         throw std::bad_alloc();
     void* block = ::operator new(sizeof(uint32_t) + (static_cast<size_t>(n) + 1) * sizeof(wchar_t));
     refCount = static_cast<uint32_t*>(block);

@@ -1,5 +1,6 @@
 #include "HintWindow.h"
 
+#include "CommonControls.h"
 #include "Application.h"
 #include "Control.h"
 #include "Exception.h"
@@ -34,8 +35,7 @@ THintWindow& THintWindow::Instance() {
 HWND THintWindow::Handle() {
     if (window && IsWindow(window))
         return window;
-    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES};
-    InitCommonControlsEx(&icc);
+    InitCommonControlClasses(ICC_WIN95_CLASSES);
     window = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                              WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
                              CW_USEDEFAULT, CW_USEDEFAULT, Application().Handle(), nullptr,

@@ -1,26 +1,14 @@
 #include "ImageList.h"
 
+#include "CommonControls.h"
 #include "Bitmap.h"
 #include "Exception.h"
 
 namespace fw {
 
-namespace {
-
-void InitCommonControlsOnce() {
-    static bool done = false;
-    if (!done) {
-        INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES};
-        InitCommonControlsEx(&icc);
-        done = true;
-    }
-}
-
-} // namespace
-
 TImageList::TImageList(TComponent* owner, int imageWidth, int imageHeight)
     : TComponent(owner), imageWidth(imageWidth), imageHeight(imageHeight) {
-    InitCommonControlsOnce();
+    InitCommonControlClasses(ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES);
     list = ImageList_Create(imageWidth, imageHeight, ILC_COLOR24 | ILC_MASK, 4, 4);
     if (!list)
         throw Exception("TImageList::TImageList() - ImageList_Create() failed");

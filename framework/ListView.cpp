@@ -1,6 +1,8 @@
 #include "ListView.h"
 
+#include "CommonControls.h"
 #include "Exception.h"
+#include "FlagScope.h"
 #include "ImageList.h"
 #include "Screen.h"
 #include "Strings.h"
@@ -13,15 +15,6 @@ namespace fw {
 
 namespace {
 
-void InitListViewClass() {
-    static bool done = false;
-    if (!done) {
-        INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_LISTVIEW_CLASSES};
-        InitCommonControlsEx(&icc);
-        done = true;
-    }
-}
-
 // The system draws nothing for I_IMAGENONE; -1 would ask the parent.
 int SystemImage(int imageIndex) {
     return imageIndex < 0 ? I_IMAGENONE : imageIndex;
@@ -31,128 +24,12 @@ UINT CheckState(bool checked) {
     return INDEXTOSTATEIMAGEMASK(checked ? 2 : 1);
 }
 
-// Sets a flag for a scope and puts the old value back on every path.
-class TFlagScope {
-public:
-    explicit TFlagScope(bool& flag) : flag(flag), saved(flag) { flag = true; }
-    ~TFlagScope() { flag = saved; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-    bool& flag;
-    bool saved;
-};
-
 } // namespace
-
-// --- columns ---------------------------------------------------------------------
-
-TListColumn::TListColumn(TListView* view, const std::wstring& caption, int width, int minWidth)
-    : view(view), caption(caption), width(std::max(width, minWidth)), minWidth(minWidth) {}
-
-int TListColumn::Index() const {
-    return view->ColumnIndexOf(this);
-}
-
-std::string TListColumn::Caption() const {
-    return WideToAnsi(caption);
-}
-
-int TListColumn::Width() const {
-    if (view->HandleAllocated()) {
-        int shown = static_cast<int>(
-            SendMessageW(view->Handle(), LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(Index()), 0));
-        if (shown > 0)
-            return shown;
-    }
-    return width;
-}
-
-void TListColumn::SetWidth(int value) {
-    width = std::max(value, minWidth);
-    view->ShowColumnWidth(Index());
-}
-
-void TListColumn::SetMinWidth(int value) {
-    minWidth = std::max(value, 0);
-    if (Width() < minWidth)
-        SetWidth(minWidth);
-}
-
-// --- items -----------------------------------------------------------------------
-
-TListItem::TListItem(TListView* view) : view(view) {}
-
-int TListItem::Index() const {
-    return view->ItemIndexOf(this);
-}
-
-std::string TListItem::Caption() const {
-    return WideToAnsi(caption);
-}
-
-void TListItem::SetCaption(const std::string& value) {
-    SetCaption(AnsiToWide(value));
-}
-
-void TListItem::SetCaption(const std::wstring& value) {
-    caption = value;
-    view->ShowItem(this, false);
-}
-
-std::string TListItem::SubItem(int index) const {
-    return WideToAnsi(SubItemW(index));
-}
-
-const std::wstring& TListItem::SubItemW(int index) const {
-    if (index < 0 || index >= SubItemCount())
-        throw Exception("TListItem::SubItem() - Sub-item index out of bounds");
-    return subItems[static_cast<size_t>(index)];
-}
-
-void TListItem::AddSubItem(const std::string& value) {
-    AddSubItem(AnsiToWide(value));
-}
-
-void TListItem::AddSubItem(const std::wstring& value) {
-    subItems.push_back(value);
-    view->ShowSubItem(Index(), SubItemCount() - 1);
-}
-
-void TListItem::SetSubItem(int index, const std::string& value) {
-    SetSubItem(index, AnsiToWide(value));
-}
-
-void TListItem::SetSubItem(int index, const std::wstring& value) {
-    if (index < 0 || index >= SubItemCount())
-        throw Exception("TListItem::SetSubItem() - Sub-item index out of bounds");
-    subItems[static_cast<size_t>(index)] = value;
-    view->ShowSubItem(Index(), index);
-}
-
-void TListItem::SetImageIndex(int value) {
-    imageIndex = value < 0 ? -1 : value;
-    view->ShowItem(this, false);
-}
-
-void TListItem::SetChecked(bool value) {
-    if (value == checked)
-        return;
-    checked = value;
-    view->ShowCheck(Index());
-    if (view->OnItemChecked)
-        view->OnItemChecked(view, this);
-}
-
-bool TListItem::Selected() const {
-    return view->ItemIndex() == Index();
-}
 
 // --- the view --------------------------------------------------------------------
 
 TListView::TListView(TComponent* owner) : TControl(owner) {
-    InitListViewClass();
+    InitCommonControlClasses(ICC_LISTVIEW_CLASSES);
     width = ScaleX(250);
     height = ScaleY(150);
     SetColor(clWindow);
@@ -399,8 +276,14 @@ void TListView::ShowCheck(int index) {
 
 void TListView::DeleteItem(int index) {
     CheckItemIndex(index, "TListView::DeleteItem() - Item index out of bounds");
-    if (ItemIndex() == index)
+    if (ItemIndex() == index) {
+        // The deselection's handler may change the list: find the row again.
+        TListItem* victim = Item(index);
         Deselect();
+        index = ItemIndexOf(victim);
+        if (index < 0)
+            return;
+    }
     if (HandleAllocated()) {
         TFlagScope scope(filling);
         SendMessageW(Handle(), LVM_DELETEITEM, static_cast<WPARAM>(index), 0);

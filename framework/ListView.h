@@ -20,6 +20,8 @@
 #pragma once
 
 #include "Control.h"
+#include "ListColumn.h"
+#include "ListItem.h"
 
 #include <functional>
 #include <memory>
@@ -29,72 +31,6 @@
 namespace fw {
 
 class TImageList;
-class TListView;
-
-class FW_API TListColumn {
-public:
-    TListColumn(TListView* view, const std::wstring& caption, int width, int minWidth);
-
-    TListView* ListView() const { return view; }
-    int Index() const;
-    std::string Caption() const;
-    // As shown: the user may have dragged it.
-    int Width() const;
-    // Raised to MinWidth when below it.
-    void SetWidth(int value);
-    int MinWidth() const { return minWidth; }
-    // Widens the column when it is narrower.
-    void SetMinWidth(int value);
-
-private:
-    friend class TListView;
-    TListView* view;
-    std::wstring caption;
-    int width;
-    int minWidth;
-};
-
-class FW_API TListItem {
-public:
-    explicit TListItem(TListView* view);
-
-    TListView* ListView() const { return view; }
-    int Index() const;
-
-    std::string Caption() const;
-    const std::wstring& CaptionW() const { return caption; }
-    void SetCaption(const std::string& value);
-    void SetCaption(const std::wstring& value);
-
-    int SubItemCount() const { return static_cast<int>(subItems.size()); }
-    std::string SubItem(int index) const;
-    const std::wstring& SubItemW(int index) const;
-    void AddSubItem(const std::string& value);
-    void AddSubItem(const std::wstring& value);
-    void SetSubItem(int index, const std::string& value);
-    void SetSubItem(int index, const std::wstring& value);
-
-    // -1: no picture.
-    int ImageIndex() const { return imageIndex; }
-    void SetImageIndex(int value);
-
-    bool Checked() const { return checked; }
-    void SetChecked(bool value);
-
-    bool Selected() const;
-
-    void* Data() const { return data; }
-    void SetData(void* value) { data = value; }
-
-private:
-    friend class TListView;
-    TListView* view;
-    std::wstring caption;
-    std::vector<std::wstring> subItems;
-    int imageIndex = -1;
-    bool checked = false;
-    void* data = nullptr;
-};
 
 using TLVSelectItemEvent = std::function<void(TObject* sender, TListItem* item, bool selected)>;
 using TLVItemEvent = std::function<void(TObject* sender, TListItem* item)>;

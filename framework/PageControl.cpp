@@ -1,5 +1,6 @@
 #include "PageControl.h"
 
+#include "CommonControls.h"
 #include "Exception.h"
 #include "Screen.h"
 #include "Strings.h"
@@ -11,21 +12,8 @@
 
 namespace fw {
 
-namespace {
-
-void InitTabClass() {
-    static bool done = false;
-    if (!done) {
-        INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_TAB_CLASSES};
-        InitCommonControlsEx(&icc);
-        done = true;
-    }
-}
-
-} // namespace
-
 TPageControl::TPageControl(TComponent* owner) : TControl(owner) {
-    InitTabClass();
+    InitCommonControlClasses(ICC_TAB_CLASSES);
     width = ScaleX(289);
     height = ScaleY(193);
     SetTabStop(true);
@@ -239,6 +227,11 @@ bool TPageControl::FormKey(WORD key, TShiftState shift) {
         ShowActivePage(true);
     }
     return true;
+}
+
+void TPageControl::FontChanged() {
+    TControl::FontChanged();
+    PlacePages();
 }
 
 void TPageControl::Dispatch(TMessage& message) {

@@ -53,6 +53,8 @@ protected:
     void HandleDestroyed() override;
     bool NotifyMessage(NMHDR* header, LRESULT& result) override;
     bool FormKey(WORD key, TShiftState shift) override;
+    // Another font gives the tabs another height.
+    void FontChanged() override;
     bool CtlColor(HDC, LRESULT&) override { return false; }
 
 private:

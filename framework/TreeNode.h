@@ -18,7 +18,6 @@ class TTreeView;
 
 class FW_API TTreeNode {
 public:
-    TTreeNode(TTreeView* view, TTreeNode* parent, const std::wstring& text);
     ~TTreeNode();
     TTreeNode(const TTreeNode&) = delete;
     TTreeNode& operator=(const TTreeNode&) = delete;
@@ -55,6 +54,8 @@ public:
 
 private:
     friend class TTreeView;
+    // Made by TTreeView::Add and AddChild.
+    TTreeNode(TTreeView* view, TTreeNode* parent, const std::wstring& text);
     const std::vector<std::unique_ptr<TTreeNode>>& Siblings() const;
 
     TTreeView* view;

@@ -1,6 +1,8 @@
 #include "TreeView.h"
 
+#include "CommonControls.h"
 #include "Exception.h"
+#include "FlagScope.h"
 #include "Screen.h"
 #include "Strings.h"
 
@@ -10,34 +12,8 @@
 
 namespace fw {
 
-namespace {
-
-void InitTreeViewClass() {
-    static bool done = false;
-    if (!done) {
-        INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_TREEVIEW_CLASSES};
-        InitCommonControlsEx(&icc);
-        done = true;
-    }
-}
-
-// Sets a flag for a scope and puts the old value back on every path.
-class TFlagScope {
-public:
-    explicit TFlagScope(bool& flag) : flag(flag), saved(flag) { flag = true; }
-    ~TFlagScope() { flag = saved; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-    bool& flag;
-    bool saved;
-};
-
-} // namespace
-
 TTreeView::TTreeView(TComponent* owner) : TControl(owner) {
-    InitTreeViewClass();
+    InitCommonControlClasses(ICC_TREEVIEW_CLASSES);
     width = ScaleX(121);
     height = ScaleY(97);
     SetColor(clWindow);

@@ -97,6 +97,10 @@ CPluginMenu* CMenuLoader::Load() {
     uint32_t menuCount = in.U32();
     if (menuCount == 0)
         throw CMenuException(MENU_ERROR_FORMAT);
+    // Every item of an accepted menu is reached from the top menu, so the
+    // items of all menus together count towards its expanded size: data
+    // with more is refused as soon as it is seen.
+    uint32_t itemsRead = 0;
     for (uint32_t m = 0; m < menuCount; m++) {
         tlib::TString name;
         if (m > 0) {
@@ -113,6 +117,8 @@ CPluginMenu* CMenuLoader::Load() {
         uint32_t group = 0, runLength = 0;
         bool checkedInRun = false;
         for (uint32_t i = 0; i < itemCount; i++) {
+            if (++itemsRead > MaxExpandedItems)
+                throw CMenuException(MENU_ERROR_FORMAT);
             uint32_t kind = in.U32();
             if (kind > MENU_ITEM_RADIO)
                 throw CMenuException(MENU_ERROR_FORMAT);

@@ -1,6 +1,20 @@
 #include "plugin-host/CPluginHandler.h"
 
+#include "base/TException.h"
 #include "framework/Exception.h"
+#include "framework/Strings.h"
+
+namespace {
+
+// windows.h renames GetMessage; the base library's exception keeps its name.
+#ifdef GetMessage
+#undef GetMessage
+#endif
+std::wstring ExceptionText(const tlib::TException& e) {
+    return e.GetMessage();
+}
+
+} // namespace
 
 CPluginHandler::CPluginHandler(IPluginHostEnvironment& environment,
                                IPluginInterfaceFactory& factory, IPluginFileSystem* fs)
@@ -30,6 +44,9 @@ bool CPluginHandler::Initialise() {
             changed = DoRefresh(false);
         } catch (fw::Exception& e) {
             environment.ShowError(e.Message());
+            scanFailed = true;
+        } catch (tlib::TException& e) {
+            environment.ShowError(fw::WideToAnsi(ExceptionText(e)));
             scanFailed = true;
         }
     }

@@ -30,6 +30,7 @@ benches=(
   pluginbench
   filewatch_bench
   filebench
+  pluginhost_bench
 )
 for bench in "${benches[@]}"; do
   echo "=== $bench"

@@ -81,6 +81,10 @@ void CSearchWorkerThread::Join() {
     }
 }
 
+bool CSearchWorkerThread::HasEnded() const {
+    return thread == nullptr || WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
+}
+
 SSearchQuarter CSearchWorkerThread::GetQuarter() const {
     SSearchQuarter q;
     q.start = start;
@@ -255,18 +259,27 @@ void CSearchWorkerThread::Record(int p) {
     ++count;
 }
 
+namespace {
+std::atomic<CSearchWorkerThread::PostFunction> postFunction{&PostMessageW};
+}
+
+void CSearchWorkerThread::SetPostForTesting(PostFunction post) {
+    postFunction.store(post ? post : &PostMessageW);
+}
+
 void CSearchWorkerThread::Post() {
     done.store(true, std::memory_order_release);
     if (window == nullptr) {
         return;
     }
-    // A full queue refuses the message for a while; a window that is gone
-    // refuses it for good, and then nobody waits for the report.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        if (PostMessageW(window, WM_USER, reinterpret_cast<WPARAM>(this), 0)) {
+    // A full queue refuses the message for a while: a dropped report would
+    // leave the search running for ever. A window that is gone refuses it
+    // for good, and a stopped worker's owner joins it without a report.
+    for (;;) {
+        if (postFunction.load()(window, WM_USER, reinterpret_cast<WPARAM>(this), 0)) {
             return;
         }
-        if (!IsWindow(window)) {
+        if (!IsWindow(window) || stop.load(std::memory_order_relaxed)) {
             return;
         }
         Sleep(10);

@@ -6,9 +6,11 @@
 // starts. While the thread runs it reads the text, its pattern copies and
 // writes only its own result fields; the user-interface thread only sets the
 // atomic stop flag. The thread procedure catches everything, marks the worker
-// done and always posts. The owner reads the results only after Join(), and
-// the destructor joins the thread before anything is freed, so a worker object
-// never goes away under its running thread.
+// done and always posts: a full queue refuses the report only for a while,
+// so the post is retried until it goes, the window is gone, or the worker is
+// stopped (its owner then joins it and wants no report). The owner reads the results only after
+// Join(), and the destructor joins the thread before anything is freed, so a worker object never
+// goes away under its running thread.
 #pragma once
 
 #include "base/WinApi.h"
@@ -40,6 +42,8 @@ public:
     bool IsDone() const { return done.load(std::memory_order_acquire); }
     // Waits until the thread has ended. Safe to call more than once.
     void Join();
+    // The thread has ended (or never ran).
+    bool HasEnded() const;
 
     int GetIndex() const { return index; }
     int GetCount() const { return count; }
@@ -54,6 +58,12 @@ public:
 
     // The results as one quarter record (call after Join).
     SSearchQuarter GetQuarter() const;
+
+    // The call that posts the report: PostMessageW, or a stand-in of a test
+    // that makes the queue refuse (null restores PostMessageW). Set it while
+    // no worker runs.
+    using PostFunction = BOOL(WINAPI*)(HWND window, UINT message, WPARAM w, LPARAM l);
+    static void SetPostForTesting(PostFunction post);
 
     // Runs the scan on the calling thread, without posting (the benchmark's
     // one-thread baseline). Not for a worker whose thread was started.

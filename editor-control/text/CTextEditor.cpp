@@ -6,7 +6,6 @@
 #include "editor-control/text/CCellMetrics.h"
 #include "editor-control/text/CUndoManager.h"
 #include "editor-control/text/CTextEditorScopes.h"
-#include "editor-control/text/CWin32Clipboard.h"
 #include "editor-control/text/TextScan.h"
 #include "editor-control/view/frames/CTextRenderer.h"
 #include "framework/Exception.h"
@@ -41,7 +40,6 @@ CTextEditor::CTextEditor()
       markStartIP(0), markEndIP(0), undo(nullptr), replaying(false), removedLength(0),
       lastOpCursorX(0), lastOpCursorY(0), operationOpen(false), mergeKind(0),
       changeFrameOpen(false), cursorSnappedInTab(false), resetChangedPending(false) {
-    clipboard = &CWin32Clipboard::Instance();
     SetText(nullptr, false);
 }
 
@@ -61,7 +59,7 @@ void CTextEditor::Initialise(IInkEdit* c, CTextRenderer* r, bool changedFlag) {
 }
 
 void CTextEditor::SetClipboard(IClipboard* c) {
-    clipboard = c ? c : &CWin32Clipboard::Instance();
+    clipboard = c;
 }
 
 void CTextEditor::SetText(CText* newText, bool changedFlag) {
@@ -113,6 +111,11 @@ void CTextEditor::SetWindowSize(int widthPx, int heightPx) {
 void CTextEditor::SetViewPosition(int x, int y) {
     if (x < 0 || y < 0)
         throw fw::Exception("Invalid view position");
+    // The top line is in the text (at most its empty end line), and the
+    // view's arithmetic (a column or line plus the view's size) never
+    // overflows.
+    y = std::min(y, LineCount());
+    x = std::min(x, MaxViewColumn);
     RecordValue(0, x);
     RecordValue(1, y);
     viewX = x;

@@ -61,6 +61,12 @@ public:
 
     // --- View and flags ----------------------------------------------------
     void SetWindowSize(int widthPx, int heightPx);
+    // The most spaces a location past its line's end may stand for.
+    static constexpr int MaxPadding = 0x100000;
+    // The largest view column: a column plus any view width stays an int.
+    static constexpr int MaxViewColumn = 0x3FFFFFFF;
+    // Sets the top-left cell of the view; a line past the text's end line
+    // shows the end line. Negative values fail.
     void SetViewPosition(int x, int y);
     int GetViewX() const { return viewX; }
     int GetViewY() const { return viewY; }
@@ -163,7 +169,8 @@ public:
     CUndoManager* GetUndoManager() const { return undo; }
 
     // --- Editing commands ------------------------------------------------------------------
-    void TypeChar(int c);
+    // Types c count times as one edit (a key's repeat count).
+    void TypeChar(int c, int count = 1);
     void NewLine();
     void BreakLine();
     void OpenLine(bool noIndent);
@@ -178,7 +185,9 @@ public:
     void UnindentSelection();
     void RemoveSelectedText();
     void Cut();
-    void CopySelection();
+    // Puts the selection on the clipboard; false when there is none or the
+    // copy failed (the user has been told).
+    bool CopySelection();
     void Paste(bool select);
     void Write(const tlib::TString& text, bool select);
 

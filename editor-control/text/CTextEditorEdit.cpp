@@ -8,6 +8,7 @@
 // text newline-terminated when a range reaches the end of the text.
 #include "editor-control/text/CTextEditor.h"
 
+#include "base/TException.h"
 #include "editor-control/text/BlockIndent.h"
 #include "editor-control/text/CTextEditorScopes.h"
 #include "editor-control/text/ClipboardText.h"
@@ -130,6 +131,12 @@ void CTextEditor::Replace(CTextLocation a, CTextLocation b, const tlib::TString&
     int lines = LineCount();
     if (a.x < 0 || b.x < 0 || a.y < 0 || b.y < 0 || a.y > lines || b.y > lines)
         throw fw::Exception("Invalid arguments");
+    // A location past its line's end stands for spaces up to it: no more of
+    // them than a line may sensibly get (the range is copied for undo). The
+    // refusal is the base library's, as when such padding could not be made.
+    if (a.x - static_cast<int64_t>(LineLength(a.y)) > MaxPadding ||
+        b.x - static_cast<int64_t>(LineLength(b.y)) > MaxPadding)
+        throw tlib::TException(L"CTextEditor::Replace() - Location too far past the line's end");
     CTextLocation start = std::min(a, b), end = std::max(a, b);
     tlib::TString t = replacement;
     if (end.y == lines) {
@@ -215,21 +222,34 @@ void CTextEditor::ReplaceLength(int index, int n, const tlib::TString& t) {
 // ---------------------------------------------------------------------------
 // Typing
 
-void CTextEditor::TypeChar(int c) {
-    if (blocked)
+void CTextEditor::TypeChar(int c, int count) {
+    if (blocked || count <= 0)
         return;
     bool selection = IsSelectionNonEmpty();
     COperationScope op(this, selection ? 0 : (c == L' ' ? 2 : 1));
     TakeInsertPoint();
     int ip = cursorIP;
     if (!(c == L' ' && ip >= LineLength(cursorY))) {
+        // The first character goes the usual way (it checks the character
+        // and fills a cursor past the line's end); the repeats follow in one
+        // replacement, so that a large repeat count is one edit. Overwriting
+        // replaces up to the line's end; spaces are never appended there.
         if (overwrite)
             text->ReplaceChar(c, ip, cursorY);
         else
             text->InsertChar(c, ip, cursorY);
+        if (count > 1) {
+            const int from = ip + 1;
+            const int over =
+                overwrite ? std::min(count - 1, std::max(0, LineLength(cursorY) - from)) : 0;
+            const int copies = overwrite && c == L' ' ? over : count - 1;
+            if (copies > 0)
+                text->Replace(CTextLocation(from, cursorY), CTextLocation(from + over, cursorY),
+                              tlib::TString(static_cast<int32_t>(c), copies));
+        }
         ScrollToCursor();
     }
-    MoveCursorToIP(ip + 1, cursorY, false);
+    MoveCursorToIP(ip + count, cursorY, false);
 }
 
 void CTextEditor::Write(const tlib::TString& t, bool select) {
@@ -469,7 +489,9 @@ void CTextEditor::RemoveSelectedText() {
 void CTextEditor::Cut() {
     if (blocked || !IsSelectionNonEmpty())
         return;
-    CopySelection();
+    // The text goes only once it is safe on the clipboard.
+    if (!CopySelection())
+        return;
     COperationScope op(this, 0);
     DeleteSelection();
 }
@@ -604,27 +626,35 @@ void CTextEditor::UnindentSelection() {
 // ---------------------------------------------------------------------------
 // Clipboard
 
-void CTextEditor::CopySelection() {
-    if (!IsSelectionNonEmpty())
-        return;
+bool CTextEditor::CopySelection() {
+    if (!clipboard || !IsSelectionNonEmpty())
+        return false;
     CTextLocation first = GetSelFirstLocation(), last = GetSelLastLocation();
-    tlib::TString selected = text->CopyRange(first, last, nullptr);
-    if (control && control->OpenClipboard())
-        return; // the control has told the user
-    SClipboardCloser closer{clipboard};
+    // The clipboard's text is made before the clipboard is opened, and the
+    // user hears of a failure only after it is closed again: no other
+    // program finds it open while a message box waits.
     std::wstring units;
     try {
+        tlib::TString selected = text->CopyRange(first, last, nullptr);
         units = ClipboardText::ToClipboard(selected, last.y - first.y);
     } catch (const std::bad_alloc&) {
         clipboard->ReportCopyOutOfMemory();
-        return;
+        return false;
     }
-    if (!clipboard->SetUnicodeText(units.data(), units.size()))
+    if (control && control->OpenClipboard())
+        return false; // the control has told the user
+    bool put;
+    {
+        SClipboardCloser closer{clipboard};
+        put = clipboard->SetUnicodeText(units.data(), units.size());
+    }
+    if (!put)
         clipboard->ReportCopyOutOfMemory();
+    return put;
 }
 
 bool CTextEditor::GetClipboardText(tlib::TString& result) {
-    if (!clipboard->HasUnicodeText())
+    if (!clipboard || !clipboard->HasUnicodeText())
         return false;
     if (control && control->OpenClipboard())
         return false;

@@ -11,11 +11,12 @@
 namespace Inkwell {
 
 // Opens an operation of a kind (unless asked not to) and ends it when the
-// scope ends.
+// scope ends. A command that runs while an operation is already open (the
+// host's modify block, with the user typing meanwhile) joins that one.
 class CTextEditor::COperationScope {
 public:
     COperationScope(CTextEditor* editor, char kind, bool open = true) : editor(editor) {
-        if (open) {
+        if (open && !editor->operationOpen) {
             editor->BeginOperation(kind);
             opened = true;
         }

@@ -209,6 +209,13 @@ void CTextSearch::ClearCurrentWorkers() {
     workersLeft = 0;
 }
 
+bool CTextSearch::AllWorkersEnded() const {
+    for (int i = 0; i < liveWorkers._GetCount(); ++i)
+        if (!liveWorkers[i]->HasEnded())
+            return false;
+    return true;
+}
+
 void CTextSearch::StopAndJoinWorkers() {
     const int n = liveWorkers._GetCount();
     if (n == 0) {

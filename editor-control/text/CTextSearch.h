@@ -82,6 +82,8 @@ public:
     bool IsBackwards() const { return backwards; }
     // Worker objects not yet deleted (current and stopped ones).
     int GetLiveWorkerCount() const { return liveWorkers._GetCount(); }
+    // Every live worker's thread has ended.
+    bool AllWorkersEnded() const;
 
 protected:
     // Creates and starts the worker of one quarter (a seam for tests that

@@ -52,6 +52,10 @@ SCharRouting CCharRouter::Route(const SCharInput& input) {
         }
         return r;
     }
+    if (input.ctrl && code == 10 && input.afterEnter) {
+        r.action = ECharAction::Ignored;
+        return r;
+    }
     if (input.ctrl && !(input.alt && code >= 32)) {
         r.action = ECharAction::Command;
         r.modifiers = fw::ssCtrl | (input.shift ? fw::ssShift : 0u);

@@ -11,7 +11,9 @@
 //   reaches the program's menus;
 // - Ctrl and Alt both held with a code of 32 or more: AltGr on many
 //   keyboard layouts; this is typed text;
-// - Ctrl held otherwise: a character command with {Ctrl} (plus Shift);
+// - Ctrl held otherwise: a character command with {Ctrl} (plus Shift),
+//   except the code 10 of Ctrl+Enter, which does nothing (Ctrl+J's 10 is
+//   a command);
 // - otherwise backspace, tab, carriage return and every code from 32 up are
 //   typed, once per repetition; other control codes are dropped.
 // While the left mouse button is held, characters are ignored (a drag is
@@ -30,6 +32,9 @@ struct SCharInput {
     bool ctrl = false;
     bool alt = false;
     bool leftButton = false; // left mouse button held
+    // The key pressed last was Enter: Ctrl+Enter gives the code 10 that
+    // Ctrl+J gives, and only the key tells them apart.
+    bool afterEnter = false;
 };
 
 enum class ECharAction {
@@ -37,7 +42,7 @@ enum class ECharAction {
     PassToDefault, // leave it to the default window procedure
     Pending,       // first half of a pair: wait for the second
     Command,       // CINKControl::CharCommand (modifiers, code)
-    Type,          // CINKControl::Char (code, shift) repeat times
+    Type,          // CINKControl::Char (code, shift, repeat): one edit
 };
 
 struct SCharRouting {

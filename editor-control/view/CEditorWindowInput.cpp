@@ -9,6 +9,10 @@
 
 namespace Inkwell {
 
+namespace {
+constexpr int MaxRepeatedTabs = 64;
+}
+
 int DragOvershootStep(int p, int size, int step, int& overshoot) {
     if (p < 0) {
         if (overshoot > 0)
@@ -319,6 +323,23 @@ void CEditorWindowInput::KeyDown(int key, fw::TShiftState shift) {
             editor->Backspace(ctrl);
         break;
     default:
+        break;
+    }
+}
+
+void CEditorWindowInput::RepeatedChar(int c, bool shift, int repeat) {
+    switch (c) {
+    case 8:
+    case 13:
+        break;
+    case 9:
+        // Each Tab indents once more; more than a screen's width of them
+        // is no use to anyone and would be thousands of edits.
+        for (int i = 0; i < std::min(repeat, MaxRepeatedTabs); ++i)
+            Char(c, shift);
+        break;
+    default:
+        editor->TypeChar(c, repeat);
         break;
     }
 }

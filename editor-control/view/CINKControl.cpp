@@ -5,7 +5,9 @@
 #include "editor-control/text/CTextEditor.h"
 #include "editor-control/text/CTextSearch.h"
 #include "editor-control/view/CInkwellWindowParts.h"
+#include "editor-control/view/CGdiTextMeasurer.h"
 #include "editor-control/view/CRenderer.h"
+#include "editor-control/view/CWin32Clipboard.h"
 #include "editor-control/view/frames/CTextRenderer.h"
 #include "editor-control/view/CWindowLayout.h"
 #include "editor-control/view/ICanvas.h"
@@ -21,13 +23,6 @@ namespace Inkwell {
 
 namespace {
 
-// The engine measures its cell on the canvas of the control's renderer.
-HDC RendererCanvasDC(IInkEdit* control) {
-    CRenderer* renderer = control ? control->GetRenderer() : nullptr;
-    ICanvas* canvas = renderer ? renderer->GetCanvas() : nullptr;
-    return canvas ? canvas->GetHandle() : nullptr;
-}
-
 void ShowError(const std::string& text) {
     fw::TApplication& app = fw::Application();
     app.MessageBox(text, app.Title(), MB_ICONERROR);
@@ -38,7 +33,9 @@ void ShowError(const std::string& text) {
 CINKControl::CINKControl(IWindowSystem* system)
     : layout(new CWindowLayout()), renderer(system ? new CRenderer(system) : new CRenderer()),
       editor(new CTextEditor()), frameRenderer(new CTextRenderer()), search(new CTextSearch()),
-      text(new CText(editor.get())) {}
+      text(new CText(editor.get())) {
+    editor->SetClipboard(&CWin32Clipboard::Instance());
+}
 
 CINKControl::~CINKControl() {
     // No worker may read the text past this point, and the search goes
@@ -56,7 +53,8 @@ void CINKControl::Initialise(IInkwellHost* h, ICanvas* canvas, IWindowParts* par
     if (initialised)
         throw fw::Exception("CINKControl::Initialise() - Already initialised");
     host = h;
-    CCellMetrics::SetCanvasProvider(&RendererCanvasDC);
+    // The engine measures its cell on the canvas of the control's renderer.
+    CCellMetrics::SetMeasurer(&CGdiTextMeasurer::Instance());
     CInkwellWindowParts ownParts(this);
     layout->Build(this, parts ? *parts : ownParts);
     renderer->Initialise(this, host->GetWindow(), canvas);
@@ -216,13 +214,17 @@ void CINKControl::HorzScroll(int column, bool clampToExtent) {
     SetView(column, editor->GetViewY());
 }
 
-void CINKControl::VertScroll(int line) {
+int CINKControl::ViewLineInText(int line) const {
     const int lineCount = text->GetLineCount();
     if (line < 0)
         line = 0;
     if (line >= lineCount)
         line = std::max(lineCount - 1, 0);
-    SetView(editor->GetViewX(), line);
+    return line;
+}
+
+void CINKControl::VertScroll(int line) {
+    SetView(editor->GetViewX(), ViewLineInText(line));
 }
 
 void CINKControl::SetView(int column, int line) {
@@ -278,11 +280,11 @@ void CINKControl::KeyDown(int virtualKey, fw::TShiftState shift) {
     });
 }
 
-void CINKControl::Char(int character, bool shift) {
+void CINKControl::Char(int character, bool shift, int repeat) {
     Bracketed("Char", false, false, [&] {
         if (editMode == INKEditMode_Edit)
             FenceSearch();
-        layout->Char(character, shift);
+        layout->Char(character, shift, repeat);
     });
 }
 
@@ -339,7 +341,9 @@ void CINKControl::ToggleSearchMode() {
 }
 
 void CINKControl::SetViewLine(int line) {
-    Bracketed("SetViewLine", true, true, [&] { editor->SetViewPosition(0, line); });
+    // A negative line is refused; one past the last line shows the last.
+    Bracketed("SetViewLine", true, true,
+              [&] { editor->SetViewPosition(0, line < 0 ? line : ViewLineInText(line)); });
 }
 
 void CINKControl::SetCursorLocation(CTextLocation location) {

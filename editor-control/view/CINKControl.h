@@ -85,7 +85,8 @@ public:
     void MouseWheel(int notches, int linesPerNotch, fw::TShiftState shift);
     void CharCommand(fw::TShiftState shift, int character);
     void KeyDown(int virtualKey, fw::TShiftState shift);
-    void Char(int character, bool shift);
+    // A typed character with its repeat count: one edit and one repaint.
+    void Char(int character, bool shift, int repeat = 1);
     // The window lost the mouse capture to another window.
     void CaptureLost();
     void Paint(const RectLib::CRect& clip);
@@ -159,6 +160,8 @@ public:
 
 private:
     void RequireInitialised(const char* method) const;
+    // line clamped to the text's lines (0 for an empty text).
+    int ViewLineInText(int line) const;
     void BeginViewChange();
     void EndViewChange();
     // Stops and joins the search workers before the text may change.

@@ -60,6 +60,22 @@ void CSearchWindowInput::KeyDown(int key, fw::TShiftState shift) {
     }
 }
 
+void CSearchWindowInput::RepeatedChar(int c, bool shift, int repeat) {
+    // The string changes once (each change restarts the search).
+    if (c == 8) {
+        tlib::TString s = search->GetString();
+        for (int i = 0; i < repeat && !s.IsEmpty(); ++i)
+            s = tlib::TString(static_cast<uint32_t>(s.Last()), s.GetData());
+        search->SetString(s);
+        return;
+    }
+    if (c <= 31 || c >= 0x110000 || (c >= 0xD800 && c <= 0xDFFF))
+        return;
+    search->SetString(search->GetString() + tlib::TString(static_cast<int32_t>(c), repeat));
+    if (shift && c <= 0xFFFF && std::iswalpha(static_cast<wint_t>(c)))
+        search->SetCaseSensitive(true);
+}
+
 void CSearchWindowInput::Char(int c, bool shift) {
     if (c == 8) {
         const tlib::TString s = search->GetString();

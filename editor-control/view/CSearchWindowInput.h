@@ -19,6 +19,7 @@ public:
     void CharCommand(fw::TShiftState shift, int c) override;
     void KeyDown(int key, fw::TShiftState shift) override;
     void Char(int c, bool shift) override;
+    void RepeatedChar(int c, bool shift, int repeat) override;
 
 private:
     IInkEdit* control;

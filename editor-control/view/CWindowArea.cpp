@@ -265,9 +265,9 @@ void CWindowArea::KeyDown(int virtualKey, fw::TShiftState shift) {
         input->KeyDown(virtualKey, shift);
 }
 
-void CWindowArea::Char(int character, bool shift) {
+void CWindowArea::Char(int character, bool shift, int repeat) {
     if (input)
-        input->Char(character, shift);
+        repeat > 1 ? input->RepeatedChar(character, shift, repeat) : input->Char(character, shift);
 }
 
 } // namespace Inkwell

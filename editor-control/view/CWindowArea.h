@@ -102,7 +102,7 @@ public:
     void MouseWheel(int notches, int linesPerNotch, fw::TShiftState shift);
     void CharCommand(fw::TShiftState shift, int character);
     void KeyDown(int virtualKey, fw::TShiftState shift);
-    void Char(int character, bool shift);
+    void Char(int character, bool shift, int repeat = 1);
 
     CWindowInput* GetInput() const { return input.get(); }
     CWindowOutput* GetOutput() const { return output.get(); }

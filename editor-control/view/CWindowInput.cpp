@@ -28,6 +28,11 @@ void CWindowInput::KeyDown(int, fw::TShiftState) {}
 
 void CWindowInput::Char(int, bool) {}
 
+void CWindowInput::RepeatedChar(int character, bool shift, int repeat) {
+    for (int i = 0; i < repeat; ++i)
+        Char(character, shift);
+}
+
 void CWindowInput::FocusGained(IWindowArea*) {}
 
 void CWindowInput::FocusLost(IWindowArea*) {}

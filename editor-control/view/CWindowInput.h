@@ -26,6 +26,9 @@ public:
     virtual void CharCommand(fw::TShiftState shift, int character);
     virtual void KeyDown(int virtualKey, fw::TShiftState shift);
     virtual void Char(int character, bool shift);
+    // A character with a repeat count above one (a held key): by default
+    // Char repeat times; inputs where that would be many edits override it.
+    virtual void RepeatedChar(int character, bool shift, int repeat);
     virtual void FocusGained(IWindowArea* area);
     virtual void FocusLost(IWindowArea* area);
 };

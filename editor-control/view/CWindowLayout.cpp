@@ -241,9 +241,9 @@ void CWindowLayout::KeyDown(int virtualKey, fw::TShiftState shift) {
         activeArea->KeyDown(virtualKey, shift);
 }
 
-void CWindowLayout::Char(int character, bool shift) {
+void CWindowLayout::Char(int character, bool shift, int repeat) {
     if (activeArea)
-        activeArea->Char(character, shift);
+        activeArea->Char(character, shift, repeat);
 }
 
 void CWindowLayout::FocusGained() {

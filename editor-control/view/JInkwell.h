@@ -198,4 +198,5 @@ private:
     bool hasFocus = false;
     bool suppressHeldMoves = false;
     bool barsShown = false;
+    int lastKeyDown = 0; // the virtual key of the last WM_KEYDOWN
 };

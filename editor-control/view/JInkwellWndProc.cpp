@@ -111,6 +111,7 @@ bool JInkwell::HandleMessage(fw::TMessage& m) {
     case WM_VSCROLL:
         return HandleScroll(m, true);
     case WM_KEYDOWN:
+        lastKeyDown = static_cast<int>(m.WParam);
         // Keys pressed during a drag are ignored.
         if (KeyHeld(VK_LBUTTON))
             return false;
@@ -166,6 +167,7 @@ bool JInkwell::HandleChar(fw::TMessage& m, bool system) {
     in.ctrl = KeyHeld(VK_CONTROL);
     in.alt = system || KeyHeld(VK_MENU);
     in.leftButton = KeyHeld(VK_LBUTTON);
+    in.afterEnter = lastKeyDown == VK_RETURN;
     const Inkwell::SCharRouting r = charRouter->Route(in);
     switch (r.action) {
     case Inkwell::ECharAction::PassToDefault:
@@ -176,8 +178,8 @@ bool JInkwell::HandleChar(fw::TMessage& m, bool system) {
         m.Result = 0;
         return true;
     case Inkwell::ECharAction::Type:
-        for (int i = 0; i < r.repeat; ++i)
-            controller->Char(r.code, r.shift);
+        if (r.repeat > 0)
+            controller->Char(r.code, r.shift, r.repeat);
         m.Result = 0;
         return true;
     default:

@@ -177,6 +177,54 @@ TEST_F(FormTest, ReleasedFormsThatOwnOneAnotherAreEachFreedOnce) {
     EXPECT_EQ(freed, 3);
 }
 
+// A form released while its own modal loop runs (here from a timer
+// procedure inside that loop) lives until ShowModal has returned; the loop's
+// later passes free nothing, and the next pass after it frees the form.
+class ModalReleaseForm : public TForm {
+public:
+    explicit ModalReleaseForm(int* freed) : TForm(nullptr), freed(freed) {}
+    ~ModalReleaseForm() override {
+        if (Modal())
+            ADD_FAILURE() << "freed inside its own modal loop";
+        ++*freed;
+    }
+
+private:
+    int* freed;
+};
+
+ModalReleaseForm* modalForm = nullptr;
+int modalTicks = 0;
+int freedWhenDone = -1;
+int* modalFreed = nullptr;
+
+VOID CALLBACK ModalReleaseTick(HWND, UINT, UINT_PTR, DWORD) {
+    ++modalTicks;
+    if (*modalFreed != 0)
+        return; // the fault: nothing of the form may be touched any more
+    if (modalTicks == 1)
+        modalForm->Release();
+    if (modalTicks == 5) {
+        freedWhenDone = *modalFreed;
+        modalForm->SetModalResult(mrOk);
+    }
+}
+
+TEST_F(FormTest, AFormReleasedInItsOwnModalLoopIsFreedAfterShowModalReturns) {
+    int freed = 0;
+    modalFreed = &freed;
+    modalTicks = 0;
+    modalForm = new ModalReleaseForm(&freed);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 10, ModalReleaseTick);
+    const int result = modalForm->ShowModal();
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(result, mrOk);
+    EXPECT_EQ(freedWhenDone, 0);
+    EXPECT_EQ(freed, 0);
+    Pump();
+    EXPECT_EQ(freed, 1);
+}
+
 TEST_F(FormTest, FirstCreatedFormIsTheMainFormAndItsCloseEndsRun) {
     ProbeForm* main = nullptr;
     ProbeForm* other = nullptr;

@@ -129,6 +129,9 @@ TEST_F(PageControlTest, TheActivePageShowsInsideTheStripAndTakesTheMouse) {
     EXPECT_EQ(formatSheet->Left() - pages->Left(), page.Left - strip.Left);
     EXPECT_EQ(formatSheet->Top() - pages->Top(), page.Top - strip.Top);
     EXPECT_EQ(mainSheet->BoundsRect(), formatSheet->BoundsRect());
+    int tabsBelow = formatSheet->Top() - pages->Top();
+    pages->Font().SetHeight(-24);
+    EXPECT_GT(formatSheet->Top() - pages->Top(), tabsBelow) << "taller tabs push the pages down";
     pages->Hide();
     EXPECT_FALSE(IsWindowVisible(formatSheet->Handle()));
     pages->Show();

@@ -25,28 +25,37 @@ T* Place(TControl* parent, TComponent* owner, int x, int y, int w, int h,
     return control;
 }
 
+// A picture button. The picture is handed to the button directly: a
+// framework bitmap stays selected into its canvas, where a button cannot
+// draw it from.
+void ShowPicture(TButton* button, HBITMAP picture) {
+    LONG style = GetWindowLongW(button->Handle(), GWL_STYLE);
+    SetWindowLongW(button->Handle(), GWL_STYLE, style | BS_BITMAP);
+    SendMessageW(button->Handle(), BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture));
+}
+
 } // namespace
 
 TPluginMenuForm::TPluginMenuForm(TComponent* owner, CPluginHandler& handler)
-    : TForm(owner), handler(handler), loading(false) {
+    : TForm(owner), handler(handler), upPicture(nullptr), downPicture(nullptr), loading(false) {
     SetCaption("Configure Plug-ins Menu");
     SetBorderStyle(bsDialog);
     SetBorderIcons(biSystemMenu);
     SetPosition(poOwnerFormCenter);
-    SetClientSize(ScaleX(460), ScaleY(320));
+    SetClientSize(ScaleX(460), ScaleY(352));
 
-    MenuTV = Place<TTreeView>(this, this, 8, 8, 240, 272);
+    MenuTV = Place<TTreeView>(this, this, 8, 8, 240, 304);
     MenuTV->SetHideSelection(false);
     MenuTV->OnChange = fw::Bind(this, &TPluginMenuForm::MenuTVChange);
-    AllPluginCB = Place<TCheckBox>(this, this, 8, 290, 160, 20, "Show all plug-ins");
+    AllPluginCB = Place<TCheckBox>(this, this, 8, 322, 160, 20, "Show all plug-ins");
     AllPluginCB->OnClick = fw::Bind(this, &TPluginMenuForm::AllPluginCBClick);
-    upPicture.reset(NewArrowPicture(true));
-    downPicture.reset(NewArrowPicture(false));
+    upPicture = NewArrowBitmap(true);
+    downPicture = NewArrowBitmap(false);
     MoveUpBtn = Place<TButton>(this, this, 256, 8, 28, 28);
-    MoveUpBtn->SetGlyph(upPicture.get());
+    ShowPicture(MoveUpBtn, upPicture);
     MoveUpBtn->OnClick = fw::Bind(this, &TPluginMenuForm::MoveUpBtnClick);
     MoveDownBtn = Place<TButton>(this, this, 256, 40, 28, 28);
-    MoveDownBtn->SetGlyph(downPicture.get());
+    ShowPicture(MoveDownBtn, downPicture);
     MoveDownBtn->OnClick = fw::Bind(this, &TPluginMenuForm::MoveDownBtnClick);
 
     KeyGroup = Place<TGroupBox>(this, this, 292, 8, 160, 200, "Shortcut key:");
@@ -73,17 +82,24 @@ TPluginMenuForm::TPluginMenuForm(TComponent* owner, CPluginHandler& handler)
     }
     NoneRB->SetChecked(true);
 
-    OkBtn = Place<TButton>(this, this, 276, 286, 84, 26, "OK");
+    OkBtn = Place<TButton>(this, this, 276, 318, 84, 26, "OK");
     OkBtn->SetDefault(true);
     OkBtn->SetModalResult(mrOk);
-    CancelBtn = Place<TButton>(this, this, 368, 286, 84, 26, "Cancel");
+    CancelBtn = Place<TButton>(this, this, 368, 318, 84, 26, "Cancel");
     CancelBtn->SetCancel(true);
     CancelBtn->SetModalResult(mrCancel);
 
     BuildTree();
 }
 
-TPluginMenuForm::~TPluginMenuForm() = default;
+TPluginMenuForm::~TPluginMenuForm() {
+    // The buttons let go of the pictures before they are deleted.
+    for (TButton* button : {MoveUpBtn, MoveDownBtn})
+        if (button->HandleAllocated())
+            SendMessageW(button->Handle(), BM_SETIMAGE, IMAGE_BITMAP, 0);
+    DeleteObject(upPicture);
+    DeleteObject(downPicture);
+}
 
 void TPluginMenuForm::BuildTree() {
     loading = true;
@@ -100,6 +116,7 @@ void TPluginMenuForm::BuildTree() {
         treeNodes.push_back(node);
         nodeOf[node] = index;
     }
+    MenuTV->FullExpand();
     loading = false;
     MenuTVChange(MenuTV, MenuTV->Selected());
 }

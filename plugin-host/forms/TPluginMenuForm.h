@@ -5,7 +5,6 @@
 
 #include "plugin-host/forms/PluginMenuModel.h"
 
-#include "framework/Bitmap.h"
 #include "framework/Button.h"
 #include "framework/CheckBox.h"
 #include "framework/ComboBox.h"
@@ -66,7 +65,7 @@ private:
     std::vector<fw::TTreeNode*> treeNodes;
     std::vector<uint8_t> offeredLetters;
     std::vector<uint32_t> offeredFunctions;
-    std::unique_ptr<fw::TBitmap> upPicture, downPicture;
+    HBITMAP upPicture, downPicture;
     // The controls are being set from the selection: their handlers change
     // nothing.
     bool loading;

@@ -325,3 +325,31 @@ TEST_F(Dialogs, InformationDialogRunsModally) {
 }
 
 } // namespace
+
+namespace {
+
+fw::TForm* modalMenu = nullptr;
+void CALLBACK PressMenuOk(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    try {
+        if (modalMenu)
+            static_cast<TPluginMenuForm*>(modalMenu)->OkBtn->Click();
+    } catch (...) {
+    }
+}
+
+TEST_F(Dialogs, MenuDialogRunsModally) {
+    Install(L"good03menu", L"Tool");
+    handler = StartHandler();
+    Open();
+    manager->runModal = [&](fw::TForm* form) {
+        modalMenu = form;
+        SetTimer(nullptr, 0, 200, PressMenuOk);
+        return form->ShowModal();
+    };
+    manager->MenuShortcutKeysBtn->Click();
+    modalMenu = nullptr;
+    EXPECT_EQ(0, environment.notifications) << "OK without changes applies nothing";
+}
+
+} // namespace

@@ -96,6 +96,33 @@ TEST_F(Discovery, LayoutsGiveTheirPlugins) {
     }
 }
 
+TEST_F(Discovery, EveryBadLibraryBesideTwoGoodOnes) {
+    const std::pair<const wchar_t*, uint32_t> bad[] = {
+        {L"noresource", 1}, {L"pvshort", 2},    {L"pvempty", 2},    {L"noname", 3},
+        {L"emptyname", 3},  {L"itemempty", 4},  {L"itemnull", 4},   {L"arch01", 6},
+        {L"arch10", 6},     {L"nomenutype", 7}, {L"nomenudata", 8},
+    };
+    for (const auto& b : bad)
+        Install(b.first, b.first);
+    WriteBytes(PluginsFolder() + L"text.dll", {'n', 'o', 't', ' ', 'P', 'E'});
+    WriteBytes(PluginsFolder() + L"empty.dll", {});
+    Install(L"good03menu", L"GoodMenu");
+    Install(L"arch00", L"GoodZero");
+    std::unique_ptr<CPluginHandler> handler;
+    ASSERT_NO_THROW(handler = StartHandler());
+    for (const auto& b : bad) {
+        CPluginInstance* p = Plugin(*handler, b.first);
+        ASSERT_TRUE(p && p->IsInvalid()) << Narrow(T(b.first));
+        EXPECT_EQ(b.second, p->GetInvalidReason()) << Narrow(T(b.first));
+    }
+    for (const wchar_t* name : {L"text", L"empty"})
+        EXPECT_EQ(0u, Plugin(*handler, name)->GetInvalidReason()) << Narrow(T(name));
+    EXPECT_TRUE(Plugin(*handler, L"GoodMenu")->IsEnabled());
+    EXPECT_TRUE(Plugin(*handler, L"GoodZero")->IsEnabled());
+    EXPECT_EQ("Zero Plug-in", Plugin(*handler, L"GoodZero")->GetMenuName());
+    EXPECT_TRUE(InvariantsHold(*handler));
+}
+
 TEST_F(Discovery, FolderFormPathAndDirectory) {
     Install(L"good03menu", L"Tool", true);
     auto handler = StartHandler();

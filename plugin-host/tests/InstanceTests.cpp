@@ -154,6 +154,18 @@ TEST_F(Instances, ClickOnALibraryThatIsGoneOrReplaced) {
     EXPECT_TRUE(InvariantsHold(*handler));
 }
 
+TEST_F(Instances, ZeroArchitectureLoadsThroughItsNewHandle) {
+    Install(L"arch00", L"Zero");
+    auto handler = StartHandler();
+    CPluginInstance* zero = Plugin(*handler, L"Zero");
+    ASSERT_EQ(PLUGIN_DONE, zero->MenuCommand(nullptr));
+    ASSERT_TRUE(zero->IsLoaded());
+    std::wstring path = PluginsFolder() + L"Zero.dll";
+    EXPECT_EQ(zero->GetModule(), GetModuleHandleW(path.c_str()));
+    EXPECT_FALSE(zero->Unload());
+    EXPECT_FALSE(GetModuleHandleW(path.c_str())) << "loaded once, freed once";
+}
+
 TEST_F(Instances, InitialiseFailureKeepsTheVersion) {
     for (uint32_t reason : {5u, 22u}) {
         SCOPED_TRACE(reason);

@@ -211,6 +211,14 @@ TEST_F(MenuModule, ExpandedSizeIsCapped) {
     }
     EXPECT_EQ(0, Read(EncodeMenu(chain, false), false));
 
+    // The items of all menus together count.
+    SMenuSpec top{L"", {Sub(L"s", L"A")}}, named{L"A", {}};
+    for (uint32_t i = 0; i < 2100; i++) {
+        top.items.push_back({MENU_ITEM_COMMAND, L"t" + std::to_wstring(i), "", L"", 0});
+        named.items.push_back({MENU_ITEM_COMMAND, L"n" + std::to_wstring(i), "", L"", 0});
+    }
+    EXPECT_EQ(0, Read(EncodeMenu({top, named}, false), false));
+
     for (uint32_t count : {CMenuLoader::MaxExpandedItems, CMenuLoader::MaxExpandedItems + 1}) {
         SMenuSpec top{L"", {}};
         for (uint32_t i = 0; i < count; i++)

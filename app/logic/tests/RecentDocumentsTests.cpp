@@ -375,12 +375,12 @@ public:
     BOOL Write(HANDLE handle, const void* data, DWORD bytes, DWORD* written) override {
         if (total + bytes <= limit) {
             total += bytes;
-            return system.Write(handle, data, bytes, written);
+            return CFaultyFileApi::Write(handle, data, bytes, written);
         }
         DWORD part = limit - total;
         DWORD done = 0;
         if (part > 0)
-            system.Write(handle, data, part, &done);
+            CFaultyFileApi::Write(handle, data, part, &done);
         total += done;
         if (written)
             *written = 0;
@@ -389,7 +389,6 @@ public:
     }
 
 private:
-    Codex::IFileApi& system = Codex::IFileApi::System();
     uint32_t limit;
     uint32_t total = 0;
 };

@@ -1,6 +1,8 @@
 // Cell conversions, pointer hit-testing, indentation and the widest line.
 #include "EngineTestSupport.h"
 
+#include "editor-control/text/ITextMeasurer.h"
+
 #include "framework/Exception.h"
 
 namespace InkwellTest {
@@ -174,31 +176,43 @@ TEST_F(EngineTest, ViewSizeAndScaling) {
 namespace InkwellTest {
 namespace {
 
-TEST_F(EngineTest, CellIsMeasuredOnceOnACanvas) {
-    // Whatever font the system substitutes, the cell has a size, and the
-    // measurement is kept for the process.
+// The engine asks the view's measurer once and keeps the cell for the
+// process; without a measurer (or when it fails) the cell is an error.
+class CountingMeasurer : public Inkwell::ITextMeasurer {
+public:
+    int cells = 0, dpis = 0;
+    bool fails = false;
+    bool MeasureCell(Inkwell::IInkEdit*, int* w, int* h) override {
+        ++cells;
+        *w = 7;
+        *h = 15;
+        return !fails;
+    }
+    void ScreenDpi(int* x, int* y) override {
+        ++dpis;
+        *x = 120;
+        *y = 144;
+    }
+};
+
+TEST_F(EngineTest, CellIsMeasuredOnceThroughTheViewsMeasurer) {
+    CountingMeasurer m;
+    Inkwell::CCellMetrics::SetMeasurer(&m);
     Inkwell::CCellMetrics::ResetForTesting();
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    int w = 0, h = 0;
-    EXPECT_TRUE(Inkwell::CCellMetrics::MeasureOn(dc, &w, &h));
-    EXPECT_GT(w, 0);
-    EXPECT_GT(h, 1);
-    static HDC canvas = nullptr;
-    static int asked = 0;
-    canvas = dc;
-    Inkwell::CCellMetrics::SetCanvasProvider([](Inkwell::IInkEdit*) {
-        ++asked;
-        return canvas;
-    });
-    EXPECT_EQ(w, Inkwell::CCellMetrics::GetCellWidth(nullptr));
-    EXPECT_EQ(h, Inkwell::CCellMetrics::GetCellHeight(nullptr));
-    EXPECT_EQ(1, asked);
-    Inkwell::CCellMetrics::SetCanvasProvider(nullptr);
-    EXPECT_FALSE(Inkwell::CCellMetrics::MeasureOn(nullptr, &w, &h));
-    EXPECT_GT(Inkwell::CCellMetrics::ScaleX(96), 0);
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(7, Inkwell::CCellMetrics::GetCellWidth(nullptr));
+    EXPECT_EQ(15, Inkwell::CCellMetrics::GetCellHeight(nullptr));
+    EXPECT_EQ(1, m.cells);
+    EXPECT_EQ(125, Inkwell::CCellMetrics::ScaleX(100));
+    EXPECT_EQ(150, Inkwell::CCellMetrics::ScaleY(100));
+    EXPECT_EQ(-3, Inkwell::CCellMetrics::ScaleX(-2)); // rounds half away from zero
+    EXPECT_EQ(1, m.dpis);
+
+    Inkwell::CCellMetrics::ResetForTesting();
+    m.fails = true;
+    EXPECT_THROW(Inkwell::CCellMetrics::GetCellWidth(nullptr), fw::Exception);
+    Inkwell::CCellMetrics::SetMeasurer(nullptr);
+    EXPECT_THROW(Inkwell::CCellMetrics::GetCellHeight(nullptr), fw::Exception);
+    EXPECT_EQ(100, Inkwell::CCellMetrics::ScaleX(100)); // unknown: 96 dots per inch
     Inkwell::CCellMetrics::SetForTesting(8, 16);
 }
 

@@ -482,9 +482,10 @@ TEST_F(EngineTest, ClipboardFailures) {
     EXPECT_EQ(0, e.clipboard.closes);
     e.control.clipboardFails = false;
     e.clipboard.outOfMemory = true;
-    e.ed().CopySelection();
+    EXPECT_FALSE(e.ed().CopySelection());
     EXPECT_EQ(1, e.clipboard.memoryReports);
     EXPECT_EQ(1, e.clipboard.closes);
+    EXPECT_EQ(1, e.clipboard.closesAtLastReport);
     e.clipboard.outOfMemory = false;
     e.ed().CopySelection();
     EXPECT_EQ(std::wstring(L"ab?c\0", 5), e.clipboard.content);
@@ -514,6 +515,33 @@ TEST_F(EngineTest, ClipboardFailures) {
         EXPECT_EQ("Invalid operation when not in edit mode", ex.Message());
     }
     EXPECT_FALSE(m.ed().IsOperationOpen());
+}
+
+// Cut deletes only what is safe on the clipboard: when the clipboard cannot
+// be opened or takes no text, text, selection and undo history stay.
+TEST_F(EngineTest, CutKeepsEverythingWhenTheCopyFails) {
+    const struct {
+        const char* name;
+        bool openFails, outOfMemory;
+        int reports;
+    } cases[] = {{"clipboard not opened", true, false, 0}, {"no memory", false, true, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine e(L"lpha beta\n");
+        e.ed().TypeChar('a');
+        e.Select(6, 0, 10, 0);
+        e.control.clipboardFails = c.openFails;
+        e.clipboard.outOfMemory = c.outOfMemory;
+        e.ed().Cut();
+        EXPECT_EQ(L"alpha beta\n", e.Text());
+        EXPECT_EQ(CTextLocation(6, 0), e.ed().GetSelStartLocation());
+        EXPECT_EQ(CTextLocation(10, 0), e.ed().GetSelEndLocation());
+        EXPECT_EQ(c.reports, e.clipboard.memoryReports);
+        EXPECT_FALSE(e.ed().GetCanRedo());
+        e.ed().Undo();
+        EXPECT_EQ(L"lpha beta\n", e.Text());
+        EXPECT_FALSE(e.ed().GetCanUndo());
+    }
 }
 
 TEST_F(EngineTest, WriteInsideAModifyBlockJoinsItsOperation) {

@@ -72,6 +72,7 @@ public:
     bool outOfMemory = false;
     int closes = 0;
     int memoryReports = 0;
+    int closesAtLastReport = -1; // the user is told only after Close
 
     bool HasUnicodeText() override { return hasText; }
     bool GetUnicodeText(std::wstring& t) override {
@@ -89,7 +90,10 @@ public:
         return true;
     }
     void Close() override { ++closes; }
-    void ReportCopyOutOfMemory() override { ++memoryReports; }
+    void ReportCopyOutOfMemory() override {
+        ++memoryReports;
+        closesAtLastReport = closes;
+    }
 };
 
 std::wstring W(const tlib::TString& s);

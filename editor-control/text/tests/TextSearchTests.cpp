@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <random>
 #include <string>
@@ -506,6 +507,62 @@ TEST_F(TextSearchTest, RestartStormCountsOnlyTheLastSearch) {
     EXPECT_EQ(static_cast<int>(BruteForceMatches(text, L"aab", true).size()),
               search.GetMatchCount());
     EXPECT_EQ(1, site.markCalls);
+}
+
+// A queue that refuses the reports for a while (as a full one does) only
+// delays them: the search finishes with its result and Find Next works.
+std::atomic<int> refusals{0};
+BOOL WINAPI RefusingPost(HWND window, UINT message, WPARAM w, LPARAM l) {
+    if (refusals.fetch_sub(1) > 0)
+        return FALSE;
+    return PostMessageW(window, message, w, l);
+}
+
+TEST_F(TextSearchTest, ReportsRefusedByAFullQueueStillArrive) {
+    refusals = 4 * 150; // more tries than a worker once made before giving up
+    CSearchWorkerThread::SetPostForTesting(&RefusingPost);
+    const std::wstring text = L"one two one three one\n";
+    Run(text, L"one", true, 0, false);
+    CSearchWorkerThread::SetPostForTesting(nullptr);
+    EXPECT_LE(refusals.load(), 0);
+    EXPECT_FALSE(search.IsRunning());
+    EXPECT_EQ(3, search.GetMatchCount());
+    EXPECT_EQ(0, search.GetMatch());
+    search.FindNext();
+    ASSERT_TRUE(WaitForSearch(pump, search));
+    EXPECT_EQ(8, search.GetMatch());
+}
+
+// A queue that never takes a report does not hold up the fence: a stopped
+// worker stops trying.
+TEST_F(TextSearchTest, TheFenceEndsWorkersWhoseReportsAreRefused) {
+    refusals = 1 << 30;
+    CSearchWorkerThread::SetPostForTesting(&RefusingPost);
+    site.SetText(std::wstring(4000, L'a') + L"\n");
+    search.SearchStart(0, false);
+    search.SetString(Str(L"ab"));
+    search.StopAndJoinWorkers();
+    CSearchWorkerThread::SetPostForTesting(nullptr);
+    EXPECT_FALSE(search.IsRunning());
+}
+
+// After the fence every worker's thread has ended. Each worker's report is
+// held up for a while (its post waits, then is refused), so a fence that
+// only stopped the workers would find them all still running.
+BOOL WINAPI SlowRefusingPost(HWND, UINT, WPARAM, LPARAM) {
+    Sleep(150);
+    return FALSE;
+}
+
+TEST_F(TextSearchTest, AfterTheFenceEveryWorkerHasEnded) {
+    CSearchWorkerThread::SetPostForTesting(&SlowRefusingPost);
+    site.SetText(L"abc abc abc\n");
+    search.SearchStart(0, false);
+    search.SetString(Str(L"abc"));
+    EXPECT_EQ(4, search.GetLiveWorkerCount());
+    search.StopAndJoinWorkers();
+    EXPECT_TRUE(search.AllWorkersEnded());
+    CSearchWorkerThread::SetPostForTesting(nullptr);
 }
 
 TEST_F(TextSearchTest, StrayCompletionMessagesAreIgnored) {

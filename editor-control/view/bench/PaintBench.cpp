@@ -7,6 +7,7 @@
 // and "layout of line 1" is the text layout of the top line alone.
 #include "PaintTestSupport.h"
 #include "editor-control/text/CCellMetrics.h"
+#include "editor-control/view/CGdiTextMeasurer.h"
 #include "editor-control/view/CEditorWindowOutput.h"
 
 #include <algorithm>
@@ -50,6 +51,7 @@ void Document(const char* name, const std::wstring& text, int line, int column, 
     c.parts.gdi = true;
     c.system.paint = nullptr;
     c.hasFocus = true;
+    Inkwell::CCellMetrics::SetMeasurer(&Inkwell::CGdiTextMeasurer::Instance());
     Inkwell::CCellMetrics::ResetForTesting();
     c.Start(1000, 700, text);
     c.Focus();

@@ -104,6 +104,46 @@ TEST_F(BarInputTest, SearchStringEditingAndCaseOption) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// Ctrl+Enter and Ctrl+J both arrive as the character 10: the key that made
+// it decides. Real key presses go through TranslateMessage, as the message
+// loop delivers them.
+TEST_F(BarInputTest, CtrlEnterDoesNothingWhileCtrlJTogglesTheCase) {
+    CharMsg(5, false, true);
+    Type(L"line");
+    ASSERT_FALSE(Search()->GetCaseSensitive());
+    // Presses vk with Ctrl held; answers the characters 10 it produced.
+    auto press = [&](int vk) {
+        SetKeys(false, true, false);
+        PostMessageW(Hwnd(), WM_KEYDOWN, static_cast<WPARAM>(vk), 1);
+        int tens = 0;
+        MSG msg;
+        while (PeekMessageW(&msg, Hwnd(), WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+            tens += msg.message == WM_CHAR && msg.wParam == 10;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        ReleaseKeys();
+        return tens;
+    };
+    const struct {
+        const char* name;
+        int vk;
+        bool caseSensitive;
+    } presses[] = {{"Ctrl+Enter", VK_RETURN, false},
+                   {"Ctrl+J", 'J', true},
+                   {"Ctrl+Enter again", VK_RETURN, true},
+                   {"Ctrl+J again", 'J', false}};
+    for (const auto& p : presses) {
+        SCOPED_TRACE(p.name);
+        EXPECT_EQ(1, press(p.vk));
+        EXPECT_EQ(Search()->GetCaseSensitive(), p.caseSensitive);
+        EXPECT_EQ(Pattern(), L"line");
+        EXPECT_EQ(ink->GetEditMode(), Inkwell::INKEditMode_Search);
+    }
+    WaitForSearch();
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(BarInputTest, FindNextAndPreviousWithEnterAndF3) {
     ink->SetCursorLocation(CTextLocation(0, 10));
     CharMsg(5, false, true);

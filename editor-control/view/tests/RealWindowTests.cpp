@@ -6,6 +6,7 @@
 #include "PaintTestSupport.h"
 #include "RandomScript.h"
 #include "editor-control/text/CCellMetrics.h"
+#include "editor-control/view/CGdiTextMeasurer.h"
 #include "editor-control/view/CEditorWindowOutput.h"
 #include "editor-control/view/CGdiCanvas.h"
 #include "editor-control/view/CRenderer.h"
@@ -191,6 +192,7 @@ protected:
     void SetUp() override {
         // Bitmaps of GDI, the cell measured as the control measures it.
         c.parts.gdi = true;
+        Inkwell::CCellMetrics::SetMeasurer(&Inkwell::CGdiTextMeasurer::Instance());
         Inkwell::CCellMetrics::ResetForTesting();
         c.system.paint = nullptr;
         c.hasFocus = true;
@@ -240,6 +242,29 @@ TEST_F(GdiPixels, SelectionMatchTabAndFill) {
     // The border column right of the last cell is never painted by text.
     const int width = c.Area(EAreaRole::Editor)->GetWidth();
     EXPECT_EQ(0x886644u, Pixel(width - 1, 1));
+}
+
+// Whatever font the system substitutes, the GDI measurer finds a cell, the
+// same without a control (a memory device context of the screen) as on a
+// canvas; a null device context measures nothing.
+TEST(GdiText, MeasurerFindsTheCellWithAndWithoutACanvas) {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    int w = 0, h = 0;
+    EXPECT_TRUE(Inkwell::CGdiTextMeasurer::MeasureOn(dc, &w, &h));
+    EXPECT_GT(w, 0);
+    EXPECT_GT(h, 1);
+    int mw = 0, mh = 0;
+    EXPECT_TRUE(Inkwell::CGdiTextMeasurer::Instance().MeasureCell(nullptr, &mw, &mh));
+    EXPECT_EQ(w, mw);
+    EXPECT_EQ(h, mh);
+    EXPECT_FALSE(Inkwell::CGdiTextMeasurer::MeasureOn(nullptr, &w, &h));
+    int dx = 0, dy = 0;
+    Inkwell::CGdiTextMeasurer::Instance().ScreenDpi(&dx, &dy);
+    EXPECT_GT(dx, 0);
+    EXPECT_GT(dy, 0);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
 }
 
 // Text on the grid of cells: every character takes exactly its cell, a
@@ -386,6 +411,7 @@ TEST_P(RealWindowPixels, WindowEqualsFullRepaintAfterRandomSteps) {
         c.parts.gdi = true;
         c.realWindow = hwnd;
         c.windowCanvas = &windowCanvas;
+        Inkwell::CCellMetrics::SetMeasurer(&Inkwell::CGdiTextMeasurer::Instance());
         Inkwell::CCellMetrics::ResetForTesting();
         paintedControl = &c;
         paintCanvas = &canvas;

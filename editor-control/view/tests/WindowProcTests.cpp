@@ -297,6 +297,26 @@ TEST_F(WindowProcTest, HorizontalLineRightPassesTheExtentButPagesDoNot) {
     EXPECT_EQ(Ed().GetViewX(), 0);
 }
 
+// The last line is the lowest top line: scrolling to the line count, a line
+// down from there, or asking for any line past it shows the last line.
+TEST_F(WindowProcTest, VerticalScrollStopsAtTheLastLine) {
+    SetText(L"a\nb\nc\n");
+    ink->GetController()->VertScroll(3);
+    EXPECT_EQ(ink->GetViewLine(), 2);
+    Send(WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(ink->GetViewLine(), 2);
+    Send(WM_VSCROLL, SB_PAGEDOWN, 0);
+    EXPECT_EQ(ink->GetViewLine(), 2);
+    ink->SetViewLine(2147483646);
+    EXPECT_EQ(ink->GetViewLine(), 2);
+    // Undo, Redo and keys after it work as usual.
+    Type(L"x");
+    ink->Undo();
+    ink->Redo();
+    Key(VK_DOWN);
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(WindowProcTest, EmptyTextVerticalScrollStaysAtZero) {
     SetText(L"");
     Send(WM_VSCROLL, SB_LINEDOWN, 0);

@@ -223,7 +223,8 @@ TEST_F(AbiTest, ExceptionsOfBothFamiliesAreCaughtHereByType) {
         ink->Insert(CTextLocation(0x7FFFFFFF, ink->GetNumLines()), T(L"x"));
         FAIL() << "no exception";
     } catch (const tlib::TException& e) {
-        EXPECT_EQ(std::wstring(e.GetMessage()), L"TString::TString() - Invalid count");
+        EXPECT_EQ(std::wstring(e.GetMessage()),
+                  L"CTextEditor::Replace() - Location too far past the line's end");
     } catch (const fw::Exception& e) {
         FAIL() << "a framework exception: " << e.Message();
     }
