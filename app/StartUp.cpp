@@ -6,7 +6,7 @@
 #include "app/HandoffRecord.h"
 #include "app/OpenRouting.h"
 #include "app/PathTools.h"
-#include "app/StandIns.h"
+#include "app/plugins/AppPlugins.h"
 #include "app/forms/TWelcomeForm.h"
 #include "framework/Application.h"
 #include "framework/Exception.h"
