@@ -25,19 +25,10 @@ T* Place(TControl* parent, TComponent* owner, int x, int y, int w, int h,
     return control;
 }
 
-// A picture button. The picture is handed to the button directly: a
-// framework bitmap stays selected into its canvas, where a button cannot
-// draw it from.
-void ShowPicture(TButton* button, HBITMAP picture) {
-    LONG style = GetWindowLongW(button->Handle(), GWL_STYLE);
-    SetWindowLongW(button->Handle(), GWL_STYLE, style | BS_BITMAP);
-    SendMessageW(button->Handle(), BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture));
-}
-
 } // namespace
 
 TPluginMenuForm::TPluginMenuForm(TComponent* owner, CPluginHandler& handler)
-    : TForm(owner), handler(handler), upPicture(nullptr), downPicture(nullptr), loading(false) {
+    : TForm(owner), handler(handler), loading(false) {
     SetCaption("Configure Plug-ins Menu");
     SetBorderStyle(bsDialog);
     SetBorderIcons(biSystemMenu);
@@ -49,13 +40,13 @@ TPluginMenuForm::TPluginMenuForm(TComponent* owner, CPluginHandler& handler)
     MenuTV->OnChange = fw::Bind(this, &TPluginMenuForm::MenuTVChange);
     AllPluginCB = Place<TCheckBox>(this, this, 8, 322, 160, 20, "Show all plug-ins");
     AllPluginCB->OnClick = fw::Bind(this, &TPluginMenuForm::AllPluginCBClick);
-    upPicture = NewArrowBitmap(true);
-    downPicture = NewArrowBitmap(false);
+    DrawArrow(upPicture, true);
+    DrawArrow(downPicture, false);
     MoveUpBtn = Place<TButton>(this, this, 256, 8, 28, 28);
-    ShowPicture(MoveUpBtn, upPicture);
+    MoveUpBtn->SetGlyph(&upPicture);
     MoveUpBtn->OnClick = fw::Bind(this, &TPluginMenuForm::MoveUpBtnClick);
     MoveDownBtn = Place<TButton>(this, this, 256, 40, 28, 28);
-    ShowPicture(MoveDownBtn, downPicture);
+    MoveDownBtn->SetGlyph(&downPicture);
     MoveDownBtn->OnClick = fw::Bind(this, &TPluginMenuForm::MoveDownBtnClick);
 
     KeyGroup = Place<TGroupBox>(this, this, 292, 8, 160, 200, "Shortcut key:");
@@ -93,12 +84,9 @@ TPluginMenuForm::TPluginMenuForm(TComponent* owner, CPluginHandler& handler)
 }
 
 TPluginMenuForm::~TPluginMenuForm() {
-    // The buttons let go of the pictures before they are deleted.
-    for (TButton* button : {MoveUpBtn, MoveDownBtn})
-        if (button->HandleAllocated())
-            SendMessageW(button->Handle(), BM_SETIMAGE, IMAGE_BITMAP, 0);
-    DeleteObject(upPicture);
-    DeleteObject(downPicture);
+    // The pictures go before the buttons, which are destroyed with the form.
+    MoveUpBtn->SetGlyph(nullptr);
+    MoveDownBtn->SetGlyph(nullptr);
 }
 
 void TPluginMenuForm::BuildTree() {
