@@ -59,15 +59,9 @@ public:
             ends->push_back(w.Get().size());
         return w.Take();
     }
-    void WriteFiles(const std::vector<uint8_t>& plugins, const std::vector<uint8_t>& list) {
-        CreateDirectoryW(environment.roamingFolder.c_str(), nullptr);
-        CreateDirectoryW(environment.localFolder.c_str(), nullptr);
-        ASSERT_TRUE(WriteBytes(RoamingFile(), plugins));
-        ASSERT_TRUE(WriteBytes(LocalFile(), list));
-    }
     std::unique_ptr<CPluginHandler> Load(const std::vector<uint8_t>& plugins,
                                          const std::vector<uint8_t>& list) {
-        WriteFiles(plugins, list);
+        WriteDatabase(plugins, list);
         std::unique_ptr<CPluginHandler> handler;
         EXPECT_NO_THROW(handler = StartHandler(false));
         return handler;
@@ -145,7 +139,7 @@ TEST_F(Database, OnePluginIsWrittenBackByteForByte) {
 }
 
 TEST_F(Database, RichStateSurvivesSaveAndLoad) {
-    WriteFiles(GoldenPlugins(), {});
+    WriteDatabase(GoldenPlugins(), {});
     Install(L"good03menu", L"Menu");
     Install(L"good02save", L"Saver", true);
     Install(L"nomenudata", L"Bad");
