@@ -226,6 +226,19 @@ TEST_F(Database, DamageNeverStopsTheProgram) {
         auto handler = Load(p, l);
         ASSERT_TRUE(handler);
         EXPECT_TRUE(InvariantsHold(*handler));
+        // What was kept is written back and read again unchanged.
+        handler->SavePluginList();
+        std::vector<uint8_t> savedP = ReadBytes(RoamingFile()), savedL = ReadBytes(LocalFile());
+        int all = handler->GetAllPlugins()._GetCount(),
+            local = handler->GetLocalPlugins()._GetCount();
+        handler.reset();
+        auto again = StartHandler(false);
+        EXPECT_TRUE(InvariantsHold(*again));
+        EXPECT_EQ(all, again->GetAllPlugins()._GetCount());
+        EXPECT_EQ(local, again->GetLocalPlugins()._GetCount());
+        again->SavePluginList();
+        EXPECT_EQ(savedL.size(), ReadBytes(LocalFile()).size());
+        EXPECT_EQ(savedP.size(), ReadBytes(RoamingFile()).size());
     }
 }
 
