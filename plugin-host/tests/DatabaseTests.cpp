@@ -59,15 +59,9 @@ public:
             ends->push_back(w.Get().size());
         return w.Take();
     }
-    void WriteFiles(const std::vector<uint8_t>& plugins, const std::vector<uint8_t>& list) {
-        CreateDirectoryW(environment.roamingFolder.c_str(), nullptr);
-        CreateDirectoryW(environment.localFolder.c_str(), nullptr);
-        ASSERT_TRUE(WriteBytes(RoamingFile(), plugins));
-        ASSERT_TRUE(WriteBytes(LocalFile(), list));
-    }
     std::unique_ptr<CPluginHandler> Load(const std::vector<uint8_t>& plugins,
                                          const std::vector<uint8_t>& list) {
-        WriteFiles(plugins, list);
+        WriteDatabase(plugins, list);
         std::unique_ptr<CPluginHandler> handler;
         EXPECT_NO_THROW(handler = StartHandler(false));
         return handler;
@@ -145,7 +139,7 @@ TEST_F(Database, OnePluginIsWrittenBackByteForByte) {
 }
 
 TEST_F(Database, RichStateSurvivesSaveAndLoad) {
-    WriteFiles(GoldenPlugins(), {});
+    WriteDatabase(GoldenPlugins(), {});
     Install(L"good03menu", L"Menu");
     Install(L"good02save", L"Saver", true);
     Install(L"nomenudata", L"Bad");
@@ -232,6 +226,19 @@ TEST_F(Database, DamageNeverStopsTheProgram) {
         auto handler = Load(p, l);
         ASSERT_TRUE(handler);
         EXPECT_TRUE(InvariantsHold(*handler));
+        // What was kept is written back and read again unchanged.
+        handler->SavePluginList();
+        std::vector<uint8_t> savedP = ReadBytes(RoamingFile()), savedL = ReadBytes(LocalFile());
+        int all = handler->GetAllPlugins()._GetCount(),
+            local = handler->GetLocalPlugins()._GetCount();
+        handler.reset();
+        auto again = StartHandler(false);
+        EXPECT_TRUE(InvariantsHold(*again));
+        EXPECT_EQ(all, again->GetAllPlugins()._GetCount());
+        EXPECT_EQ(local, again->GetLocalPlugins()._GetCount());
+        again->SavePluginList();
+        EXPECT_EQ(savedL.size(), ReadBytes(LocalFile()).size());
+        EXPECT_EQ(savedP.size(), ReadBytes(RoamingFile()).size());
     }
 }
 
