@@ -20,6 +20,7 @@
 #pragma once
 
 #include "app/TemporaryFiles.h"
+#include "app/logic/FileChangeAction.h"
 #include "base/IFileSink.h"
 #include "base/TArray.h"
 #include "base/TFastArray.h"
@@ -38,10 +39,13 @@
 class CDocument;
 class CPluginHandler;
 class CPluginInstance;
+class CPluginDocumentAccess;
+class CPluginInterfaceFactory;
+class IPluginHostEnvironment;
 class CRegistryOptions;
 class CRecentDocument;
 class CRecentDocuments;
-class CTextFormatFilter;
+class CSavePipeline;
 class CFileChangeListener;
 class ISaveHandler;
 class TFileChangedForm;
@@ -58,9 +62,6 @@ constexpr UINT WM_FILES_CHANGED = WM_USER + 3;
 constexpr UINT WM_FILE_CHANGE_ERROR = WM_USER + 4;
 constexpr UINT WM_SHOW_FILE_CHANGED_FORM = WM_USER + 5;
 constexpr UINT WM_CLOSE_FILE_CHANGED_FORM = WM_USER + 6;
-
-// File-change actions chosen per file in the file-changed dialog.
-enum EFileChangeAction { fcaReload = 0, fcaDetach = 1, fcaClose = 2, fcaIgnore = 3 };
 
 // A timer callback with its context object.
 using TTimerCallback = void (*)(void* context);
@@ -100,6 +101,7 @@ public:
     void ActivateFirstVisibleDocument();
     tlib::TFastArray<CDocument*> GetDocuments() const { return Documents; }
     CPluginHandler* GetPluginHandler() const { return PluginHandler; }
+    IPluginHostEnvironment* GetPluginEnvironment() const { return PluginEnvironment; }
     CRegistryOptions* GetRegistryOptions() const { return RegistryOptions; }
     HANDLE GetInvokeEvent() const { return InvokeEvent; }
 
@@ -121,7 +123,14 @@ public:
     void ResumeWatch(const tlib::TString& path, CDocument* document);
     bool IsLocalPath(const tlib::TString& path);
     void FileChanged(CDocument* document);
-    bool ApplyFileChangeActions(const tlib::TStringMap<int>& actions);
+    // Applies the file-changed dialog's choices in one batch of the plug-in
+    // handler; true when a reload changed a plug-in or one failed.
+    bool ApplyFileChangeActions(const TFileChangeActions& actions);
+    // The open document of a key (the upper-cased path), or null.
+    CDocument* DocumentOfKey(const tlib::TString& key);
+    // The file-changed dialog is being destroyed: forget it if it is ours.
+    void FileChangedFormDestroyed(TFileChangedForm* form);
+    TFileChangedForm* GetFileChangedForm() const { return FileChangedForm; }
     CDocument* FindDocument(const tlib::TString& path);
     CDocument* GetSavingDocument() const { return SavingDocument; }
 
@@ -141,8 +150,10 @@ public:
     void EndSave(bool failed);
     void AddSaveHandler(ISaveHandler* handler);
     void RemoveSaveHandler(ISaveHandler* handler);
-    int GetSaveHandlerCount() const { return SaveHandlers._GetCount(); }
-    ISaveHandler* GetSaveHandler(int index) const { return SaveHandlers[index]; }
+    int GetSaveHandlerCount();
+    ISaveHandler* GetSaveHandler(int index);
+    // The program's one save state (CQBAppSave.cpp).
+    static CSavePipeline& GetSavePipeline();
     // For the save code: the save in progress.
     void SetSavingDocument(CDocument* document) { SavingDocument = document; }
 
@@ -177,6 +188,12 @@ private:
     class COpenSite;
 
     CPluginHandler* PluginHandler = nullptr;
+    // The plug-in host's view of the program (app/plugins/AppPlugins.cpp).
+    IPluginHostEnvironment* PluginEnvironment = nullptr;
+    CPluginDocumentAccess* PluginAccess = nullptr;
+    CPluginInterfaceFactory* PluginFactory = nullptr;
+    void CreatePluginHost();
+    void DeletePluginHost();
     CRegistryOptions* RegistryOptions = nullptr;
     Codex::CFileSystem* FileSystem = nullptr;
     HWND MessageWindow = nullptr;
@@ -186,9 +203,7 @@ private:
     tlib::TStringMap<CDocument*> DocumentPaths;
     tlib::TArray<tlib::TString> OpeningPaths;
     uint32_t NextDocumentId = 0;
-    tlib::TFastArray<ISaveHandler*> SaveHandlers;
     CDocument* SavingDocument = nullptr;
-    CTextFormatFilter* TextFormatFilter = nullptr;
     CRecentDocuments* RecentDocuments = nullptr;
     class CRecentSite;
     CRecentSite* RecentSite = nullptr;
