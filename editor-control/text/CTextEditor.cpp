@@ -460,7 +460,8 @@ void CTextEditor::MoveCursor(int cell, int line, bool select) {
 void CTextEditor::MoveCursorToIP(int ip, int line, bool select) {
     if (line == -1)
         line = cursorY;
-    if (ip < 0 || line < 0 || line > LineCount())
+    if (ip < 0 || line < 0 || line > LineCount() ||
+        ip - static_cast<int64_t>(LineLength(line)) > MaxPadding)
         throw fw::Exception("Invalid cursor position");
     MoveCursor(IPToCell(ip, line), line, select);
 }

@@ -4,7 +4,7 @@
 // The engine runs as in the control: with the frame renderer, whose frames
 // the painter would flush after each command (the flush is timed apart), and
 // a fixed character cell.
-#include "BenchSupport.h"
+#include "TextBenchSupport.h"
 
 #include "editor-control/text/CCellMetrics.h"
 #include "editor-control/text/CText.h"
@@ -113,7 +113,7 @@ void RunEngineBench(bool quick) {
         }
     }
 
-    const double copy = Median(copies);
+    const SStats copy = Stats(copies);
     std::string n = std::to_string(lines);
     Report("Tab on " + n + " selected lines", Median(tab) * 1e3, "ms", "memcpy of the whole text",
            copy * 1e3, 3);

@@ -8,7 +8,7 @@
 // lines (the widest line shrinking must not rescan them), and for
 // information the middle of the line, a line with tabs, and the first
 // keystroke, which loads the line into the edit buffer.
-#include "BenchSupport.h"
+#include "TextBenchSupport.h"
 
 #include "editor-control/text/CCellMetrics.h"
 #include "editor-control/text/CText.h"

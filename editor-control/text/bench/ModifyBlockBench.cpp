@@ -8,7 +8,7 @@
 // after a line never moves and what is left is the engine's own share. The
 // same edits on the text alone, without the engine and its undo record, are
 // the baseline.
-#include "BenchSupport.h"
+#include "TextBenchSupport.h"
 
 #include "editor-control/text/CCellMetrics.h"
 #include "editor-control/text/CText.h"
