@@ -235,7 +235,7 @@ double Rate(double megabytes, const Bench::SStats& seconds) {
 // 2.5 x one thread where the machine's four threads read at least 3 x as
 // fast as one; otherwise at least 80 % of the four threads' read speed.
 void Report(const std::string& what, double megabytes, const SFigure& one, const SFigure& worker,
-            const SFigure& four, const SCeiling& ceiling) {
+            const SFigure& four, const SCeiling& ceiling, bool withTarget) {
     Bench::Section(what);
     Bench::Report("one thread (the scan on the calling thread)", one.seconds, "s", "", 0, 0);
     Bench::Report("one worker thread started and joined", worker.seconds, "s", "", 0, 0);
@@ -249,7 +249,9 @@ void Report(const std::string& what, double megabytes, const SFigure& one, const
                 one.count == four.count && worker.count == four.count ? "" : "  COUNTS DIFFER",
                 Rate(megabytes, four.seconds), speedUp, one.seconds.min / four.seconds.max,
                 one.seconds.max / four.seconds.min);
-    if (!Bench::TargetsApply())
+    // The target is the case-sensitive scan's: a case-insensitive one asks
+    // the system about candidates and is for information.
+    if (!Bench::TargetsApply() || !withTarget)
         return;
     if (readGain >= 3)
         std::printf("   target: >= 2.50 x one thread (four threads read %.2f x as fast as one): "
@@ -302,7 +304,7 @@ int main(int argc, char** argv) {
             Report(std::string("Search for ") + p.name +
                        (caseSensitive ? ", case-sensitive, " : ", case-insensitive, ") +
                        std::to_string(megabytes) + " MB",
-                   megabytes, one, worker, four, ceiling);
+                   megabytes, one, worker, four, ceiling, caseSensitive);
         }
     }
     const wchar_t pattern[] = L"Needle";
