@@ -54,6 +54,11 @@ const struct {
      "SetViewLine 2147483646 0 0 0 \"\"\n"},
     {"typing during a modify block showed an internal error", "BeginModify 0 0 0 0 \"\"\n"
                                                               "Char 97 0 1 0 \"\"\n"},
+    {"keys during a modify block broke its undo step", "Write 10 0 0 0 \"\\u0000\"\n"
+                                                       "BeginModify 0 0 0 0 \"\"\n"
+                                                       "Wheel -7429 4 0 0 \"\"\n"
+                                                       "Key 65 0 0 0 \"\"\n"
+                                                       "Key 9 0 0 0 \"\"\n"},
     {"a refused Write deleted the selection", "Key 13 0 0 0 \"\"\n"
                                               "SelectAll 0 0 0 0 \"\"\n"
                                               "Write 4 1 0 0 \"a\\uD800\\u0009\"\n"},
@@ -83,6 +88,16 @@ TEST(Fuzz, FoundSequencesRunWithoutAFault) {
         const std::vector<SFuzzOp> ops = ParseFuzzOps(f.steps);
         EXPECT_EQ(RunFuzzOps(Harness(), ops, static_cast<int>(ops.size()), true), "");
     }
+}
+
+// Found and not yet mended: a bar opened or closed inside a modify block
+// whose edits changed the line count leaves digits of the line-number
+// margin that a full repaint draws differently.
+TEST(Fuzz, DISABLED_BarToggledInAModifyBlockLeavesTheMarginStale) {
+    const std::vector<SFuzzOp> ops = ParseFuzzOps("BeginModify 0 0 0 0 \"\"\n"
+                                                  "Insert 0 0 0 0 \"x\"\n"
+                                                  "ToggleGoto 0 0 0 0 \"\"\n");
+    EXPECT_EQ(RunFuzzOps(Harness(), ops, static_cast<int>(ops.size()), true), "");
 }
 
 } // namespace
