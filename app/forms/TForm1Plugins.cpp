@@ -364,14 +364,16 @@ void TForm1::StartPluginOperation(IMenuPlugin* plugin, HANDLE interruptEvent) {
     PluginNameLbl->SetText(plugin ? plugin->GetMenuName() : std::string());
     InterruptEvent = interruptEvent;
     PluginInterruptArea->SetVisible(true);
-    Inkwell->SetBlocked(true);
+    PluginInterruptArea->BringToFront();
+    // The same blocker count as the save's: the later of the two unblocks.
+    BlockEditing();
     SetPluginBusyItems(false);
 }
 
 void TForm1::EndPluginOperation() {
     PluginInterruptArea->SetVisible(false);
     InterruptEvent = nullptr;
-    Inkwell->SetBlocked(false);
+    UnblockEditing();
     SetPluginBusyItems(true);
     ResumePendingClose();
 }

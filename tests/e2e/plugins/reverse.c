@@ -1,7 +1,10 @@
 /* A plug-in of interface 0.3 for the whole-program tests, written against
- * the binary contract alone: its command reverses the order of the
- * document's lines in one modify block. */
+ * the binary contract alone: "Reverse" reverses the order of the document's
+ * lines in one modify block; "Wait" starts a background operation that
+ * waits until the user presses Stop. */
 #include "plugin-host/abi/PluginAbi.h"
+
+#include <windows.h>
 
 #include <stdlib.h>
 #include <string.h>
@@ -58,13 +61,27 @@ static void Reverse(SObjectHandle document) {
     free(lines);
 }
 
+static int IsItem(const SPluginString* name, const wchar_t* text) {
+    size_t length = wcslen(text);
+    return name->length == length && memcmp(name->data, text, length * sizeof(wchar_t)) == 0;
+}
+
 __declspec(dllexport) void __stdcall PluginDocumentEvent(uint32_t key, uint32_t event,
                                                          void* data) {
     int i;
-    (void)data;
+    if (event == deBackgroundOperation) {
+        /* On the worker: wait for Stop, at most a minute. */
+        WaitForSingleObject(((SBackgroundOperationData*)data)->interruptEvent, 60000);
+        return;
+    }
     if (event != deMenuItemClick)
         return;
-    for (i = 0; i < count; i++)
-        if (keys[i] == key)
+    for (i = 0; i < count; i++) {
+        if (keys[i] != key)
+            continue;
+        if (IsItem((const SPluginString*)data, L"Reverse"))
             Reverse(documents[i]);
+        else if (IsItem((const SPluginString*)data, L"Wait"))
+            host->StartBackgroundOperation(documents[i], 0);
+    }
 }
