@@ -2,7 +2,7 @@
 
 #include "app/AppNames.h"
 #include "app/CDocument.h"
-#include "app/StandIns.h"
+#include "app/plugins/AppPlugins.h"
 #include "app/forms/TFileChangedForm.h"
 #include "app/forms/TForm1.h"
 #include "app/forms/TWelcomeForm.h"
@@ -33,8 +33,8 @@ CQBApp::CQBApp(HINSTANCE instance) {
     InvokeEvent = CreateEventW(nullptr, TRUE, TRUE, nullptr);
     if (!InvokeEvent)
         throw fw::Exception("CQBApp::CQBApp() - CreateEvent() failed");
-    PluginHandler = new CPluginHandler();
     RegistryOptions = new CRegistryOptions(CRegistryOptions::KeyFromEnvironment());
+    CreatePluginHost();
     SHGetMalloc(&ShellMalloc);
     LoadRecentDocuments();
 }
@@ -42,8 +42,8 @@ CQBApp::CQBApp(HINSTANCE instance) {
 CQBApp::~CQBApp() {
     if (ShellMalloc)
         ShellMalloc->Release();
+    DeletePluginHost();
     delete RegistryOptions;
-    delete PluginHandler;
     // Documents still open (after a failed start-up): their records only;
     // the windows belong to the framework.
     for (int32_t i = 0; i < Documents._GetCount(); ++i)

@@ -39,10 +39,13 @@
 class CDocument;
 class CPluginHandler;
 class CPluginInstance;
+class CPluginDocumentAccess;
+class CPluginInterfaceFactory;
+class IPluginHostEnvironment;
 class CRegistryOptions;
 class CRecentDocument;
 class CRecentDocuments;
-class CTextFormatFilter;
+class CSavePipeline;
 class CFileChangeListener;
 class ISaveHandler;
 class TFileChangedForm;
@@ -98,6 +101,7 @@ public:
     void ActivateFirstVisibleDocument();
     tlib::TFastArray<CDocument*> GetDocuments() const { return Documents; }
     CPluginHandler* GetPluginHandler() const { return PluginHandler; }
+    IPluginHostEnvironment* GetPluginEnvironment() const { return PluginEnvironment; }
     CRegistryOptions* GetRegistryOptions() const { return RegistryOptions; }
     HANDLE GetInvokeEvent() const { return InvokeEvent; }
 
@@ -146,8 +150,10 @@ public:
     void EndSave(bool failed);
     void AddSaveHandler(ISaveHandler* handler);
     void RemoveSaveHandler(ISaveHandler* handler);
-    int GetSaveHandlerCount() const { return SaveHandlers._GetCount(); }
-    ISaveHandler* GetSaveHandler(int index) const { return SaveHandlers[index]; }
+    int GetSaveHandlerCount();
+    ISaveHandler* GetSaveHandler(int index);
+    // The program's one save state (CQBAppSave.cpp).
+    static CSavePipeline& GetSavePipeline();
     // For the save code: the save in progress.
     void SetSavingDocument(CDocument* document) { SavingDocument = document; }
 
@@ -182,6 +188,12 @@ private:
     class COpenSite;
 
     CPluginHandler* PluginHandler = nullptr;
+    // The plug-in host's view of the program (app/plugins/AppPlugins.cpp).
+    IPluginHostEnvironment* PluginEnvironment = nullptr;
+    CPluginDocumentAccess* PluginAccess = nullptr;
+    CPluginInterfaceFactory* PluginFactory = nullptr;
+    void CreatePluginHost();
+    void DeletePluginHost();
     CRegistryOptions* RegistryOptions = nullptr;
     Codex::CFileSystem* FileSystem = nullptr;
     HWND MessageWindow = nullptr;
@@ -191,9 +203,7 @@ private:
     tlib::TStringMap<CDocument*> DocumentPaths;
     tlib::TArray<tlib::TString> OpeningPaths;
     uint32_t NextDocumentId = 0;
-    tlib::TFastArray<ISaveHandler*> SaveHandlers;
     CDocument* SavingDocument = nullptr;
-    CTextFormatFilter* TextFormatFilter = nullptr;
     CRecentDocuments* RecentDocuments = nullptr;
     class CRecentSite;
     CRecentSite* RecentSite = nullptr;

@@ -5,7 +5,7 @@
 #include "app/CQBApp.h"
 
 #include "app/CDocument.h"
-#include "app/StandIns.h"
+#include "app/plugins/AppPlugins.h"
 #include "app/forms/TFileChangedForm.h"
 #include "app/logic/FileChangeApply.h"
 #include "framework/Application.h"

@@ -12,7 +12,7 @@
 #include "app/ElevationCheck.h"
 #include "app/OpenRouting.h"
 #include "app/PathTools.h"
-#include "app/StandIns.h"
+#include "app/plugins/AppPlugins.h"
 #include "app/forms/TForm1.h"
 #include "app/forms/TWelcomeForm.h"
 #include "app/logic/PathText.h"

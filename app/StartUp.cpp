@@ -6,7 +6,7 @@
 #include "app/HandoffRecord.h"
 #include "app/OpenRouting.h"
 #include "app/PathTools.h"
-#include "app/StandIns.h"
+#include "app/plugins/AppPlugins.h"
 #include "app/forms/TWelcomeForm.h"
 #include "framework/Application.h"
 #include "framework/Exception.h"
@@ -115,7 +115,8 @@ void RunFirstInstance(HINSTANCE instance, const tlib::TString& directory) {
     InstallApplicationWindowProc();
     App = new CQBApp(instance);
     application.CreateForm(WelcomeForm);
-    application.CreateForm(PluginManagerForm);
+    application.CreateForm(PluginManagerForm, *App->GetPluginHandler(),
+                           *App->GetPluginEnvironment());
     application.SetShowMainForm(false);
     // From here on a second start finds this instance and can hand off.
     application.SetTitle(Names().Title);

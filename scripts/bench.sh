@@ -41,4 +41,8 @@ for bench in inkview_core_bench inkview_paint_bench; do
   echo "=== $bench"
   wine "$bench.exe" || status=1
 done
+# The editor's start-up, hand-off and large-file opening, with their
+# baselines (a program that does nothing, Wine's notepad).
+echo "=== startbench"
+bash "$root/app/bench/startbench.sh" "$build/bin" "$@" || status=1
 exit $status

@@ -90,6 +90,7 @@ void TForm1::BuildControls() {
     PluginNameLbl->SetParent(PluginInterruptArea);
     PluginInterruptBtn = new fw::TButton(this);
     PluginInterruptBtn->SetText("&Stop");
+    PluginInterruptBtn->OnClick = fw::Bind(this, &TForm1::PluginInterruptBtnClick);
     PluginInterruptBtn->SetParent(PluginInterruptArea);
 
     SaveDialog = new fw::TSaveDialog(this);
@@ -119,6 +120,11 @@ void TForm1::FormActivate(fw::TObject*) {
 }
 
 void TForm1::FormCloseQuery(fw::TObject*, bool& canClose) {
+    // A document in use by a plug-in closes when that use has ended.
+    if (Document && DeferCloseForPlugin()) {
+        canClose = false;
+        return;
+    }
     // A document being saved never closes: not by the close box, Ctrl+Q,
     // Alt+F4, another program's WM_CLOSE, the end of the logon nor a
     // file-changed action.

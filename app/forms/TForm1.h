@@ -16,16 +16,26 @@
 //   TForm1Menus.cpp    the menus, built from a table
 //   TForm1Texts.cpp    caption, status bar, F5, Open Recent, undo state
 //   TForm1Commands.cpp Edit, format items, Help, file-changed actions
+//   TForm1Plugins.cpp  the plug-in menu, its services and the busy state
 // Loading and saving (LoadFile ... QuitItemClick) belong to the file code.
 #pragma once
 
+#include "base/TFastArray.h"
 #include "base/TString.h"
+#include "base/TStringMap.h"
 #include "framework/Form.h"
+#include "framework/ShortCut.h"
+#include "plugin-host/CShortcutKey.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 class CDocument;
+class CMenu;
+class CPluginMenu;
+class IMenuPlugin;
 class JInkwell;
 
 namespace fw {
@@ -37,6 +47,13 @@ class TPanel;
 class TLabel;
 class TButton;
 } // namespace fw
+
+// One command, check or radio item that the window made for a plug-in.
+struct CMenuItemInfo {
+    IMenuPlugin* Plugin;
+    tlib::TString Name;
+    fw::TMenuItem* Item;
+};
 
 class TForm1 : public fw::TForm {
 public:
@@ -62,6 +79,11 @@ public:
     const std::string& GetDocumentName() const { return DocumentName; }
 
     // --- Loading and saving (the file code) ---------------------------------
+    // One more, or one less, reason for the editor to be blocked (a save, a
+    // plug-in's background operation): it is blocked while there is one.
+    void BlockEditing();
+    void UnblockEditing();
+    int GetEditBlockers() const { return EditBlockers; }
     // true when the user cancelled.
     bool LoadFile(bool mayAsk);
     void ReloadFile(bool mayAsk);
@@ -175,6 +197,32 @@ public:
     void RecentItemClick(fw::TObject* sender);
     void ConvertItemClick(fw::TObject* sender);
 
+    // --- Plug-in menu, services and busy state (TForm1Plugins.cpp) ---------
+    static fw::TShortCut GetShortcut(const CShortcutKey& key);
+    void ManagePluginsItemClick(fw::TObject* sender);
+    void PluginSingleItemClick(fw::TObject* sender);
+    void PluginCommandItemClick(fw::TObject* sender);
+    void PluginCheckItemClick(fw::TObject* sender);
+    void PluginRadioMenuItemClick(fw::TObject* sender);
+    void PluginInterruptBtnClick(fw::TObject* sender);
+    fw::TMenuItem* GetMenuItem(IMenuPlugin* plugin, const tlib::TString& name);
+    tlib::TString GetPluginMenuItemName(fw::TMenuItem* item);
+    bool IsPluginMenuItemChecked(IMenuPlugin* plugin, const tlib::TString& name);
+    void SetPluginMenuItemChecked(IMenuPlugin* plugin, const tlib::TString& name, bool checked);
+    tlib::TString GetSelectedPluginRadioItem(IMenuPlugin* plugin, const tlib::TString& name);
+    void SetSelectedPluginRadioItem(IMenuPlugin* plugin, const tlib::TString& name);
+    void StartPluginOperation(IMenuPlugin* plugin, HANDLE interruptEvent);
+    void EndPluginOperation();
+    bool IsPluginBusy() const { return InterruptEvent != nullptr; }
+    // True when a plug-in uses the document (a background operation, or a
+    // call on the stack below a nested message loop): the close is
+    // remembered, the operation asked to stop, and the window closes when
+    // the use has ended.
+    bool DeferCloseForPlugin();
+    bool PluginClosePending = false;
+    std::vector<CMenuItemInfo> PluginMenuItems;
+    uint32_t PluginMenuGeneration = 0;
+
     void Dispatch(fw::TMessage& message) override;
 
 protected:
@@ -187,9 +235,40 @@ private:
     void ApplyNewDocumentFormats();
     void CheckFormatItem(fw::TMenuItem* item);
     void WMDropFiles(fw::TMessage& message);
+    void FillPluginMenu(fw::TMenuItem* parent, IMenuPlugin* plugin, CPluginMenu* menus, CMenu* menu,
+                        const tlib::TStringMap<CShortcutKey>& keys, int depth);
+    void AssignPluginShortcut(fw::TMenuItem* item, const tlib::TStringMap<CShortcutKey>& keys,
+                              const tlib::TString& name);
+    bool PluginClickAllowed();
+    // True (and the user told) when a plug-in call on the stack forbids it.
+    bool RefusePluginReentry(IMenuPlugin* plugin);
+    void ResumePendingClose();
+    void ShowPluginResult(uint8_t result);
+    const CMenuItemInfo* ClickedInfo(fw::TObject* sender);
+    fw::TMenuItem* CheckedRadioSibling(fw::TMenuItem* item);
+    uint32_t PluginItemKind(IMenuPlugin* plugin, const tlib::TString& name, const char* method);
+    void SetPluginBusyItems(bool enabled);
 
     std::string DocumentName;
+    int EditBlockers = 0;
 };
+
+// The plug-ins of the Plug-ins menu, in menu order: the plug-in handler's
+// enabled plug-ins unless a test puts its own in place.
+using TPluginMenuSource = tlib::TFastArray<IMenuPlugin*> (*)();
+extern TPluginMenuSource PluginMenuSource;
+
+// The load-options dialog of File > Reload File: shows the window's four load
+// options (charset, newline, trailing newline, invalid characters), changes
+// them in place and answers whether the user confirmed. Empty: the reload
+// uses the window's options as they are.
+using TReloadOptionsChooser = std::function<bool(TForm1& form, uint8_t options[4])>;
+extern TReloadOptionsChooser ReloadOptionsChooser;
+
+// How the user wants invalid characters in a loaded file treated: 0
+// cancelled, 1 remove, 2 replace. Empty: TInvalidCharactersForm asks.
+using TInvalidCharactersAsker = std::function<int(TForm1& form)>;
+extern TInvalidCharactersAsker InvalidCharactersAsker;
 
 // Starts the help viewer with its parameters and working directory; the
 // result is ShellExecute's. Tests put their own in place.

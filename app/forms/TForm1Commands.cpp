@@ -3,6 +3,7 @@
 // side of the file-changed actions.
 #include "app/forms/TForm1.h"
 
+#include "app/CDocument.h"
 #include "app/CQBApp.h"
 #include "app/AppStrings.h"
 #include "editor-control/view/JInkwell.h"
@@ -13,15 +14,31 @@
 
 #include <string>
 
+namespace {
+
+// Nothing changes a document while it is saved: the editor is blocked, and
+// the commands that reach its text or its format past the block do nothing.
+bool IsSaving(const CDocument* document) {
+    return document && document->IsSaving();
+}
+
+} // namespace
+
 void TForm1::UndoItemClick(fw::TObject*) {
+    if (IsSaving(Document))
+        return;
     Inkwell->Undo();
 }
 
 void TForm1::RedoItemClick(fw::TObject*) {
+    if (IsSaving(Document))
+        return;
     Inkwell->Redo();
 }
 
 void TForm1::CutItemClick(fw::TObject*) {
+    if (IsSaving(Document))
+        return;
     Inkwell->Cut();
 }
 
@@ -30,10 +47,14 @@ void TForm1::CopyItemClick(fw::TObject*) {
 }
 
 void TForm1::PasteItemClick(fw::TObject*) {
+    if (IsSaving(Document))
+        return;
     Inkwell->Paste(false);
 }
 
 void TForm1::DeleteItemClick(fw::TObject*) {
+    if (IsSaving(Document))
+        return;
     Inkwell->RemoveSelectedText();
 }
 
@@ -50,13 +71,15 @@ void TForm1::GotoLineItemClick(fw::TObject*) {
 }
 
 void TForm1::ClearUndoBuffersItemClick(fw::TObject*) {
+    if (IsSaving(Document))
+        return;
     Inkwell->ClearUndoBuffers();
 }
 
 // A format item that is already checked changes nothing; another one is
 // checked (its radio group follows) and the document counts as changed.
 void TForm1::CheckFormatItem(fw::TMenuItem* item) {
-    if (item->Checked())
+    if (item->Checked() || IsSaving(Document))
         return;
     item->SetChecked(true);
     Inkwell->SetChanged();
@@ -92,6 +115,10 @@ void TForm1::MacNewlinesItemClick(fw::TObject*) {
 
 // The item checks and unchecks itself on the click; here only the change.
 void TForm1::TrailingNewlineItemClick(fw::TObject*) {
+    if (IsSaving(Document)) {
+        TrailingNewlineItem->SetChecked(!TrailingNewlineItem->Checked());
+        return;
+    }
     Inkwell->SetChanged();
 }
 

@@ -85,7 +85,8 @@ const SMenuEntry MenuTable[] = {
      0},
 
     {0, "&Plug-ins", &TForm1::PluginsMenu, nullptr, 0, 0},
-    {1, "&Manage Plug-ins", &TForm1::ManagePluginsItem, nullptr, 0, 0},
+    {1, "&Manage Plug-ins", &TForm1::ManagePluginsItem, &TForm1::ManagePluginsItemClick, 0, 0},
+    {1, "-", nullptr, nullptr, 0, 0},
 
     {0, "&Help", &TForm1::Help1, nullptr, 0, 0},
     {1, "Help &Contents", &TForm1::HelpContentsItem, &TForm1::HelpContentsItemClick, VK_F1, 0},

@@ -1,7 +1,7 @@
 #include "AppFixture.h"
 
 #include "app/AppStrings.h"
-#include "app/StandIns.h"
+#include "app/plugins/AppPlugins.h"
 #include "app/StartUp.h"
 #include "app/logic/CRegistryOptions.h"
 #include "editor-control/view/JInkwell.h"
@@ -29,7 +29,8 @@ void AppTest::SetUp() {
         });
     App = new CQBApp(GetModuleHandleW(nullptr));
     fw::Application().CreateForm(WelcomeForm);
-    fw::Application().CreateForm(PluginManagerForm);
+    fw::Application().CreateForm(PluginManagerForm, *App->GetPluginHandler(),
+                                 *App->GetPluginEnvironment());
     App->ClearRecentDocuments();
 }
 

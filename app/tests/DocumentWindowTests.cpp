@@ -283,9 +283,16 @@ TEST_F(AppTest, MenusInTheOrderTheUserSeesThem) {
         "  Clear Undo &Buffers",
         "&Plug-ins",
         "  &Manage Plug-ins",
+        "  -",
         "&Help",
         "  Help &Contents",
     };
+    // The entries of the plug-ins installed beside the test program follow
+    // the fixed items of the Plug-ins menu; they are not the window's own.
+    auto first = std::find(menus.begin(), menus.end(), "  &Manage Plug-ins");
+    auto help = std::find(menus.begin(), menus.end(), "&Help");
+    if (first != menus.end() && first + 2 < help)
+        menus.erase(first + 2, help);
     EXPECT_EQ(expected, menus);
     // Short-cuts of the File and Help items; the Edit items carry none.
     EXPECT_EQ(fw::scCtrl | 'N', form->NewItem->ShortCut());

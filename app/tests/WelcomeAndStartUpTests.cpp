@@ -10,6 +10,7 @@
 #include "framework/Button.h"
 #include "framework/Exception.h"
 #include "framework/ListBox.h"
+#include "framework/MenuItem.h"
 
 #include <new>
 #include <shlobj.h>
@@ -240,4 +241,38 @@ TEST_F(AppTest, FindingTheRunningInstanceWaitsForIt) {
                            21, 100));
     EXPECT_EQ(21, calls);
     EXPECT_GE(GetTickCount() - start, 1900u);
+}
+
+TEST_F(AppTest, AFailingMenuCommandIsShownOnceAndTheWindowStays) {
+    TForm1* form = NewDocument()->Form;
+    int runs = 0;
+    form->OptionsItem->OnClick = [&](fw::TObject*) {
+        ++runs;
+        throw std::bad_alloc();
+    };
+    SendMessageW(form->Handle(), WM_COMMAND, MAKEWPARAM(form->OptionsItem->Command(), 0), 0);
+    Pump();
+    EXPECT_EQ(1, runs);
+    EXPECT_EQ(1u, boxes.size());
+    EXPECT_EQ(1, DocumentCount());
+    EXPECT_TRUE(form->Visible());
+}
+
+TEST_F(AppTest, AFileWhereTheDataFolderBelongsMakesItFail) {
+    tlib::TString local;
+    ASSERT_FALSE(App->GetLocalDataDirectory(local, true));
+    // local ends with "Quillbox\0.3\": its parent's "Quillbox" entry.
+    std::wstring quillbox = qb::ToWide(local);
+    quillbox = quillbox.substr(0, quillbox.size() - 5);
+    std::wstring moved = quillbox + L".moved";
+    ASSERT_TRUE(MoveFileW(quillbox.c_str(), moved.c_str()));
+    HANDLE file = CreateFileW(quillbox.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    CloseHandle(file);
+    tlib::TString path;
+    EXPECT_TRUE(App->GetLocalDataDirectory(path, true));
+    EXPECT_TRUE(App->GetLocalDataDirectory(path, false));
+    DeleteFileW(quillbox.c_str());
+    ASSERT_TRUE(MoveFileW(moved.c_str(), quillbox.c_str()));
+    EXPECT_FALSE(App->GetLocalDataDirectory(path, false));
 }

@@ -103,10 +103,6 @@ void CSavePipeline::EndSave(bool failed) {
         }
     };
     ISaveDocument* document = savingDocument;
-    if (watchSuspended) {
-        watchSuspended = false;
-        step([&] { document->EndSave(failed); });
-    }
     bool pluginFailed = false;
     std::vector<ISaveHandler*> ending;
     ending.swap(handlers);
@@ -145,6 +141,12 @@ void CSavePipeline::EndSave(bool failed) {
     disabled.clear();
     step([&] { SetSavingDocument(nullptr); });
     savingDocument = nullptr;
+    // Last, since it may act on the document (a file-change action chosen
+    // while it was saved), even close it.
+    if (watchSuspended) {
+        watchSuspended = false;
+        step([&] { document->EndSave(failed); });
+    }
     if (pluginFailed)
         step([&] { messages.Warn("A plug-in has caused an error and will be disabled."); });
     if (first)

@@ -6,14 +6,16 @@
 // whole save. Ending it (End, or the scope's destructor on any exception)
 // runs every step of EndSave even when an earlier step threw, and only then
 // reports the first error:
-//   1. the document's file watch resumes (ISaveDocument::EndSave; with
-//      failed = false only once the file is complete and in place, since
-//      the document records the file's stamp there);
-//   2. every handler is ended (End) and deleted; a handler whose plug-in
+//   1. every handler is ended (End) and deleted; a handler whose plug-in
 //      was disabled during this save is only deleted; a handler whose End
 //      fails has its plug-in disabled, and one box tells the user;
-//   3. the document's editing block taken by BeginSave is given back;
-//   4. the saving document and the text-format filter are cleared.
+//   2. the document's editing block taken by BeginSave is given back;
+//   3. the saving document and the text-format filter are cleared;
+//   4. the document's file watch resumes (ISaveDocument::EndSave; with
+//      failed = false only once the file is complete and in place, since
+//      the document records the file's stamp there). This comes last: the
+//      document may then apply a file-change action that waited for the
+//      save, and may even be closed by it.
 // So an earlier failure can never make a later save fail with "Document
 // already saving".
 //

@@ -1,9 +1,15 @@
 #include "app/textfile/CTextFormatFilter.h"
 
 #include "app/textfile/Cp1252.h"
+#include "editor-control/text/TextScan.h"
 #include "framework/Exception.h"
 
 #include <cstring>
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <emmintrin.h>
+#define QB_HAVE_SSE2_PATH 1
+#endif
 
 namespace {
 
@@ -13,6 +19,41 @@ bool IsHigh(uint32_t u) {
 bool IsLow(uint32_t u) {
     return u >= 0xDC00 && u <= 0xDFFF;
 }
+
+#ifdef QB_HAVE_SSE2_PATH
+
+// Encodes the run at p (at most n units, in blocks of eight) that encoding E
+// writes unit for unit: no LF, no surrogate, and for the byte encodings only
+// ASCII. Writes its bytes to o; returns the units taken.
+template <int E>
+__attribute__((target("sse2"))) uint32_t EncodePlainRun(const wchar_t* p, uint32_t n, uint8_t* o) {
+    const __m128i lf = _mm_set1_epi16(10);
+    const __m128i surrogateMask = _mm_set1_epi16(static_cast<short>(0xF800));
+    const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+    const __m128i nonAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    uint32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        __m128i stop = _mm_or_si128(_mm_cmpeq_epi16(v, lf),
+                                    _mm_cmpeq_epi16(_mm_and_si128(v, surrogateMask), surrogate));
+        int ascii = 0xFFFF;
+        if (E == ceUtf8 || E == ceAnsi)
+            ascii = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, nonAscii), zero));
+        if (_mm_movemask_epi8(stop) != 0 || ascii != 0xFFFF)
+            break;
+        if (E == ceUtf8 || E == ceAnsi)
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(o + i), _mm_packus_epi16(v, v));
+        else if (E == ceUtf16LE)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 2 * i), v);
+        else
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 2 * i),
+                             _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)));
+    }
+    return i;
+}
+
+#endif
 
 } // namespace
 
@@ -214,43 +255,81 @@ void CTextFormatFilter::Unit(uint32_t u) {
 }
 
 template <int E> void CTextFormatFilter::EncodeBlock(const wchar_t* units, uint32_t n) {
-    uint8_t* o = out + used;
-    uint8_t* const limit = out + kOutSize - 8;
+    // Locals, not members: the byte stores below may alias anything, and the
+    // compiler would reload every member after each of them.
+    uint8_t* const base = out;
+    uint8_t* const limit = base + kOutSize - 8;
+    uint8_t* o = base + used;
+    bool slow = pendingHigh || NewlinePending;
+#ifdef QB_HAVE_SSE2_PATH
+    const bool sse2 = Inkwell::TextScan::HasSse2();
+    const uint32_t width = E == ceUtf8 || E == ceAnsi ? 1 : 2;
+#endif
+    uint32_t scalarUntil = 0; // units to take one at a time after a stop
     for (uint32_t i = 0; i < n; i++) {
-        uint32_t u = units[i];
         if (o > limit) {
-            used = static_cast<uint32_t>(o - out);
+            used = static_cast<uint32_t>(o - base);
             FlushOut();
-            o = out;
+            o = base;
         }
-        if (u - 0xD800u < 0x800u || u == L'\n' || pendingHigh || NewlinePending) {
-            used = static_cast<uint32_t>(o - out);
+#ifdef QB_HAVE_SSE2_PATH
+        if (sse2 && !slow && i >= scalarUntil) {
+            // Whole blocks of plain characters at once, keeping 16 bytes of
+            // slack for the last block's store.
+            if (base + kOutSize - o < 64) {
+                used = static_cast<uint32_t>(o - base);
+                FlushOut();
+                o = base;
+            }
+            uint32_t room = static_cast<uint32_t>((base + kOutSize - o - 16) / width);
+            uint32_t run = EncodePlainRun<E>(units + i, n - i < room ? n - i : room, o);
+            i += run;
+            o += run * width;
+            if (run == 0)
+                scalarUntil = i + 8;
+            if (i >= n)
+                break;
+            if (o > limit) {
+                used = static_cast<uint32_t>(o - base);
+                FlushOut();
+                o = base;
+            }
+        }
+#endif
+        uint32_t u = units[i];
+        if (slow || u - 0xD800u < 0x800u || u == L'\n') {
+            used = static_cast<uint32_t>(o - base);
             Unit(u);
-            o = out + used;
+            o = base + used;
+            slow = pendingHigh || NewlinePending;
             continue;
         }
         if (E == ceUtf8) {
             if (u < 0x80) {
                 *o++ = static_cast<uint8_t>(u);
             } else if (u < 0x800) {
-                *o++ = static_cast<uint8_t>(0xC0 | u >> 6);
-                *o++ = static_cast<uint8_t>(0x80 | (u & 0x3F));
+                o[0] = static_cast<uint8_t>(0xC0 | u >> 6);
+                o[1] = static_cast<uint8_t>(0x80 | (u & 0x3F));
+                o += 2;
             } else {
-                *o++ = static_cast<uint8_t>(0xE0 | u >> 12);
-                *o++ = static_cast<uint8_t>(0x80 | (u >> 6 & 0x3F));
-                *o++ = static_cast<uint8_t>(0x80 | (u & 0x3F));
+                o[0] = static_cast<uint8_t>(0xE0 | u >> 12);
+                o[1] = static_cast<uint8_t>(0x80 | (u >> 6 & 0x3F));
+                o[2] = static_cast<uint8_t>(0x80 | (u & 0x3F));
+                o += 3;
             }
         } else if (E == ceUtf16LE) {
-            *o++ = static_cast<uint8_t>(u);
-            *o++ = static_cast<uint8_t>(u >> 8);
+            o[0] = static_cast<uint8_t>(u);
+            o[1] = static_cast<uint8_t>(u >> 8);
+            o += 2;
         } else if (E == ceUtf16BE) {
-            *o++ = static_cast<uint8_t>(u >> 8);
-            *o++ = static_cast<uint8_t>(u);
+            o[0] = static_cast<uint8_t>(u >> 8);
+            o[1] = static_cast<uint8_t>(u);
+            o += 2;
         } else {
             *o++ = u < 0x80 ? static_cast<uint8_t>(u) : Cp1252::FromCodePoint(u);
         }
     }
-    used = static_cast<uint32_t>(o - out);
+    used = static_cast<uint32_t>(o - base);
 }
 
 void CTextFormatFilter::Finish() {

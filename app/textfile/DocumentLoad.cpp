@@ -5,6 +5,8 @@
 #include "base/WinApi.h"
 #include "framework/Exception.h"
 
+#include <new>
+
 tlib::TString GetStoredFileName(const tlib::TString& path) {
     WIN32_FIND_DATAW found;
     HANDLE find = FindFirstFileW(path.GetData(), &found);
@@ -65,7 +67,14 @@ bool LoadDocumentFile(ILoadWindow& window, bool mayAsk) {
         return true;
     int count = static_cast<int>(text.GetCount());
     int capacity = static_cast<int>(text.GetCapacity());
-    window.AdoptText(count ? text.Release() : nullptr, count, count ? capacity : 0);
+    try {
+        // The editor's line index is built here: a text that fits may still
+        // find no room for it.
+        window.AdoptText(count ? text.Release() : nullptr, count, count ? capacity : 0);
+    } catch (const std::bad_alloc&) {
+        throw TFileLoadException("TForm1::LoadFile() - File too large",
+                                 TFileLoadException::TooLarge);
+    }
     window.LoadOptions().invalidCharacters = options.invalidCharacters;
     window.SetFormatItems(result.encoding, result.newline, result.finalNewline);
     if (result.changed && !window.GetChanged())

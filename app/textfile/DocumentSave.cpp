@@ -100,6 +100,8 @@ bool SaveDocumentFile(const SDocumentSave& save) {
     file.reset();
     // The file is in place: the save succeeded, whatever ending it reports.
     try {
+        if (save.written)
+            save.written();
         scope->End(false);
     } catch (const fw::Exception& e) {
         save.box->ShowSaveFailure(e.Message());

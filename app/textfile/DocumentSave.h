@@ -26,6 +26,7 @@
 #include "base/ISource.h"
 #include "base/TString.h"
 
+#include <functional>
 #include <string>
 
 // The failure box, owned by the document window and captioned with the
@@ -49,6 +50,9 @@ struct SDocumentSave {
     // user's temporary folder).
     Codex::IFileApi* api = nullptr;
     tlib::TString fallbackFolder;
+    // Called once the file is complete and in place, before the save state
+    // ends (which may close the document): marks the text saved.
+    std::function<void()> written;
 };
 
 // Returns true when the file was written. Throws only "Document already

@@ -346,3 +346,72 @@ TEST_F(AtomicFileTest, RandomWritesWithRandomFaults) {
         ASSERT_EQ(temp.Files(), Only(L"data.dat")) << "round " << round;
     }
 }
+
+// Where the target cannot be replaced but can be written, the placement may
+// copy the finished file into it.
+TEST_F(AtomicFileTest, PlacementsThatCopyInPlace) {
+    ASSERT_TRUE(WriteBytes(target, "a longer original\r\n"));
+    HANDLE other = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    {
+        CAtomicFile file(T(target), nullptr, CAtomicFile::EPlacement::ReplaceOrCopy);
+        file.GetSink().WriteData("short", 5);
+        file.Commit();
+    }
+    EXPECT_EQ(ReadBytes(target), "short");
+    EXPECT_EQ(temp.Files(), Only(L"data.dat"));
+    CloseHandle(other);
+
+    // A temporary file in another folder, copied in; the target keeps its
+    // attributes.
+    basetest::TempFolder elsewhere;
+    ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    {
+        CAtomicFile file(T(target), nullptr, CAtomicFile::EPlacement::Copy,
+                         T(elsewhere.Path() + L"\\"));
+        EXPECT_EQ(CAtomicFile::FolderOf(file.GetTemporaryPath()), T(elsewhere.Path() + L"\\"));
+        file.GetSink().WriteData("copied", 6);
+        file.Commit();
+    }
+    EXPECT_EQ(ReadBytes(target), "copied");
+    EXPECT_TRUE(GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_TRUE(elsewhere.Files().empty());
+    SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+
+    // Failures before the copy leave the target; during it, the temporary
+    // file is kept as the one whole copy.
+    struct Case {
+        EFileCall call;
+        bool kept;
+    };
+    const Case cases[] = {{EFileCall::Read, true},
+                          {EFileCall::SetEnd, true},
+                          {EFileCall::Flush, true},
+                          {EFileCall::Write, true}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteBytes(target, "before"));
+        CFaultyFileApi api;
+        CAtomicFile file(T(target), &api, CAtomicFile::EPlacement::Copy,
+                         T(elsewhere.Path() + L"\\"));
+        file.GetSink().WriteData("after", 5);
+        // The sink's own write and flush come first; then the copy's.
+        api.Fail(c.call, ERROR_DISK_FULL,
+                 c.call == EFileCall::Write || c.call == EFileCall::Flush ? 1 : 0);
+        EXPECT_THROW(file.Commit(), tlib::TException) << static_cast<int>(c.call);
+        EXPECT_EQ(file.IsTemporaryKept(), c.kept) << static_cast<int>(c.call);
+        EXPECT_EQ(ReadBytes(basetest::W(file.GetTemporaryPath())), "after");
+        DeleteFileW(file.GetTemporaryPath().GetData());
+    }
+    // The target cannot be opened for writing: nothing was touched, nothing
+    // is kept.
+    ASSERT_TRUE(WriteBytes(target, "before"));
+    CFaultyFileApi api;
+    CAtomicFile file(T(target), &api, CAtomicFile::EPlacement::Copy, T(elsewhere.Path() + L"\\"));
+    file.GetSink().WriteData("after", 5);
+    api.Fail(EFileCall::Create, ERROR_ACCESS_DENIED);
+    EXPECT_THROW(file.Commit(), tlib::TException);
+    EXPECT_FALSE(file.IsTemporaryKept());
+    EXPECT_EQ(ReadBytes(target), "before");
+    EXPECT_TRUE(elsewhere.Files().empty());
+}

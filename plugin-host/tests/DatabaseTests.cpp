@@ -426,6 +426,40 @@ TEST_F(Database, HostileFilesAreReadSafely) {
              EXPECT_EQ(0u, Plugin(h, L"A")->GetVersions()[0]->useCount);
              EXPECT_EQ(1, h.GetPluginOrder()._GetCount());
          }},
+        {"a local version stored at use count 0",
+         [](CByteWriter& p, CByteWriter& l) {
+             p.U32(1);
+             Str(p, L"A");
+             p.U32(0);
+             p.U32(1);
+             Version(p, 0, false, 1, 0, 0, 3, L"A", L"", nullptr, false, {});
+             l.U32(1);
+             ValidRecord(l, L"A", 1, 0, true);
+         },
+         1, 1,
+         [](CPluginHandler& h) { EXPECT_EQ(1u, Plugin(h, L"A")->GetLocalVersion()->useCount); }},
+        {"local plug-ins without an order index",
+         [](CByteWriter& p, CByteWriter& l) {
+             p.U32(3);
+             Simple(p, L"A", NONE);
+             Simple(p, L"B", 0);
+             Str(p, L"C");
+             p.U32(NONE);
+             p.U32(0);
+             l.U32(3);
+             ValidRecord(l, L"A", 1, 0, true);
+             ValidRecord(l, L"B", 1, 0, true);
+             Str(l, L"C");
+             l.U8(1);
+             l.U32(3);
+         },
+         3, 3,
+         [](CPluginHandler& h) {
+             tlib::TFastArray<CPluginInstance*> order = h.GetPluginOrder();
+             ASSERT_EQ(3, order._GetCount());
+             EXPECT_EQ(Plugin(h, L"B"), order[0]);
+             EXPECT_EQ(2, h.GetMenuPlugins()._GetCount());
+         }},
         {"a name no folder entry could have",
          [](CByteWriter& p, CByteWriter& l) {
              p.U32(2);

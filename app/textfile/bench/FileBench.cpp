@@ -58,6 +58,8 @@ void Report(const char* figure, double seconds, const char* baseline, double bas
     std::printf("\n");
 }
 
+// The process's peak private memory as the system reports it (Wine reports
+// the present figure).
 double PeakMegabytes() {
     PROCESS_MEMORY_COUNTERS counters = {};
     counters.cb = sizeof counters;
@@ -370,12 +372,12 @@ void LargeFiles() {
             CWin32FileInput input(tlib::TString(static_cast<uint32_t>(path.size()), path.c_str()));
             SLoadResult result;
             std::unique_ptr<Inkwell::CText> text = LoadIntoText(input, &result);
-            std::printf("  %4.0f MB opens: %d lines in %.1f s, peak private memory %.0f MB "
-                        "(before: %.0f MB)\n",
+            std::printf("  %4.0f MB opens: %d lines in %.1f s, private memory with the text "
+                        "held %.0f MB (before: %.0f MB)\n",
                         size / 1e6 * 1e6 / mb, text->GetLineCount(), Now() - t0, PeakMegabytes(),
                         before);
         } catch (const TFileLoadException& e) {
-            std::printf("  %4.0f MB does not open: %s (kind %d), peak private memory %.0f MB\n",
+            std::printf("  %4.0f MB does not open: %s (kind %d), private memory after %.0f MB\n",
                         size / 1e6 * 1e6 / mb, e.Message().c_str(), e.Kind(), PeakMegabytes());
             break;
         } catch (const fw::Exception& e) {

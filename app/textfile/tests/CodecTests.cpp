@@ -5,6 +5,7 @@
 #include "app/textfile/InvalidCharacters.h"
 #include "app/textfile/NewlineConversion.h"
 #include "app/textfile/tests/TextFileTestSupport.h"
+#include "base/WinApi.h"
 #include "framework/Exception.h"
 
 #include <gtest/gtest.h>
@@ -275,4 +276,56 @@ TEST(InvalidCharacters, ClassifiesInSlices) {
     EXPECT_EQ(count, 99999u);
     EXPECT_EQ(classifier.largest, InvalidCharacters::kSlice);
     EXPECT_EQ(classifier.calls, 4);
+}
+
+TEST(Cp1252, OurTableIsTheSystemsAndEverythingElseIsOneQuestionMark) {
+    for (int b = 0; b < 256; b++) {
+        char byte = static_cast<char>(b);
+        wchar_t unit = 0;
+        ASSERT_EQ(MultiByteToWideChar(1252, 0, &byte, 1, &unit, 1), 1);
+        EXPECT_EQ(Cp1252::kToUnicode[b], unit) << b;
+    }
+    bool inTable[0x10000] = {};
+    for (int b = 0; b < 256; b++)
+        inTable[Cp1252::kToUnicode[b]] = true;
+    for (uint32_t c = 0; c < 0x10000; c++) {
+        if (!inTable[c] && (c < 0xD800 || c > 0xDFFF)) {
+            ASSERT_EQ(Cp1252::FromCodePoint(c), '?') << std::hex << c;
+        }
+    }
+    for (uint32_t c = 0x10000; c <= 0x10FFFF; c += 0x1111)
+        ASSERT_EQ(Cp1252::FromCodePoint(c), '?') << std::hex << c;
+}
+
+TEST(InvalidCharacters, TheSystemsClassification) {
+    // Characters whose class is the same on every system.
+    const struct {
+        wchar_t unit;
+        bool invalid;
+    } rows[] = {{L'A', false}, {L'\t', false}, {L'\n', false},
+                {L'\r', true}, {0, true},      {0x81, true}};
+    CSystemCharClassifier classifier;
+    for (const auto& r : rows) {
+        wchar_t text[2] = {r.unit, L'x'};
+        EXPECT_EQ(InvalidCharacters::Contains(text, 2, classifier), r.invalid) << int(r.unit);
+    }
+}
+
+TEST(InvalidCharacters, AtTheSliceBoundary) {
+    const int slice = InvalidCharacters::kSlice;
+    for (int at : {slice - 1, slice, slice + 1}) {
+        CFakeClassifier classifier;
+        std::wstring t(static_cast<size_t>(slice * 2), L'a');
+        t[at] = 0;
+        EXPECT_TRUE(
+            InvalidCharacters::Contains(t.data(), static_cast<uint32_t>(t.size()), classifier));
+        std::wstring replaced = t;
+        uint32_t count = static_cast<uint32_t>(t.size());
+        InvalidCharacters::Apply(&replaced[0], count, 2, classifier);
+        EXPECT_EQ(replaced[at], L'?') << at;
+        count = static_cast<uint32_t>(t.size());
+        InvalidCharacters::Apply(&t[0], count, 1, classifier);
+        EXPECT_EQ(count, static_cast<uint32_t>(slice * 2 - 1)) << at;
+        EXPECT_EQ(t.substr(0, count), std::wstring(count, L'a'));
+    }
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 using namespace tftest;
 
 namespace {
@@ -26,6 +28,7 @@ public:
     bool finalNewline = false;
     int cursorX = -1, cursorY = -1;
     int adoptions = 0;
+    bool adoptFails = false;
 
     tlib::TString GetPath() override { return path; }
     void SetStoredPath(const tlib::TString& p) override { path = p; }
@@ -39,6 +42,8 @@ public:
     }
     void AdoptText(wchar_t* units, int count, int capacity) override {
         std::unique_ptr<wchar_t[]> owned(units);
+        if (adoptFails)
+            throw std::bad_alloc();
         EXPECT_GE(capacity, count);
         text.assign(units ? units : L"", count);
         adoptions++;
@@ -129,6 +134,21 @@ TEST_F(DocumentLoadTest, ACancelOrAFailureLeavesTheWindowAsItWas) {
         EXPECT_EQ(window.options.invalidCharacters, 0);
         EXPECT_EQ(window.adoptions, 0);
     }
+}
+
+// No room for the editor's own part of a large text: the file is too large,
+// and the window keeps what it had.
+TEST_F(DocumentLoadTest, NoRoomInTheEditorIsAFileTooLarge) {
+    File(L"doc.txt", "abc\n");
+    window.adoptFails = true;
+    try {
+        LoadDocumentFile(window, true);
+        ADD_FAILURE() << "loaded";
+    } catch (const TFileLoadException& e) {
+        EXPECT_EQ(e.Kind(), TFileLoadException::TooLarge);
+    }
+    EXPECT_EQ(window.text, L"old text\n");
+    EXPECT_EQ(window.encoding, ceUtf16BE);
 }
 
 TEST_F(DocumentLoadTest, RemovedCharactersMarkTheTextChangedAndTheAnswerIsKept) {

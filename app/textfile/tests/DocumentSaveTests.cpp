@@ -209,3 +209,44 @@ TEST_F(DocumentSaveTest, ReadOnlyTargetsAreNotReplaced) {
     EXPECT_EQ(basetest::ReadBytes(target), kOriginal);
     EXPECT_EQ(temp.Files(), std::vector<std::wstring>{L"doc.txt"});
 }
+
+// A 1 MB text reaches the system in blocks, in every format: at most one
+// write per 64 KiB of output, plus two.
+TEST_F(DocumentSaveTest, WritesReachTheSystemInBlocks) {
+    std::wstring text;
+    while (text.size() < 1000000)
+        text += L"some words, a tab\there, an \x00E9 and \x20AC\n";
+    for (uint8_t encoding = ceAnsi; encoding <= ceUtf8; encoding++) {
+        for (uint8_t newline = nlUnix; newline <= nlMac; newline++) {
+            CFaultyFileApi counting;
+            CBlockSource source(text);
+            SDocumentSave save;
+            save.pipeline = &pipeline;
+            save.document = &document;
+            save.format.encoding = encoding;
+            save.format.newline = newline;
+            save.path = basetest::T(target);
+            save.text = &source;
+            save.box = &messages;
+            save.api = &counting;
+            ASSERT_TRUE(SaveDocumentFile(save));
+            size_t size = basetest::ReadBytes(target).size();
+            EXPECT_LE(counting.Calls(EFileCall::Write), size / 65536 + 2)
+                << int(encoding) << "/" << int(newline) << ": " << size << " bytes";
+        }
+    }
+}
+
+TEST_F(DocumentSaveTest, TheHolderOfTheTargetSeesTheNewBytes) {
+    ASSERT_TRUE(basetest::WriteBytes(target, kOriginal));
+    HANDLE other = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(Save());
+    char bytes[64] = {};
+    DWORD got = 0;
+    SetFilePointer(other, 0, nullptr, FILE_BEGIN);
+    ASSERT_TRUE(ReadFile(other, bytes, sizeof bytes, &got, nullptr));
+    EXPECT_EQ(std::string(bytes, got), kSaved);
+    CloseHandle(other);
+}

@@ -110,3 +110,36 @@ TEST(CTextFormatFilter, WritesWholeBlocksNotCharacters) {
         EXPECT_LT(sink.writes, 20) << int(encoding);
     }
 }
+
+// Long plain runs are encoded in blocks of eight units at once where the
+// processor allows; blocks of seven units never hold such a run, so the two
+// must give the same bytes.
+TEST(CTextFormatFilter, BlockEncodingMatchesUnitEncoding) {
+    const uint32_t seed = std::random_device()();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    const wchar_t pool[] = {L'a', L'b', L' ', L'\n', 0xE9, 0x4E00, 0xD83D, 0x7F, 0x80, 0x20AC};
+    for (int round = 0; round < 50; round++) {
+        std::wstring text;
+        while (text.size() < 5000) {
+            // Mostly long ASCII runs, now and then something else.
+            if (random() % 4) {
+                text += std::wstring(1 + random() % 40, static_cast<wchar_t>('a' + random() % 26));
+            } else {
+                wchar_t c = pool[random() % (sizeof pool / sizeof pool[0])];
+                text += c;
+                if (c == 0xD83D)
+                    text += wchar_t(0xDE00);
+            }
+        }
+        text += L'\n';
+        for (uint8_t encoding = ceAnsi; encoding <= ceUtf8; encoding++) {
+            for (uint8_t newline = nlUnix; newline <= nlMac; newline++) {
+                bool final = random() % 2;
+                ASSERT_EQ(Save(text, encoding, newline, final),
+                          Save(text, encoding, newline, final, {7}))
+                    << "round " << round << " enc " << int(encoding) << " nl " << int(newline);
+            }
+        }
+    }
+}

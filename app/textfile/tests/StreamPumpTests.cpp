@@ -99,8 +99,9 @@ namespace {
 // write everything in one large write at the end.
 class CFakeStage : public ISaveHandler {
 public:
-    CFakeStage(int copies, int perCall, bool holdToEnd)
-        : copies(copies), perCall(perCall), holdToEnd(holdToEnd) {}
+    CFakeStage(int copies, int perCall, bool holdToEnd, bool drop = false, size_t writeUnits = 3)
+        : copies(copies), perCall(perCall), holdToEnd(holdToEnd), drop(drop),
+          writeUnits(writeUnits) {}
     CPluginInstance* GetPlugin() override { return nullptr; }
     bool End(bool) override { return false; }
     bool Process(Flow::ISource* source, Flow::ISink* sink) override {
@@ -112,9 +113,11 @@ public:
         while ((perCall == 0 || n < perCall) && reader->HasData()) {
             wchar_t c = static_cast<wchar_t>(reader->NextChar());
             n++;
+            if (drop && c != L'\n' && (dropped++ % 2 == 0))
+                continue;
             for (int k = 0; k < (c == L'\n' ? 1 : copies); k++)
                 held += c;
-            if (!holdToEnd && held.size() >= 3) {
+            if (!holdToEnd && held.size() >= writeUnits) {
                 bool full = sink->WriteData(held.data(), static_cast<uint32_t>(held.size() * 2));
                 held.clear();
                 if (full)
@@ -128,7 +131,9 @@ public:
         return false;
     }
     int copies, perCall;
-    bool holdToEnd;
+    bool holdToEnd, drop;
+    size_t writeUnits;
+    size_t dropped = 0;
     std::wstring held;
     std::unique_ptr<Flow::CTextReader> reader;
 };
@@ -221,6 +226,65 @@ public:
 };
 
 } // namespace
+
+// What a chain of stages should give, stage by stage.
+std::wstring Model(const std::wstring& text, int copies, bool drop) {
+    std::wstring out;
+    size_t dropped = 0;
+    for (wchar_t c : text) {
+        if (drop && c != L'\n' && (dropped++ % 2 == 0))
+            continue;
+        out.append(c == L'\n' ? 1 : copies, c);
+    }
+    return out;
+}
+
+// The sizes around a stream's capacity, through every kind of stage in
+// chains of one to four.
+TEST(SavePump, SizesAroundTheCapacityThroughEveryKindOfStage) {
+    struct Kind {
+        const char* name;
+        int copies;
+        bool holdToEnd, drop;
+        size_t writeUnits;
+    };
+    const Kind kinds[] = {
+        {"identity", 1, false, false, 3},        {"three times", 3, false, false, 3},
+        {"every other", 1, false, true, 3},      {"one unit per write", 1, false, false, 1},
+        {"holds to the end", 1, true, false, 3}, {"large writes", 2, false, false, 40000},
+    };
+    const size_t sizes[] = {0, 1, 32767, 32768, 32769, 100003};
+    const int n = sizeof kinds / sizeof kinds[0];
+    for (size_t size : sizes) {
+        std::wstring text;
+        for (size_t i = 0; i + 1 < size; i++)
+            text += i % 61 == 60 ? L'\n' : static_cast<wchar_t>('a' + i % 26);
+        if (size)
+            text += L'\n';
+        for (int chain = 1; chain <= 4; chain++) {
+            for (int first = 0; first < n; first++) {
+                std::vector<std::unique_ptr<CFakeStage>> owned;
+                std::vector<ISaveHandler*> stages;
+                std::wstring model = text;
+                std::string names;
+                for (int k = 0; k < chain; k++) {
+                    const Kind& kind = kinds[(first + k * 2) % n];
+                    owned.emplace_back(
+                        new CFakeStage(kind.copies, 0, kind.holdToEnd, kind.drop, kind.writeUnits));
+                    stages.push_back(owned.back().get());
+                    model = Model(model, kind.copies, kind.drop);
+                    names += std::string(kind.name) + ", ";
+                }
+                CCollect collect;
+                stages.push_back(&collect);
+                CBlockSource source(text, {4096});
+                CMemorySink file;
+                ASSERT_EQ(SavePump::Run(stages, &source, &file), nullptr) << names << size;
+                ASSERT_TRUE(collect.text == model) << names << size << " units";
+            }
+        }
+    }
+}
 
 TEST(SavePump, StagesThatBreakTheContractEndThePump) {
     CMemorySink file;

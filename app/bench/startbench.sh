@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Start-up figures of the editor, run by scripts/bench.sh inside its Wine
+# prefix and display (bin folder as $1, --quick as $2):
+#   (a) a start without arguments until the welcome window is painted;
+#   (b) a second start's hand-off, from the start of the second process to
+#       the painted document window in the first;
+#   (c) a large CR LF text file given on the command line, until its window
+#       is painted, in Quillbox.exe and in Wine's notepad.exe.
+# Each is the median of several runs, beside the same run's start of a
+# program that does nothing (launch to exit). "Painted": a visible window
+# with that caption, its process idle and no update region left (qbdrive).
+set -uo pipefail
+bin=$(cd "$1" && pwd)
+quick=${2:-}
+runs=5
+size_mb=50
+if [ "$quick" = --quick ]; then
+  runs=3
+  size_mb=5
+fi
+tmp=$(mktemp -d /tmp/qbbench.XXXXXX)
+trap 'rm -rf "$tmp"' EXIT
+export QB_REGISTRY_KEY="Software\\QuillboxBench\\$$"
+# Output through a file, not a pipe: a program that qbdrive starts inherits
+# its output and would hold a pipe open for as long as it runs.
+drive() {
+  timeout 300 wine "$bin/qbdrive.exe" "$@" >"$tmp/drive.out" 2>/dev/null </dev/null
+  tr -d '\r' <"$tmp/drive.out"
+}
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+winpath() { winepath -w "$1" 2>/dev/null; }
+
+cd "$bin"
+hello=$(for i in $(seq $runs); do drive run qbhello.exe; done | median)
+
+start=$(for i in $(seq $runs); do
+  drive time "Quillbox" Quillbox.exe
+  drive close "Quillbox" >/dev/null
+  drive gone "Quillbox" 20000 >/dev/null 2>&1
+  sleep 0.5
+done | median)
+
+mkdir -p "$tmp/docs"
+printf 'a\n' >"$tmp/docs/a.txt"
+printf 'b\n' >"$tmp/docs/b.txt"
+(cd "$tmp/docs" && wine "$bin/Quillbox.exe" a.txt >/dev/null 2>&1 &)
+drive wait "a.txt - Quillbox" 30000 >/dev/null
+handoff=$(for i in $(seq $runs); do
+  drive time "b.txt - Quillbox" Quillbox.exe "$(winpath "$tmp/docs/b.txt")"
+  drive close "b.txt - Quillbox" >/dev/null
+  drive gone "b.txt - Quillbox" 20000 >/dev/null 2>&1
+done | median)
+drive close "a.txt - Quillbox" >/dev/null
+drive gone "a.txt - Quillbox" 20000 >/dev/null 2>&1
+sleep 1
+
+# A text of lines of varying length with CR LF line ends.
+awk -v mb="$size_mb" 'BEGIN {
+  line = "The quick brown fox jumps over the lazy dog; 0123456789 abcdefghij";
+  total = mb * 1024 * 1024; n = 0; i = 0;
+  while (n < total) { s = substr(line, 1, 20 + (i * 7) % 48); printf "%s\r\n", s; n += length(s) + 2; i++ }
+}' >"$tmp/docs/big.txt"
+big=$(winpath "$tmp/docs/big.txt")
+quillbox=$(for i in $(seq $runs); do
+  drive time "big.txt - Quillbox" Quillbox.exe "$big"
+  drive killapp "Quillbox 0.3" >/dev/null
+  sleep 1
+done | median)
+notepad=$(drive time "big.txt - Notepad" notepad.exe "$big")
+drive kill "big.txt - Notepad" >/dev/null
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.1f", a / b; else print "-" }'; }
+echo "hello-world start (launch to exit):     ${hello} ms"
+echo "(a) start to painted welcome window:    ${start} ms  ($(ratio "$start" "$hello") x hello)"
+echo "(b) hand-off to painted document:       ${handoff} ms  ($(ratio "$handoff" "$hello") x hello)"
+echo "(c) ${size_mb} MB CR LF file, open to painted:"
+echo "    Quillbox.exe ${quillbox} ms, notepad.exe ${notepad} ms, Quillbox $(ratio "$notepad" "$quillbox") x faster"
+if [ "$quick" != --quick ]; then
+  if awk -v n="$notepad" -v q="$quillbox" 'BEGIN { exit !(q > 0 && n / q >= 40) }'; then
+    echo "    target (at least 40 x faster): met"
+  else
+    echo "    target (at least 40 x faster): NOT met"
+  fi
+fi

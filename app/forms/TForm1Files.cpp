@@ -1,0 +1,279 @@
+// The document window's file commands: loading and reloading its file, the
+// time stamp, saving, and the plain File commands. The work is done by the
+// textfile library; this file connects it to the window, its document and
+// the application.
+#include "app/forms/TForm1.h"
+
+#include "app/AppStrings.h"
+#include "app/CDocument.h"
+#include "app/CDocumentSaveSite.h"
+#include "app/CQBApp.h"
+#include "app/forms/TInvalidCharactersForm.h"
+#include "app/logic/CRegistryOptions.h"
+#include "app/textfile/DocumentLoad.h"
+#include "app/textfile/DocumentSave.h"
+#include "app/textfile/LoadExceptions.h"
+#include "app/textfile/SaveCommands.h"
+#include "editor-control/view/JInkwell.h"
+#include "framework/Application.h"
+#include "framework/Exception.h"
+#include "framework/MenuItem.h"
+#include "framework/SaveDialog.h"
+
+#include <memory>
+
+TReloadOptionsChooser ReloadOptionsChooser;
+TInvalidCharactersAsker InvalidCharactersAsker;
+
+namespace {
+
+class CQuestion : public IInvalidCharactersQuestion {
+public:
+    explicit CQuestion(TForm1& form) : form(form) {}
+    int Ask() override {
+        if (InvalidCharactersAsker)
+            return InvalidCharactersAsker(form);
+        std::unique_ptr<TInvalidCharactersForm> dialog(new TInvalidCharactersForm(&form));
+        if (dialog->ShowModal() != 1)
+            return 0;
+        return dialog->GetSelection();
+    }
+
+private:
+    TForm1& form;
+};
+
+class CWindowLoad : public ILoadWindow {
+public:
+    explicit CWindowLoad(TForm1& form) : form(form), question(form) {
+        options.charset = form.CharsetLoadMethod;
+        options.newline = form.NewlineLoadMethod;
+        options.trailingNewline = form.TrailingNewlineLoadMethod;
+        options.invalidCharacters = form.InvalidCharactersMethod;
+    }
+    ~CWindowLoad() override { form.InvalidCharactersMethod = options.invalidCharacters; }
+
+    tlib::TString GetPath() override { return form.Document->Path; }
+    void SetStoredPath(const tlib::TString& path) override { form.Document->SetPath(path); }
+    SLoadOptions& LoadOptions() override { return options; }
+    SFormatDefaults GetFormatDefaults() override {
+        CRegistryOptions* registry = App->GetRegistryOptions();
+        return SFormatDefaults::FromRegistry(registry->ReadRawDefaultCharEncoding(),
+                                             registry->ReadRawDefaultNewline(),
+                                             registry->ReadDefaultTrailingNewline());
+    }
+    bool IsDotLogEnabled() override { return App->GetRegistryOptions()->ReadDotLogEnable(); }
+    ICharClassifier& GetClassifier() override { return classifier; }
+    IInvalidCharactersQuestion* GetQuestion() override { return &question; }
+    std::unique_ptr<ITextFileInput> Open(const tlib::TString& path) override {
+        return std::unique_ptr<ITextFileInput>(new CWin32FileInput(path));
+    }
+    void AdoptText(wchar_t* units, int count, int capacity) override {
+        form.Inkwell->AdoptBuffer(units, count, capacity);
+    }
+    bool GetChanged() override { return form.Inkwell->GetTextChanged(); }
+    void SetChanged() override { form.Inkwell->SetChanged(); }
+    int GetNumLines() override { return form.Inkwell->GetNumLines(); }
+    void InsertLine(int line, const tlib::TString& text) override {
+        form.Inkwell->InsertLine(line, text);
+    }
+    void SetCursorLocation(int x, int y) override {
+        form.Inkwell->SetCursorLocation(Inkwell::CTextLocation(x, y));
+    }
+    tlib::TString GetTimeDateStamp() override { return form.GetTimeDateStamp(); }
+    void SetFormatItems(uint8_t encoding, uint8_t newline, bool finalNewline) override {
+        fw::TMenuItem* encodings[] = {form.ANSICharsetItem, form.UTF_16CharsetItem,
+                                      form.UTF_16_BECharsetItem, form.UTF_8CharsetItem};
+        fw::TMenuItem* newlines[] = {form.UnixNewlinesItem, form.WindowsNewlinesItem,
+                                     form.MacNewlinesItem};
+        for (int i = 0; i < 4; i++)
+            encodings[i]->SetChecked(i + 1 == encoding);
+        for (int i = 0; i < 3; i++)
+            newlines[i]->SetChecked(i + 1 == newline);
+        form.TrailingNewlineItem->SetChecked(finalNewline);
+    }
+
+private:
+    TForm1& form;
+    SLoadOptions options;
+    CSystemCharClassifier classifier;
+    CQuestion question;
+};
+
+class CFailureBox : public ISaveFailureBox {
+public:
+    void ShowSaveFailure(const std::string& text) override {
+        fw::Application().MessageBox(text, fw::Application().Title(), MB_ICONWARNING);
+    }
+};
+
+class CWindowSaveCommands : public ISaveCommandWindow {
+public:
+    explicit CWindowSaveCommands(TForm1& form) : form(form) {}
+    bool HasPath() override { return form.Document->HasPath(); }
+    tlib::TString GetPath() override { return form.Document->Path; }
+    bool SaveFile() override { return form.SaveFile(); }
+    bool AskSaveElsewhere(const std::string& text) override {
+        return CQBApp::ShowBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    }
+    void Warn(const std::string& text) override { CQBApp::ShowBox(text, MB_ICONWARNING); }
+    bool ChoosePath(tlib::TString& path) override {
+        form.SaveDialog->SetFileName(qb::ToWide(path));
+        if (!form.SaveDialog->Execute())
+            return false;
+        path = qb::ToTString(form.SaveDialog->FileName());
+        return true;
+    }
+    bool SetPath(const tlib::TString& path) override { return form.Document->SetPath(path); }
+    void PathChanged() override {
+        form.UpdateTitle();
+        form.UpdateCaption();
+    }
+    void AddRecentDocument(const tlib::TString& path) override { App->AddRecentDocument(path); }
+
+private:
+    TForm1& form;
+};
+
+// The checked one of a group of items: 1, 2, ...; 0 when none is.
+int CheckedOf(std::initializer_list<fw::TMenuItem*> items) {
+    int i = 1;
+    for (fw::TMenuItem* item : items) {
+        if (item->Checked())
+            return i;
+        i++;
+    }
+    return 0;
+}
+
+const char* KindText(uint8_t kind) {
+    switch (kind) {
+    case TFileLoadException::NotFound:
+        return "File not found";
+    case TFileLoadException::TooLarge:
+        return "File too large";
+    default:
+        return "Invalid file format";
+    }
+}
+
+} // namespace
+
+void TForm1::BlockEditing() {
+    if (EditBlockers++ == 0)
+        Inkwell->SetBlocked(true);
+}
+
+void TForm1::UnblockEditing() {
+    if (EditBlockers > 0 && --EditBlockers == 0)
+        Inkwell->SetBlocked(false);
+}
+
+bool TForm1::LoadFile(bool mayAsk) {
+    CWindowLoad window(*this);
+    return LoadDocumentFile(window, mayAsk);
+}
+
+void TForm1::ReloadFile(bool mayAsk) {
+    // The text of a document being saved is not replaced.
+    if (Document->IsSaving())
+        return;
+    bool cancelled = false;
+    try {
+        cancelled = LoadFile(mayAsk);
+    } catch (const TFileLoadException& e) {
+        CQBApp::ShowBox(std::string("Failed to reload file: ") + KindText(e.Kind()) + ".",
+                        MB_ICONWARNING);
+    }
+    UpdateTitle();
+    UpdateCaption();
+    if (cancelled)
+        throw fw::Exception("Failed to reload file");
+}
+
+void TForm1::ReloadFileItemClick(fw::TObject*) {
+    if (Document->IsSaving())
+        return;
+    uint8_t options[4] = {CharsetLoadMethod, NewlineLoadMethod, TrailingNewlineLoadMethod,
+                          InvalidCharactersMethod};
+    if (ReloadOptionsChooser && !ReloadOptionsChooser(*this, options))
+        return;
+    CharsetLoadMethod = options[0];
+    NewlineLoadMethod = options[1];
+    TrailingNewlineLoadMethod = options[2];
+    InvalidCharactersMethod = options[3];
+    if (Document->Reload(true))
+        CQBApp::ShowBox("A plug-in has changed or is invalid. The document may not have reloaded "
+                        "correctly.",
+                        MB_ICONWARNING);
+}
+
+tlib::TString TForm1::GetStoredFileName(const tlib::TString& path) {
+    return ::GetStoredFileName(path);
+}
+
+tlib::TString TForm1::GetTimeDateStamp() {
+    return ::GetTimeDateStamp();
+}
+
+void TForm1::TimeDateItemClick(fw::TObject*) {
+    // Write is not covered by the editor's block: nothing changes a text
+    // that is being saved.
+    if (Document->IsSaving())
+        return;
+    Inkwell->Write(GetTimeDateStamp(), false);
+}
+
+bool TForm1::SaveFile() {
+    SDocumentSave save;
+    save.format.encoding = static_cast<uint8_t>(
+        CheckedOf({ANSICharsetItem, UTF_16CharsetItem, UTF_16_BECharsetItem, UTF_8CharsetItem}));
+    if (!save.format.encoding)
+        throw fw::Exception("TForm1::SaveFile() - Invalid character encoding");
+    save.format.newline =
+        static_cast<uint8_t>(CheckedOf({UnixNewlinesItem, WindowsNewlinesItem, MacNewlinesItem}));
+    if (!save.format.newline)
+        throw fw::Exception("TForm1::SaveFile() - Invalid newline format");
+    save.format.finalNewline = TrailingNewlineItem->Checked();
+    CDocumentSaveSite site(Document);
+    CFailureBox box;
+    save.pipeline = &CQBApp::GetSavePipeline();
+    save.document = &site;
+    save.path = Document->Path;
+    save.text = Inkwell->GetTextSource();
+    save.box = &box;
+    // Marked saved before the save state ends: a file-change action that
+    // waited for the save may close this window then.
+    save.written = [this] { Inkwell->ResetChanged(); };
+    return SaveDocumentFile(save);
+}
+
+bool TForm1::Save() {
+    CWindowSaveCommands window(*this);
+    return SaveCommand(window);
+}
+
+bool TForm1::SaveAs() {
+    CWindowSaveCommands window(*this);
+    return SaveAsCommand(window);
+}
+
+void TForm1::SaveItemClick(fw::TObject*) {
+    Save();
+}
+
+void TForm1::SaveAsItemClick(fw::TObject*) {
+    SaveAs();
+}
+
+void TForm1::NewItemClick(fw::TObject*) {
+    App->ShowNewDocument();
+}
+
+void TForm1::OpenItemClick(fw::TObject*) {
+    App->OpenDocumentDialog(false);
+}
+
+void TForm1::QuitItemClick(fw::TObject*) {
+    Close();
+}

@@ -1,0 +1,32 @@
+#include "app/plugins/AppPlugins.h"
+
+#include "app/CQBApp.h"
+#include "app/plugins/CPluginDocumentAccess.h"
+#include "app/plugins/CPluginHostEnvironment.h"
+#include "plugin-host/interfaces/CPluginInterfaceFactory.h"
+
+TPluginManagerForm* PluginManagerForm = nullptr;
+
+void CQBApp::CreatePluginHost() {
+    PluginEnvironment = new CPluginHostEnvironment();
+    PluginAccess = new CPluginDocumentAccess();
+    PluginFactory = new CPluginInterfaceFactory(*PluginAccess);
+    PluginHandler = new CPluginHandler(*PluginEnvironment, *PluginFactory);
+}
+
+void CQBApp::DeletePluginHost() {
+    // The handler unloads the plug-ins, which still use the factory.
+    delete PluginHandler;
+    PluginHandler = nullptr;
+    delete PluginFactory;
+    PluginFactory = nullptr;
+    delete PluginAccess;
+    PluginAccess = nullptr;
+    delete PluginEnvironment;
+    PluginEnvironment = nullptr;
+}
+
+void CQBApp::PluginMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (PluginFactory)
+        PluginFactory->HandleMessage(message, wParam, lParam);
+}

@@ -1,0 +1,293 @@
+// The document window's file commands on real files: formats kept through a
+// load and a save, the invalid-characters question, a cancelled reload, the
+// ".LOG" stamp, the read-only question, Save As onto an open document, and a
+// save that other commands try to disturb.
+#include "AppFixture.h"
+
+#include "app/AppStrings.h"
+#include "app/CDocumentSaveSite.h"
+#include "app/forms/TInvalidCharactersForm.h"
+#include "app/textfile/ISaveHandler.h"
+#include "editor-control/view/JInkwell.h"
+#include "framework/Button.h"
+#include "framework/Exception.h"
+#include "framework/Label.h"
+#include "framework/RadioButton.h"
+#include "framework/SaveDialog.h"
+
+namespace {
+
+std::wstring Text(TForm1* form) {
+    return std::wstring(form->Inkwell->GetText(), form->Inkwell->GetTextSize());
+}
+
+// Files in the folder other than the given ones (a temporary file left).
+std::vector<std::wstring> Others(const std::wstring& folder, std::vector<std::wstring> known) {
+    std::vector<std::wstring> others;
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return others;
+    do {
+        std::wstring name = found.cFileName;
+        if (name != L"." && name != L".." &&
+            std::find(known.begin(), known.end(), name) == known.end())
+            others.push_back(name);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    return others;
+}
+
+class FileCommandsTest : public AppTest {
+protected:
+    void TearDown() override {
+        InvalidCharactersAsker = nullptr;
+        SaveHandlerSource = nullptr;
+        fw::TSaveDialog::SetExecuteHandler(nullptr);
+        AppTest::TearDown();
+    }
+    int asked = 0;
+    void Answer(int choice) {
+        InvalidCharactersAsker = [this, choice](TForm1&) {
+            asked++;
+            return choice;
+        };
+    }
+};
+
+} // namespace
+
+TEST_F(FileCommandsTest, ALoadAndASaveKeepTheFilesFormat) {
+    std::wstring path = folder.Write(L"u.txt", "\xEF\xBB\xBFone\r\ntwo\r\n");
+    CDocument* document = Open(path);
+    ASSERT_NE(nullptr, document);
+    TForm1* form = document->Form;
+    EXPECT_EQ(L"one\ntwo\n", Text(form));
+    EXPECT_TRUE(form->UTF_8CharsetItem->Checked());
+    EXPECT_FALSE(form->ANSICharsetItem->Checked());
+    EXPECT_TRUE(form->WindowsNewlinesItem->Checked());
+    EXPECT_TRUE(form->TrailingNewlineItem->Checked());
+    Type(form, L"x");
+    EXPECT_EQ("u.txt* - Quillbox", form->Caption());
+    form->SaveItem->Click();
+    EXPECT_EQ("\xEF\xBB\xBFxone\r\ntwo\r\n", CTestFolder::Read(path));
+    EXPECT_EQ("u.txt - Quillbox", form->Caption());
+    EXPECT_TRUE(Others(folder.Path(), {L"u.txt"}).empty());
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(FileCommandsTest, InvalidCharactersAreAskedAboutOnce) {
+    Answer(1);
+    std::wstring path = folder.Write(L"c.txt", "a\x01"
+                                               "b\n");
+    CDocument* document = Open(path);
+    ASSERT_NE(nullptr, document);
+    EXPECT_EQ(L"ab\n", Text(document->Form));
+    EXPECT_EQ("c.txt* - Quillbox", document->Form->Caption());
+    EXPECT_EQ(1, asked);
+    document->Form->ReloadFile(true);
+    EXPECT_EQ(1, asked);
+    EXPECT_EQ(L"ab\n", Text(document->Form));
+}
+
+TEST_F(FileCommandsTest, ACancelledReloadLeavesTheTextAndTheFormat) {
+    // "Ё" in UTF-8 is D0 81; read as code page 1252, 81 is a control
+    // character and the question comes up.
+    std::wstring path = folder.Write(L"e.txt", "\xEF\xBB\xBF\xD0\x81\n");
+    CDocument* document = Open(path);
+    ASSERT_NE(nullptr, document);
+    TForm1* form = document->Form;
+    EXPECT_EQ(L"\x0401\n", Text(form));
+    form->CharsetLoadMethod = 1;
+    Answer(0);
+    try {
+        form->ReloadFile(true);
+        ADD_FAILURE() << "no failure";
+    } catch (const fw::Exception& e) {
+        EXPECT_EQ("Failed to reload file", e.Message());
+    }
+    EXPECT_EQ(1, asked);
+    EXPECT_EQ(L"\x0401\n", Text(form));
+    EXPECT_TRUE(form->UTF_8CharsetItem->Checked());
+    EXPECT_FALSE(form->ANSICharsetItem->Checked());
+    // Saving now writes the text as it was, in the format it came in.
+    Type(form, L"y");
+    form->SaveItem->Click();
+    EXPECT_EQ("\xEF\xBB\xBFy\xD0\x81\n", CTestFolder::Read(path));
+}
+
+TEST_F(FileCommandsTest, ReloadFailuresAreShown) {
+    std::wstring path = folder.Write(L"r.txt", "x\n");
+    CDocument* document = Open(path);
+    ASSERT_NE(nullptr, document);
+    folder.Write(L"r.txt", "\xFF\xFE"
+                           "odd");
+    document->Form->ReloadFile(true);
+    DeleteFileW(path.c_str());
+    document->Form->ReloadFile(true);
+    EXPECT_EQ((std::vector<std::string>{"Failed to reload file: Invalid file format.",
+                                        "Failed to reload file: File not found."}),
+              BoxTexts());
+    EXPECT_EQ(L"x\n", Text(document->Form));
+}
+
+TEST_F(FileCommandsTest, DotLogAppendsTheStamp) {
+    std::wstring path = folder.Write(L"log.txt", ".LOG\r\nfirst\r\n");
+    CDocument* document = Open(path);
+    ASSERT_NE(nullptr, document);
+    TForm1* form = document->Form;
+    ASSERT_EQ(3, form->Inkwell->GetNumLines());
+    EXPECT_EQ(qb::ToWide(form->GetTimeDateStamp()), qb::ToWide(form->Inkwell->GetLine(2)));
+    EXPECT_EQ(3, form->Inkwell->GetCursorY());
+    EXPECT_EQ(0, form->Inkwell->GetCursorX());
+    EXPECT_EQ("log.txt* - Quillbox", form->Caption());
+}
+
+TEST_F(FileCommandsTest, ReadOnlyFilesAskForAnotherFile) {
+    std::wstring path = folder.Write(L"ro.txt", "keep\n");
+    CDocument* document = Open(path);
+    ASSERT_NE(nullptr, document);
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    TForm1* form = document->Form;
+    Type(form, L"x");
+    answers = {IDNO};
+    EXPECT_FALSE(form->Save());
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ("This file is read-only and cannot be saved.\r\nWould you like to save the "
+              "document in a new file?",
+              boxes[0].Text);
+    EXPECT_EQ("Quillbox", boxes[0].Caption);
+    EXPECT_EQ(static_cast<UINT>(MB_YESNO | MB_ICONQUESTION), boxes[0].Flags & 0xFF);
+    EXPECT_EQ("keep\n", CTestFolder::Read(path));
+
+    std::wstring copy = folder.Path() + L"copy.txt";
+    fw::TSaveDialog::SetExecuteHandler([&](fw::TSaveDialog& dialog) {
+        EXPECT_EQ(path, dialog.FileName());
+        dialog.SetFileName(copy);
+        return true;
+    });
+    answers = {IDYES};
+    EXPECT_TRUE(form->Save());
+    EXPECT_EQ("xkeep\n", CTestFolder::Read(copy));
+    EXPECT_EQ("keep\n", CTestFolder::Read(path));
+    EXPECT_EQ("copy.txt - Quillbox", form->Caption());
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(FileCommandsTest, SaveAsOntoAnOpenDocumentIsRefused) {
+    std::wstring a = folder.Write(L"a.txt", "a\n");
+    std::wstring b = folder.Write(L"b.txt", "b\n");
+    ASSERT_NE(nullptr, Open(a));
+    CDocument* second = Open(b);
+    ASSERT_NE(nullptr, second);
+    std::vector<std::wstring> choices = {a, folder.Path() + L"c.txt"};
+    fw::TSaveDialog::SetExecuteHandler([&](fw::TSaveDialog& dialog) {
+        dialog.SetFileName(choices.front());
+        choices.erase(choices.begin());
+        return true;
+    });
+    EXPECT_TRUE(second->Form->SaveAs());
+    EXPECT_EQ((std::vector<std::string>{
+                  "A document with this path is already open. Please select another path."}),
+              BoxTexts());
+    EXPECT_EQ("b\n", CTestFolder::Read(folder.Path() + L"c.txt"));
+    EXPECT_EQ("a\n", CTestFolder::Read(a));
+}
+
+namespace {
+
+// A plug-in's save stage that, while the text streams, tries everything
+// that could change or end the document, then copies its input.
+class CIntruder : public ISaveHandler {
+public:
+    CIntruder(CDocument* document, std::string* secondSave)
+        : document(document), secondSave(secondSave) {}
+    CPluginInstance* GetPlugin() override { return nullptr; }
+    bool End(bool) override { return false; }
+    bool Process(Flow::ISource* source, Flow::ISink* sink) override {
+        if (!intruded) {
+            intruded = true;
+            TForm1* form = document->Form;
+            for (wchar_t c : std::wstring(L"typed"))
+                SendMessageW(form->Inkwell->Handle(), WM_CHAR, c, 1);
+            form->TimeDateItem->Click();
+            form->SelectAllItem->Click();
+            form->CutItem->Click();
+            form->PasteItem->Click();
+            form->UndoItem->Click();
+            form->UTF_16CharsetItem->Click();
+            form->MacNewlinesItem->Click();
+            form->TrailingNewlineItem->Click();
+            form->Close();
+            form->ReloadFile(true);
+            document->ApplyFileChangeAction(fcaReload);
+            try {
+                form->SaveFile();
+                *secondSave = "(saved)";
+            } catch (const fw::Exception& e) {
+                *secondSave = e.Message();
+            }
+        }
+        const void* data;
+        uint32_t bytes;
+        while (!source->ReadData(&data, &bytes))
+            sink->WriteData(data, bytes);
+        return false;
+    }
+    CDocument* document;
+    std::string* secondSave;
+    bool intruded = false;
+};
+
+} // namespace
+
+TEST_F(FileCommandsTest, NothingChangesTheDocumentWhileItSaves) {
+    std::wstring path = folder.Write(L"s.txt", "old\n");
+    CDocument* document = Open(path);
+    ASSERT_NE(nullptr, document);
+    TForm1* form = document->Form;
+    Type(form, L"new ");
+    std::string secondSave;
+    SaveHandlerSource = [&](CDocument* d) {
+        App->AddSaveHandler(new CIntruder(d, &secondSave));
+        return false;
+    };
+    form->SaveItem->Click();
+    Pump();
+    EXPECT_EQ("Document already saving", secondSave);
+    EXPECT_TRUE(form->ANSICharsetItem->Checked());
+    EXPECT_TRUE(form->UnixNewlinesItem->Checked());
+    EXPECT_TRUE(form->TrailingNewlineItem->Checked());
+    EXPECT_EQ("new old\n", CTestFolder::Read(path));
+    ASSERT_EQ(1, DocumentCount());
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(L"new old\n", Text(form));
+    EXPECT_EQ(nullptr, App->GetSavingDocument());
+    EXPECT_EQ(0, form->GetEditBlockers());
+    // Everything works again.
+    SaveHandlerSource = nullptr;
+    Type(form, L"z");
+    EXPECT_EQ(L"znew old\n", Text(form));
+    form->SaveItem->Click();
+    EXPECT_EQ("znew old\n", CTestFolder::Read(path));
+}
+
+TEST_F(FileCommandsTest, TheInvalidCharactersDialog) {
+    TForm1* form = NewDocument()->Form;
+    TInvalidCharactersForm dialog(form);
+    EXPECT_EQ("Quillbox", dialog.Caption());
+    EXPECT_EQ("This document contains unknown or invalid characters.",
+              dialog.MessageLbl->Caption());
+    EXPECT_EQ("Please select how these characters should be treated:",
+              dialog.QuestionLbl->Caption());
+    EXPECT_EQ("Remove from document", dialog.RemoveRB->Caption());
+    EXPECT_EQ("Replace with ?", dialog.ReplaceRB->Caption());
+    EXPECT_EQ(1, dialog.GetSelection());
+    dialog.ReplaceRB->SetChecked(true);
+    EXPECT_FALSE(dialog.RemoveRB->Checked());
+    EXPECT_EQ(2, dialog.GetSelection());
+    PostMessageW(dialog.OkBtn->Handle(), BM_CLICK, 0, 0);
+    EXPECT_EQ(1, dialog.ShowModal());
+    PostMessageW(dialog.CancelBtn->Handle(), BM_CLICK, 0, 0);
+    EXPECT_EQ(2, dialog.ShowModal());
+}

@@ -1,0 +1,52 @@
+// CForegroundThread: the worker of one background operation of a 0.3
+// plug-in. It sends event 7 inside a call wrapper, then posts
+// WM_PLUGIN_THREAD_DONE to the application's message window (retrying while
+// the queue is full) and returns. It owns the interrupt event and the thread
+// handle; the user-interface thread deletes it after the busy state ended.
+#pragma once
+
+#include "plugin-host/abi/PluginAbi.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+class CDocument;
+class CPluginInstance;
+class CPluginInterfaceHandler_0_3;
+
+class CForegroundThread {
+public:
+    // Starts the thread; "CForegroundThread::CForegroundThread() -
+    // CreateThread() failed" when it cannot (the event is then the
+    // caller's again).
+    CForegroundThread(CPluginInterfaceHandler_0_3& handler, CPluginInstance* owner,
+                      PFN_PluginDocumentEvent documentEvent, CDocument* document,
+                      uint32_t documentKey, uint32_t value, HANDLE interruptEvent,
+                      bool failCreation);
+    ~CForegroundThread();
+    CForegroundThread(const CForegroundThread&) = delete;
+    CForegroundThread& operator=(const CForegroundThread&) = delete;
+
+    CPluginInstance* GetOwner() const { return owner; }
+    CDocument* GetDocument() const { return document; }
+    HANDLE GetThread() const { return thread; }
+    HANDLE GetInterruptEvent() const { return interruptEvent; }
+    // Why event 7 failed; read after the thread has posted its end.
+    const std::string& GetErrorText() const { return errorText; }
+
+private:
+    CPluginInterfaceHandler_0_3& handler;
+    CPluginInstance* owner;
+    PFN_PluginDocumentEvent documentEvent;
+    CDocument* document;
+    uint32_t documentKey;
+    uint32_t value;
+    HANDLE interruptEvent;
+    HANDLE thread = nullptr;
+    std::string errorText;
+
+    static DWORD WINAPI ThreadProc(LPVOID parameter);
+    DWORD Run();
+};

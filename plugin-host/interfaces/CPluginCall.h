@@ -1,0 +1,86 @@
+// CPluginCall: the one wrapper around every call into plug-in code (every
+// export, and every host function run for a worker through Invoke), and the
+// boundary that every host function keeps.
+//
+// Why the stack walk: a host function called by a plug-in may fail. Thrown
+// back through the plug-in's frames, the exception unwinds them and reaches
+// the wrapper, which is what a plug-in built with unwind information expects
+// (its destructors run, its catch-and-rethrow works). A frame without unwind
+// information (plain C built without tables, other compilers) would make the
+// unwinder call terminate(). So a host function catches everything itself,
+// and before rethrowing walks the stack with _Unwind_Backtrace: only when the
+// walk reaches the innermost wrapper of this thread does it rethrow.
+// Otherwise the error is recorded on that wrapper, the host function returns
+// a zero result, and the wrapper fails the call when the export returns.
+//
+// Wrappers form a per-thread stack (nested message loops nest calls). On a
+// thread without a wrapper (a plug-in's own thread) a host error is thrown
+// as usual.
+#pragma once
+
+#include <exception>
+#include <string>
+#include <type_traits>
+
+class CPluginCall {
+public:
+    CPluginCall();
+    ~CPluginCall();
+    CPluginCall(const CPluginCall&) = delete;
+    CPluginCall& operator=(const CPluginCall&) = delete;
+
+    // Runs `call` (the export call) on this wrapper. True when it failed:
+    // an exception left it, or a host function recorded an error. The first
+    // error is kept for Error() / Rethrow().
+    template <class F> bool Run(F&& call) {
+        using T = std::remove_reference_t<F>;
+        return RunThunk(&Invoke<T>, const_cast<void*>(static_cast<const void*>(&call)));
+    }
+    bool Failed() const { return static_cast<bool>(error); }
+    // The text of the first error ("" for a foreign exception).
+    std::string ErrorText() const;
+    // Throws the first error (0.0 hands it on to its caller).
+    void Rethrow() const;
+
+    // False when the error was recorded on the innermost wrapper: the
+    // caller returns a zero result instead of throwing.
+    static bool MayThrow();
+    static void Record(std::exception_ptr error);
+    static CPluginCall* Innermost();
+
+    // A walk that meets no wrapper frame counts as a frame without unwind
+    // information. Tests count the walks that stopped short.
+    static int ContainedErrors();
+
+private:
+    template <class F> static void Invoke(void* call) { (*static_cast<F*>(call))(); }
+    bool RunThunk(void (*thunk)(void*), void* call);
+
+    CPluginCall* outer;
+    // The frame address of RunThunk while it runs: a walk that reaches a
+    // frame above it has unwound every plug-in frame in between.
+    void* frame = nullptr;
+    std::exception_ptr error;
+};
+
+// The boundary of one host function: runs `body`, and on an exception either
+// rethrows it (the walk reached the wrapper) or records it and returns R().
+template <class R, class F> R HostBoundary(F&& body) {
+    std::exception_ptr error;
+    try {
+        return body();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (CPluginCall::MayThrow())
+        std::rethrow_exception(error);
+    CPluginCall::Record(error);
+    if constexpr (std::is_void_v<R>)
+        return;
+    else
+        return R();
+}
+
+// The text of a caught exception: fw::Exception and tlib::TException (in
+// code page 1252), or "" for anything else.
+std::string ExceptionText(std::exception_ptr error);

@@ -1,0 +1,46 @@
+#include "plugin-host/interfaces/CPluginCallGuard.h"
+
+#include "framework/Exception.h"
+
+std::map<const void*, int>& CPluginCallGuard::Plugins() {
+    static std::map<const void*, int> plugins;
+    return plugins;
+}
+
+std::map<CDocument*, int>& CPluginCallGuard::Documents() {
+    static std::map<CDocument*, int> documents;
+    return documents;
+}
+
+const char* CPluginCallGuard::Refusal(const void* plugin, CDocument* document) {
+    if (plugin && IsPluginInCall(plugin))
+        return "CPluginCallGuard::Enter() - Plug-in call in progress";
+    if (document && IsDocumentInUse(document))
+        return "CPluginCallGuard::Enter() - Document in use by a plug-in";
+    return nullptr;
+}
+
+CPluginCallGuard::CPluginCallGuard(const void* plugin, CDocument* document)
+    : plugin(plugin), document(document) {
+    if (const char* refusal = Refusal(plugin, document))
+        throw fw::Exception(refusal);
+    if (plugin)
+        Plugins()[plugin]++;
+    if (document)
+        Documents()[document]++;
+}
+
+CPluginCallGuard::~CPluginCallGuard() {
+    if (plugin && --Plugins()[plugin] == 0)
+        Plugins().erase(plugin);
+    if (document && --Documents()[document] == 0)
+        Documents().erase(document);
+}
+
+bool CPluginCallGuard::IsPluginInCall(const void* plugin) {
+    return Plugins().count(plugin) > 0;
+}
+
+bool CPluginCallGuard::IsDocumentInUse(CDocument* document) {
+    return Documents().count(document) > 0;
+}

@@ -1,0 +1,34 @@
+// CPluginCallGuard: what is in use by a plug-in call on the user-interface
+// thread's stack. A nested message loop (a box shown by a plug-in or by the
+// host during its call) can let the user click again; a further call into a
+// plug-in that already has a call on the stack, or any plug-in call on a
+// document that such a call is using, is refused before anything runs. The
+// plug-in is not disabled by a refusal.
+//
+// One guard per call, on the stack (RAII). User-interface thread only.
+#pragma once
+
+#include <map>
+
+class CDocument;
+
+class CPluginCallGuard {
+public:
+    // Raises "CPluginCallGuard::Enter() - Plug-in call in progress" or
+    // "CPluginCallGuard::Enter() - Document in use by a plug-in".
+    CPluginCallGuard(const void* plugin, CDocument* document);
+    ~CPluginCallGuard();
+    CPluginCallGuard(const CPluginCallGuard&) = delete;
+    CPluginCallGuard& operator=(const CPluginCallGuard&) = delete;
+
+    static bool IsPluginInCall(const void* plugin);
+    static bool IsDocumentInUse(CDocument* document);
+    // Why a call would be refused now; null when it may run.
+    static const char* Refusal(const void* plugin, CDocument* document);
+
+private:
+    const void* plugin;
+    CDocument* document;
+    static std::map<const void*, int>& Plugins();
+    static std::map<CDocument*, int>& Documents();
+};

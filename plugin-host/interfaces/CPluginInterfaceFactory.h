@@ -1,0 +1,23 @@
+// The real interface factory: makes the interface object of a plug-in's
+// architecture. It owns the registry of interface 0.3, whose messages the
+// application's message window hands to HandleMessage.
+#pragma once
+
+#include "plugin-host/IPluginInterface.h"
+#include "plugin-host/interfaces/CPluginInterfaceHandler_0_3.h"
+
+class IPluginDocumentAccess;
+
+class CPluginInterfaceFactory : public IPluginInterfaceFactory {
+public:
+    explicit CPluginInterfaceFactory(IPluginDocumentAccess& access);
+    IPluginInterface* CreateInterface(CPluginInstance* plugin, const CPluginData* version) override;
+    CPluginInterfaceHandler_0_3& GetHandler_0_3() { return handler_0_3; }
+    bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+        return handler_0_3.HandleMessage(message, wParam, lParam);
+    }
+
+private:
+    IPluginDocumentAccess& access;
+    CPluginInterfaceHandler_0_3 handler_0_3;
+};

@@ -1,0 +1,112 @@
+// CPluginInterfaceHandler_0_3: the registry of the loaded 0.3 plug-ins (by
+// plug-in identifier, identifiers never reused), the host function table,
+// Invoke and the background operations.
+//
+// Invoke, from a plug-in's worker: the calling thread takes a process-wide
+// lock and keeps it until it has read its own result, so requests are
+// processed strictly one at a time. It fills a request record on its own
+// stack (index, block, failed flag, its own completion event), posts the
+// record's address to the application's message window and waits for the
+// completion. The user-interface thread runs the function inside a call
+// wrapper and touches the record and the block for the last time when it
+// signals the completion. Invoke on the user-interface thread itself runs
+// the function directly.
+//
+// One instance, reached by the host functions through Instance().
+#pragma once
+
+#include "plugin-host/abi/PluginAbi.h"
+
+#include "base/THashTable.h"
+#include "base/TString.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+
+constexpr UINT WM_PLUGIN_INVOKE_MESSAGE = WM_USER + 0;
+constexpr UINT WM_PLUGIN_THREAD_DONE_MESSAGE = WM_USER + 1;
+
+class CDocument;
+class CForegroundThread;
+class CPluginInstance;
+class CPluginInterface_0_3;
+class IPluginDocumentAccess;
+
+class CPluginInterfaceHandler_0_3 {
+public:
+    explicit CPluginInterfaceHandler_0_3(IPluginDocumentAccess& access);
+    ~CPluginInterfaceHandler_0_3();
+    CPluginInterfaceHandler_0_3(const CPluginInterfaceHandler_0_3&) = delete;
+    CPluginInterfaceHandler_0_3& operator=(const CPluginInterfaceHandler_0_3&) = delete;
+
+    static CPluginInterfaceHandler_0_3& Instance();
+
+    CPluginInterface_0_3* CreateInterface(CPluginInstance* owner, bool saveEvents);
+    // Called by a deleted interface.
+    void RemoveInterface(uint32_t id);
+    // "THashTable::operator []() - Key does not exist" for an unknown id.
+    CPluginInterface_0_3* GetInterface(uint32_t id) const;
+    int GetInterfaceCount() const { return interfaces._GetCount(); }
+    const CPluginFunctions_0_3* GetFunctions() const;
+    IPluginDocumentAccess& GetAccess() const { return access; }
+
+    // Strings handed out to plug-in `pluginId` (exactly `length` units, no
+    // terminator, never null) until FreeString or its Close.
+    SPluginString NewString(uint32_t pluginId, const tlib::TString& text);
+    // "CPluginInterface_0_3::FreeString() - Invalid string" for a pointer
+    // not handed out or already given back.
+    void FreeString(SPluginString text);
+    void FreeStringsOf(uint32_t pluginId);
+    int GetStringsOut() const { return static_cast<int>(stringsOut.size()); }
+    bool IsUiThread() const { return GetCurrentThreadId() == uiThread; }
+
+    // Host function 3, on any thread.
+    void Invoke(uint32_t index, void* block);
+    // The application's message window hands WM_PLUGIN_INVOKE and
+    // WM_PLUGIN_THREAD_DONE here; true when the message was one of them.
+    bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // Host function 39.
+    void StartBackgroundOperation(CPluginInterface_0_3* plugin, CDocument* document,
+                                  uint32_t value);
+    void ForegroundThreadFinished(CForegroundThread* thread, bool failed);
+    int GetRunningOperations() const { return runningOperations; }
+    bool IsDocumentBusy(CDocument* document) const;
+
+    // Who opened a document's modify block through a host function: the
+    // block of a background operation belongs to it until it ends.
+    void NoteBlockOpened(CDocument* document, bool background);
+    bool IsBlockOwnedByOperation(CDocument* document) const;
+    // A function runs on the user-interface thread for a worker's Invoke.
+    bool IsRunningForWorker() const { return runningForWorker; }
+
+    // Seam: thread creation fails on request.
+    std::function<bool()> failThreadCreation;
+    // The text of the last failed plug-in call (for diagnostics and tests).
+    std::string lastCallError;
+    // Debug counters: requests being processed now and ever the most at once.
+    std::atomic<int> invokesInProgress{0};
+    std::atomic<int> invokeOverlaps{0};
+
+private:
+    IPluginDocumentAccess& access;
+    tlib::THashTable<CPluginInterface_0_3*> interfaces;
+    uint32_t nextId = 0;
+    DWORD uiThread;
+    std::mutex invokeLock;
+    std::map<const wchar_t*, uint32_t> stringsOut;
+    int runningOperations = 0;
+    bool runningForWorker = false;
+    // Documents with a running operation, and blocks owned by one.
+    tlib::THashTable<int> busyDocuments;
+    tlib::THashTable<int> operationBlocks;
+
+    void ProcessInvoke(struct SInvokeRequest* request);
+    void RunFunction(uint32_t index, void* block);
+};

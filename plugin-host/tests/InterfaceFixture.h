@@ -1,0 +1,108 @@
+// A real plug-in host with the real interface factory, test plug-ins from
+// plugins/ and documents that are hidden JInkwell controls, reached through
+// a recording fake of the application side. The test plug-ins report every
+// export call through the hook QbTestHook, which logs it and runs the
+// test's script.
+#pragma once
+
+#include "HostFixture.h"
+#include "plugins/TestHook.h"
+
+#include "plugin-host/interfaces/CPluginInterfaceFactory.h"
+#include "plugin-host/interfaces/IPluginDocumentAccess.h"
+
+#include "editor-control/view/JInkwell.h"
+#include "framework/Form.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CFakeDocumentAccess : public IPluginDocumentAccess {
+public:
+    struct SDocument {
+        uint32_t key;
+        JInkwell* editor;
+        bool saving = false;
+        bool busy = false;
+        HANDLE interrupt = nullptr;
+        std::string busyName;
+    };
+    std::map<CDocument*, SDocument> documents;
+    std::vector<std::string> boxes;
+    int boxAnswer = IDOK;
+    std::vector<CPluginInstance*> pluginErrors;
+    std::map<std::wstring, bool> checked;
+    std::map<std::wstring, std::wstring> radio;
+    CPluginHandler* handler = nullptr;
+    std::wstring tempFolder;
+    HWND messageWindow = nullptr;
+    int temporaryCounter = 0;
+
+    uint32_t GetDocumentKey(CDocument* document) override { return Find(document).key; }
+    JInkwell* GetEditor(CDocument* document) override { return Find(document).editor; }
+    bool IsSaving(CDocument* document) override { return Find(document).saving; }
+    bool IsBusy(CDocument* document) override { return Find(document).busy; }
+    int ShowMessageBox(CDocument* document, const tlib::TString& text, uint32_t flags) override;
+    bool IsMenuItemChecked(CDocument*, CPluginInstance*, const tlib::TString& item) override;
+    void SetMenuItemChecked(CDocument*, CPluginInstance*, const tlib::TString& item,
+                            bool state) override;
+    tlib::TString GetSelectedRadioItem(CDocument*, CPluginInstance*,
+                                       const tlib::TString& item) override;
+    void SetSelectedRadioItem(CDocument*, CPluginInstance*, const tlib::TString& item) override;
+    void StartPluginOperation(CDocument* document, CPluginInstance* plugin,
+                              HANDLE interruptEvent) override;
+    void EndPluginOperation(CDocument* document) override;
+    Codex::IFileSink* CreateTemporaryFile(const tlib::TString& extension,
+                                          tlib::TString& path) override;
+    bool PostToApp(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void PluginError(CPluginInstance* plugin) override;
+    void ShowError(const std::string& text) override { errors.push_back(text); }
+    void ShowWarning(const std::string& text) override { warnings.push_back(text); }
+    std::vector<std::string> errors, warnings;
+
+    SDocument& Find(CDocument* document);
+};
+
+// One logged hook call: "plugin:export" or "plugin:PluginDocumentEvent:N".
+extern std::vector<std::string> hookLog;
+// The test's answer to a hook call (an EQbTestAction); null answers 0.
+extern std::function<int(const SQbTestCall&)> hookScript;
+
+class InterfaceTest : public HostTest {
+public:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    // A document holding `text`.
+    CDocument* NewDocument(const std::wstring& text);
+    std::wstring Text(CDocument* document);
+    JInkwell* Editor(CDocument* document) { return access.GetEditor(document); }
+    // Installs test plug-in `fixture` as `name` and starts the handler.
+    CPluginInstance* Start(const std::wstring& fixture, const std::wstring& name = L"",
+                           bool folderForm = false);
+    // Enables or disables a plug-in as the manager does.
+    void SetEnabled(CPluginInstance* plugin, bool enabled) {
+        CPluginUpdateBlock block(*handler);
+        handler->SetPluginEnabled(plugin, enabled);
+    }
+    // The hook log entries of one plug-in, without the plug-in's prefix.
+    std::vector<std::string> Log(const std::string& plugin) const;
+    // The same without the C++ plug-in's probe and rethrow reports.
+    std::vector<std::string> Exports(const std::string& plugin) const;
+    // Pumps messages until `done` or the timeout; false on timeout.
+    bool PumpUntil(const std::function<bool()>& done, DWORD milliseconds = 10000);
+    CPluginInterfaceHandler_0_3& Handler03() { return factory03->GetHandler_0_3(); }
+
+    CFakeDocumentAccess access;
+    std::unique_ptr<CPluginInterfaceFactory> factory03;
+    std::unique_ptr<CPluginHandler> handler;
+    std::vector<std::unique_ptr<char>> documentIds;
+    uint32_t nextKey = 100;
+
+    static fw::TForm* form;
+};
