@@ -367,6 +367,8 @@ void TFileChangedForm::FormResize(fw::TObject*) {
     const int buttonTop = ch - fw::ScaleY(kMargin) - buttonHeight;
     Label7->SetBounds(margin, fw::ScaleY(kMargin), std::max(cw - 2 * margin, 0),
                       labelTop - 2 * fw::ScaleY(kMargin) + fw::ScaleY(4));
+    // The wrapped text is laid out again at the new width.
+    Label7->Invalidate();
     FilesArea->SetBounds(margin, labelTop, std::max(cw - 2 * margin, 0),
                          std::max(buttonTop - fw::ScaleY(kMargin) - labelTop, 0));
     HelpBtn->SetBounds(cw - margin - buttonWidth, buttonTop, buttonWidth, buttonHeight);
