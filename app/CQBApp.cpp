@@ -4,6 +4,7 @@
 #include "app/CDocument.h"
 #include "app/plugins/AppPlugins.h"
 #include "app/forms/TFileChangedForm.h"
+#include "app/forms/TOpenOptionsForm.h"
 #include "app/forms/TForm1.h"
 #include "app/forms/TWelcomeForm.h"
 #include "app/logic/CRegistryOptions.h"
@@ -17,6 +18,8 @@
 CQBApp* App = nullptr;
 
 CQBApp::CQBApp(HINSTANCE instance) {
+    // File > Reload File asks through Format Options.
+    ReloadOptionsChooser = ChooseReloadOptions;
     WNDCLASSEXW windowClass = {};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = &CQBApp::MessageWindowProc;

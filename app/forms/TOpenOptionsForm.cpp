@@ -125,3 +125,15 @@ bool TOpenOptionsForm::Choose(SLoadOptions& options) {
     options = chosen;
     return true;
 }
+
+bool ChooseReloadOptions(TForm1&, uint8_t options[4]) {
+    SLoadOptions chosen{options[0], options[1], options[2], options[3]};
+    TOpenOptionsForm form(nullptr);
+    if (!form.Choose(chosen))
+        return false;
+    options[0] = chosen.charset;
+    options[1] = chosen.newline;
+    options[2] = chosen.trailingNewline;
+    options[3] = chosen.invalidCharacters;
+    return true;
+}

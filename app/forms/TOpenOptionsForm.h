@@ -17,6 +17,8 @@ class TButton;
 class TComboBox;
 } // namespace fw
 
+class TForm1;
+
 class TOpenOptionsForm : public fw::TForm {
 public:
     explicit TOpenOptionsForm(fw::TComponent* owner);
@@ -50,3 +52,7 @@ public:
 protected:
     void CreateParams(fw::TCreateParams& params) override;
 };
+
+// File > Reload File's question: Format Options alone, starting from the
+// window's four load options; true with the choices on OK.
+bool ChooseReloadOptions(TForm1& form, uint8_t options[4]);

@@ -376,3 +376,51 @@ TEST_F(FileChangedFormTest, HelpStartsTheViewerOrSaysItCannot) {
 }
 
 } // namespace
+
+namespace {
+
+class FileChangedKeysTest : public FileChangedFormTest {
+protected:
+    static void Key(WORD key) {
+        HWND focus = GetFocus();
+        PostMessageW(focus, WM_KEYDOWN, key, 1);
+        PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
+        Pump();
+    }
+};
+
+// Tab goes from row to row (one stop per row, entered at its checked
+// choice); the arrows change a row's choice as a click does and pass over a
+// disabled Reload.
+TEST_F(FileChangedKeysTest, TabMovesBetweenRowsAndArrowsChooseSkippingADisabledReload) {
+    Changed(L"a.txt");
+    CDocument* gone = Changed(L"b.txt");
+    Changed(L"c.txt");
+    DeleteFileW((folder.Path() + L"b.txt").c_str());
+    App->FileChanged(gone);
+    TFileChangedForm* dialog = Dialog();
+    dialog->ShowOrFocus();
+    Pump();
+    ASSERT_EQ(dialog->RowView(0).Choices[fcaReload]->Handle(), GetFocus());
+    Key(VK_TAB);
+    EXPECT_EQ(dialog->RowView(1).Choices[fcaClose]->Handle(), GetFocus());
+    Key(VK_TAB);
+    EXPECT_EQ(dialog->RowView(2).Choices[fcaReload]->Handle(), GetFocus());
+    // Right on row 2: Detach, chosen by the user.
+    Key(VK_RIGHT);
+    EXPECT_TRUE(dialog->RowView(2).Choices[fcaDetach]->Checked());
+    EXPECT_EQ(fcaDetach, dialog->Model().Rows()[2].choice);
+    EXPECT_TRUE(dialog->Model().Rows()[2].userChose);
+    // Back to the deleted row: Left from Detach passes over Reload.
+    dialog->RowView(1).Choices[fcaDetach]->SetFocus();
+    dialog->RowView(1).Choices[fcaDetach]->SetChecked(true);
+    Key(VK_LEFT);
+    EXPECT_FALSE(dialog->RowView(1).Choices[fcaReload]->Checked());
+    EXPECT_NE(fcaReload, dialog->Model().Rows()[1].choice);
+    // A modified file again keeps the user's Detach.
+    folder.Write(L"c.txt", "again\n");
+    App->FileChanged(App->FindDocument(qb::ToTString(folder.Path() + L"c.txt")));
+    EXPECT_TRUE(dialog->RowView(2).Choices[fcaDetach]->Checked());
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include "app/forms/TOpenOptionsForm.h"
 #include "framework/Button.h"
 #include "framework/ComboBox.h"
+#include "editor-control/view/JInkwell.h"
 #include "framework/Exception.h"
 
 #include <commdlg.h>
@@ -273,6 +274,54 @@ TEST_F(OpenDialogTest, TheTemplateResourceHoldsOneFormatOptionsButton) {
     EXPECT_EQ(0xFFFF, itemWords[0]);
     EXPECT_EQ(0x0080, itemWords[1]);
     EXPECT_STREQ(L"Format Options", reinterpret_cast<const wchar_t*>(itemWords + 2));
+}
+
+} // namespace
+
+namespace {
+
+BOOL CALLBACK FindOptionsForm(HWND window, LPARAM param) {
+    auto* form = dynamic_cast<TOpenOptionsForm*>(fw::TControl::FromHandle(window));
+    if (form && IsWindowVisible(window)) {
+        *reinterpret_cast<TOpenOptionsForm**>(param) = form;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+TOpenOptionsForm* ActiveOptionsForm() {
+    TOpenOptionsForm* form = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindOptionsForm, reinterpret_cast<LPARAM>(&form));
+    return form;
+}
+
+// File > Reload File asks through Format Options alone: Cancel reloads
+// nothing, OK reloads with the choices, which the window keeps.
+TEST_F(OpenDialogTest, ReloadFileAsksThroughFormatOptions) {
+    folder.Write(L"r.txt", "before\n");
+    CDocument* document = Open(L"r.txt");
+    ASSERT_NE(nullptr, document);
+    TForm1* form = document->Form;
+    folder.Write(L"r.txt", "after\n");
+    bool asked = false;
+    RunLater([&] {
+        TOpenOptionsForm* options = ActiveOptionsForm();
+        ASSERT_NE(nullptr, options);
+        asked = true;
+        options->CancelBtn->Click();
+    });
+    form->ReloadFileItemClick(form);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(L"before\n", std::wstring(form->Inkwell->GetText(), form->Inkwell->GetTextLength()));
+    RunLater([&] {
+        TOpenOptionsForm* options = ActiveOptionsForm();
+        ASSERT_NE(nullptr, options);
+        options->InvalidCharactersList->SetItemIndex(1);
+        options->OkButton->Click();
+    });
+    form->ReloadFileItemClick(form);
+    EXPECT_EQ(L"after\n", std::wstring(form->Inkwell->GetText(), form->Inkwell->GetTextLength()));
+    EXPECT_EQ(2, form->InvalidCharactersMethod);
 }
 
 } // namespace
