@@ -439,12 +439,20 @@ void CINKControl::BeginModifyBlock() {
         throw;
     }
     modifyBlockOpen = true;
+    blockStartWidth = layout->GetClientWidth();
+    blockStartHeight = layout->GetClientHeight();
 }
 
 void CINKControl::EndModifyBlock() {
     if (!modifyBlockOpen)
         throw fw::Exception("CINKControl::EndModifyBlock() - No Modify block open");
     modifyBlockOpen = false;
+    // A bar shown or hidden, or a new size, inside the block laid the areas
+    // out against the text as it was then, while the block's changes were
+    // still to come: the window is drawn again whole.
+    const bool relaidOut = editMode != modeAtOutermost ||
+                           layout->GetClientWidth() != blockStartWidth ||
+                           layout->GetClientHeight() != blockStartHeight;
     try {
         editor->EndOperation();
     } catch (...) {
@@ -455,6 +463,8 @@ void CINKControl::EndModifyBlock() {
         throw;
     }
     EndViewChange();
+    if (relaidOut)
+        layout->RepaintAll();
 }
 
 // --- Scroll figures ---------------------------------------------------------------------

@@ -151,6 +151,17 @@ void CWindowLayout::InitialSize(int width, int height, bool bothBuffers) {
     renderer->UpdateWindow();
 }
 
+void CWindowLayout::RepaintAll() {
+    if (clientWidth <= 0 || clientHeight <= 0)
+        return;
+    Layout(true);
+    RedrawAll();
+    RedrawAll();
+    if (CTextRenderer* frames = control->GetTextRenderer())
+        frames->DiscardFrames();
+    renderer->InvalidateRect(RectWH(0, 0, clientWidth, clientHeight));
+}
+
 void CWindowLayout::Resize(int width, int height) {
     clientWidth = width;
     clientHeight = height;

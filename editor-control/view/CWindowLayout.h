@@ -58,6 +58,10 @@ public:
     // Every shown area paints itself in full into its back bitmap and shows
     // it (nothing is invalidated).
     void RedrawAll();
+    // Draws both pictures of every area afresh, drops the queued frames and
+    // has the whole window painted again (after a change the frames do not
+    // describe).
+    void RepaintAll();
 
     // Mouse events in client coordinates.
     void MouseDown(fw::TMouseButton button, fw::TShiftState shift, int x, int y);

@@ -59,6 +59,18 @@ const struct {
                                                        "Wheel -7429 4 0 0 \"\"\n"
                                                        "Key 65 0 0 0 \"\"\n"
                                                        "Key 9 0 0 0 \"\"\n"},
+    {"a bar toggled inside a modify block left the margin's digits stale",
+     "BeginModify 0 0 0 0 \"\"\n"
+     "Insert 0 0 0 0 \"x\"\n"
+     "ToggleGoto 0 0 0 0 \"\"\n"},
+    {"a new size inside a modify block left stale pixels", "Key 9 0 0 0 \"\"\n"
+                                                           "Size 80 150 0 0 \"\"\n"
+                                                           "ToggleSearch 0 0 0 0 \"\"\n"
+                                                           "Scroll 0 1 40103 0 \"\"\n"
+                                                           "ToggleSearch 0 0 0 0 \"\"\n"
+                                                           "BeginModify 0 0 0 0 \"\"\n"
+                                                           "SetViewLine 0 0 0 0 \"\"\n"
+                                                           "Size 1100 75 0 0 \"\"\n"},
     {"a refused Write deleted the selection", "Key 13 0 0 0 \"\"\n"
                                               "SelectAll 0 0 0 0 \"\"\n"
                                               "Write 4 1 0 0 \"a\\uD800\\u0009\"\n"},
@@ -88,16 +100,6 @@ TEST(Fuzz, FoundSequencesRunWithoutAFault) {
         const std::vector<SFuzzOp> ops = ParseFuzzOps(f.steps);
         EXPECT_EQ(RunFuzzOps(Harness(), ops, static_cast<int>(ops.size()), true), "");
     }
-}
-
-// Found and not yet mended: a bar opened or closed inside a modify block
-// whose edits changed the line count leaves digits of the line-number
-// margin that a full repaint draws differently.
-TEST(Fuzz, DISABLED_BarToggledInAModifyBlockLeavesTheMarginStale) {
-    const std::vector<SFuzzOp> ops = ParseFuzzOps("BeginModify 0 0 0 0 \"\"\n"
-                                                  "Insert 0 0 0 0 \"x\"\n"
-                                                  "ToggleGoto 0 0 0 0 \"\"\n");
-    EXPECT_EQ(RunFuzzOps(Harness(), ops, static_cast<int>(ops.size()), true), "");
 }
 
 } // namespace
