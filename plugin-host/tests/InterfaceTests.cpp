@@ -5,6 +5,7 @@
 #include "InterfaceFixture.h"
 
 #include "plugin-host/interfaces/CPluginCall.h"
+#include "plugin-host/interfaces/CPluginCallGuard.h"
 #include "plugin-host/interfaces/CPluginInterface_0_3.h"
 
 #include "base/TArray.h"
@@ -1114,4 +1115,29 @@ TEST_F(InterfaceTest, ABlockOfAnOperationBlamesOnlyItsPlugin) {
     EXPECT_FALSE(worker->IsEnabled());
     EXPECT_TRUE(saver->IsEnabled());
     CloseHandle(release);
+}
+
+// A worker's Invoke for a document that a plug-in call on the stack is
+// using waits until that use has ended, then runs.
+TEST_F(InterfaceTest, InvokeForADocumentInUseIsHeld) {
+    CDocument* document = NewDocument(L"a\n");
+    hookScript = [&](const SQbTestCall& call) {
+        if (IsEvent(call, deMenuCommand))
+            call.functions->StartBackgroundOperation(call.handle, 0);
+        if (IsEvent(call, deBackgroundOperation))
+            InvokeInsert(call, 0, L"w");
+        return 0;
+    };
+    CPluginInstance* plugin = Start(L"cpp03");
+    {
+        // As a click's call does while a box of the plug-in is up.
+        CPluginCallGuard use(nullptr, document);
+        ASSERT_EQ(PLUGIN_DONE, plugin->MenuCommand(document));
+        ASSERT_TRUE(PumpUntil([&] { return Handler03().GetHeldInvokes() == 1; }));
+        PumpUntil([] { return false; }, 200);
+        EXPECT_EQ(L"a\n", Text(document)) << "held while the document is in use";
+    }
+    ASSERT_TRUE(PumpUntil([&] { return Handler03().GetRunningOperations() == 0; }));
+    EXPECT_EQ(L"wa\n", Text(document));
+    EXPECT_TRUE(plugin->IsEnabled());
 }
