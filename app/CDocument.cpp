@@ -3,7 +3,7 @@
 #include "app/AppStrings.h"
 #include "app/logic/PathText.h"
 #include "app/CQBApp.h"
-#include "app/StandIns.h"
+#include "app/plugins/AppPlugins.h"
 #include "app/forms/TForm1.h"
 #include "framework/Application.h"
 #include "framework/Exception.h"

@@ -47,6 +47,8 @@ public:
     void FileChanged(const tlib::TString& upperPath);
     // true when a plug-in changed or failed.
     bool ApplyFileChangeAction(int action);
+    // Keeps action until the save in progress has ended.
+    void DeferFileChangeAction(int action) { PendingAction = action; }
     // Reads the file's stamp now (before a load, after a save).
     void RecordFileStamp();
     bool IsConstructing() const { return Constructing; }

@@ -2,7 +2,8 @@
 
 #include "app/AppNames.h"
 #include "app/CDocument.h"
-#include "app/StandIns.h"
+#include "app/plugins/AppPlugins.h"
+#include "app/forms/TFileChangedForm.h"
 #include "app/forms/TForm1.h"
 #include "app/forms/TWelcomeForm.h"
 #include "app/logic/CRegistryOptions.h"

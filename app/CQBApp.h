@@ -20,6 +20,7 @@
 #pragma once
 
 #include "app/TemporaryFiles.h"
+#include "app/logic/FileChangeAction.h"
 #include "base/IFileSink.h"
 #include "base/TArray.h"
 #include "base/TFastArray.h"
@@ -61,9 +62,6 @@ constexpr UINT WM_FILES_CHANGED = WM_USER + 3;
 constexpr UINT WM_FILE_CHANGE_ERROR = WM_USER + 4;
 constexpr UINT WM_SHOW_FILE_CHANGED_FORM = WM_USER + 5;
 constexpr UINT WM_CLOSE_FILE_CHANGED_FORM = WM_USER + 6;
-
-// File-change actions chosen per file in the file-changed dialog.
-enum EFileChangeAction { fcaReload = 0, fcaDetach = 1, fcaClose = 2, fcaIgnore = 3 };
 
 // A timer callback with its context object.
 using TTimerCallback = void (*)(void* context);
@@ -125,7 +123,14 @@ public:
     void ResumeWatch(const tlib::TString& path, CDocument* document);
     bool IsLocalPath(const tlib::TString& path);
     void FileChanged(CDocument* document);
-    bool ApplyFileChangeActions(const tlib::TStringMap<int>& actions);
+    // Applies the file-changed dialog's choices in one batch of the plug-in
+    // handler; true when a reload changed a plug-in or one failed.
+    bool ApplyFileChangeActions(const TFileChangeActions& actions);
+    // The open document of a key (the upper-cased path), or null.
+    CDocument* DocumentOfKey(const tlib::TString& key);
+    // The file-changed dialog is being destroyed: forget it if it is ours.
+    void FileChangedFormDestroyed(TFileChangedForm* form);
+    TFileChangedForm* GetFileChangedForm() const { return FileChangedForm; }
     CDocument* FindDocument(const tlib::TString& path);
     CDocument* GetSavingDocument() const { return SavingDocument; }
 

@@ -5,7 +5,7 @@
 // shown once and the program goes on.
 #include "app/CQBApp.h"
 
-#include "app/StandIns.h"
+#include "app/plugins/AppPlugins.h"
 #include "app/filewatch/CFileChangeListener.h"
 #include "framework/Application.h"
 #include "framework/Exception.h"

@@ -4,13 +4,15 @@
 // build is decided by OpenRouting over the COpenSite below.
 #include "app/CQBApp.h"
 
+#include "app/CAdvOpenDialog.h"
+
 #include "app/AppNames.h"
 #include "app/AppStrings.h"
 #include "app/CDocument.h"
 #include "app/ElevationCheck.h"
 #include "app/OpenRouting.h"
 #include "app/PathTools.h"
-#include "app/StandIns.h"
+#include "app/plugins/AppPlugins.h"
 #include "app/forms/TForm1.h"
 #include "app/forms/TWelcomeForm.h"
 #include "app/logic/PathText.h"
@@ -122,7 +124,7 @@ bool CQBApp::OpenDocument(const tlib::TString& path, bool& cancelled, uint8_t ch
 }
 
 void CQBApp::OpenDocumentDialog(bool hideWelcome) {
-    CAdvOpenDialog dialog(WelcomeForm);
+    CAdvOpenDialog dialog(WelcomeForm ? WelcomeForm->Handle() : nullptr);
     if (!dialog.Execute())
         return;
     const tlib::TString path = dialog.GetPath();

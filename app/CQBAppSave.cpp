@@ -4,7 +4,7 @@
 #include "app/CDocument.h"
 #include "app/CDocumentSaveSite.h"
 #include "app/CQBApp.h"
-#include "app/StandIns.h"
+#include "app/plugins/AppPlugins.h"
 #include "app/forms/TForm1.h"
 #include "framework/Exception.h"
 

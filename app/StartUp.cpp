@@ -6,7 +6,7 @@
 #include "app/HandoffRecord.h"
 #include "app/OpenRouting.h"
 #include "app/PathTools.h"
-#include "app/StandIns.h"
+#include "app/plugins/AppPlugins.h"
 #include "app/forms/TWelcomeForm.h"
 #include "framework/Application.h"
 #include "framework/Exception.h"
@@ -75,6 +75,20 @@ void InstallApplicationWindowProc() {
         window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ApplicationWindowProc)));
 }
 
+SStartAction StartActionFor(int result, bool admin) {
+    SStartAction action = {false, false, false};
+    if (admin) {
+        // The administrator build ends at once when it opened nothing, and
+        // never starts another build.
+        action.RunLoop = result == DocumentOpened;
+        action.Unexpected = result == AdminStarted;
+    } else {
+        action.ShowWelcome = result == NothingOpened;
+        action.RunLoop = result != AdminStarted;
+    }
+    return action;
+}
+
 HWND FindRunningInstance(const std::function<HWND()>& find, int attempts, DWORD interval) {
     for (int i = 0; i < attempts; ++i) {
         if (HWND window = find())
@@ -121,17 +135,15 @@ void RunFirstInstance(HINSTANCE instance, const tlib::TString& directory) {
     // From here on a second start finds this instance and can hand off.
     application.SetTitle(Names().Title);
     const int result = App->ParseCommandLine(directory, ToTString(GetCommandLineW()));
-    if (Names().Admin) {
-        if (result == AdminStarted)
-            throw fw::Exception("Unexpected value");
-        if (result == DocumentOpened && !application.Terminated())
-            application.Run();
-    } else {
-        if (result == NothingOpened && !application.Terminated())
-            ShowWelcomeInFront();
-        if (result != AdminStarted)
-            application.Run();
-    }
+    const SStartAction action = StartActionFor(result, Names().Admin);
+    if (action.Unexpected)
+        throw fw::Exception("Unexpected value");
+    // Initialise may have ended the program already (a plug-in database
+    // that cannot be repaired); Run then returns at once.
+    if (action.ShowWelcome && !application.Terminated())
+        ShowWelcomeInFront();
+    if (action.RunLoop)
+        application.Run();
     App->Shutdown();
     delete App;
     App = nullptr;

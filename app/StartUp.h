@@ -35,6 +35,15 @@ void SetHandoffReceiver(THandoffReceiver receiver);
 // Installs ApplicationWindowProc on the framework's application window.
 void InstallApplicationWindowProc();
 
+// What start-up does with ParseCommandLine's result (0 nothing opened, 1 a
+// document is open, 2 the administrator build took the files).
+struct SStartAction {
+    bool ShowWelcome; // show the welcome window in front
+    bool RunLoop;     // run the message loop
+    bool Unexpected;  // a result this build cannot have
+};
+SStartAction StartActionFor(int result, bool admin);
+
 // Looks for the running instance's window with find, every interval
 // milliseconds, attempts times in all; null when it never appears.
 HWND FindRunningInstance(const std::function<HWND()>& find, int attempts, DWORD interval);

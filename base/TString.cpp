@@ -126,14 +126,7 @@ TString TString::Format(const wchar_t* format, ...) {
 }
 
 int TString::UnitsAt(int32_t i) const {
-    uint32_t u = data[i];
-    if (IsLowSurrogate(u))
-        return 0;
-    if (!IsHighSurrogate(u))
-        return 1;
-    if (i + 1 < static_cast<int32_t>(length) && IsLowSurrogate(data[i + 1]))
-        return 2;
-    return 0;
+    return UnitsOfCodePointAt(data, static_cast<int>(length), i);
 }
 
 uint32_t TString::DecodeAt(int32_t i, int units) const {

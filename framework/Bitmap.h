@@ -1,6 +1,10 @@
 // An off-screen picture in the screen's format with a canvas over it. Its
 // size can change at any time: the overlapping part of the picture and the
 // canvas's font, brush and pen are kept.
+//
+// The picture is selected into the canvas's memory DC only while the canvas
+// is used: Handle() takes it out again, so that a button or an image list
+// can select it into a DC of its own.
 #pragma once
 
 #include "Canvas.h"
@@ -21,14 +25,17 @@ public:
     void SetSize(int newWidth, int newHeight);
 
     TCanvas* Canvas();
-    HBITMAP Handle() const { return bitmap; }
+    HBITMAP Handle() const;
 
 private:
     class TBitmapCanvas;
+    void SelectIntoCanvas();
+    void FreeFromCanvas() const;
+
     std::unique_ptr<TBitmapCanvas> canvas;
     HDC memoryDC = nullptr;
     HBITMAP bitmap = nullptr;
-    HGDIOBJ originalBitmap = nullptr;
+    mutable HGDIOBJ originalBitmap = nullptr;
     int width = 0;
     int height = 0;
 };

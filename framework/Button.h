@@ -20,7 +20,9 @@ public:
     void SetCancel(bool value) { isCancel = value; }
     int ModalResult() const { return modalResult; }
     void SetModalResult(int value) { modalResult = value; }
-    // The bitmap must outlive the button.
+    // The bitmap must outlive the button (or be replaced by nullptr first).
+    // The button shows the picture as it is; after drawing on the bitmap
+    // again, set it again.
     void SetGlyph(TBitmap* bitmap);
 
     void Click() override;

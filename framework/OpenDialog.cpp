@@ -1,14 +1,9 @@
 #include "OpenDialog.h"
 
 #include "Application.h"
-#include "SaveDialog.h"
-#include "Strings.h"
 
 #include <cderr.h>
 #include <commdlg.h>
-
-#include <algorithm>
-#include <vector>
 
 namespace fw {
 
@@ -25,7 +20,7 @@ const wchar_t* const kDialogProperty = L"fw.TOpenDialog";
 
 } // namespace
 
-TOpenDialog::TOpenDialog(TComponent* owner) : TComponent(owner) {}
+TOpenDialog::TOpenDialog(TComponent* owner) : TFileDialog(owner) {}
 
 void TOpenDialog::SetExecuteHandler(TOpenExecuteHandler handler) {
     ExecuteHandler() = std::move(handler);
@@ -36,23 +31,10 @@ bool TOpenDialog::Execute() {
     if (ExecuteHandler())
         return ExecuteHandler()(*this);
     HWND owner = ownerWindow ? ownerWindow : GetActiveWindow();
-    std::wstring filterText = DialogFilter(filter);
-    std::wstring ext = AnsiToWide(defaultExt);
-    std::wstring caption = AnsiToWide(title);
-    std::vector<wchar_t> buffer(32768, L'\0');
-    fileName.copy(buffer.data(), std::min(fileName.size(), buffer.size() - 1));
-
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = owner;
+    OPENFILENAMEW ofn;
+    TDialogTexts texts;
+    FillRecord(ofn, texts, owner, true);
     ofn.hInstance = GetModuleHandleW(nullptr);
-    ofn.lpstrFilter = filter.empty() ? nullptr : filterText.c_str();
-    ofn.nFilterIndex = static_cast<DWORD>(filterIndex);
-    ofn.lpstrFile = buffer.data();
-    ofn.nMaxFile = static_cast<DWORD>(buffer.size());
-    ofn.lpstrInitialDir = initialDir.empty() ? nullptr : initialDir.c_str();
-    ofn.lpstrTitle = caption.empty() ? nullptr : caption.c_str();
-    ofn.lpstrDefExt = ext.empty() ? nullptr : ext.c_str();
     ofn.Flags = flags | OFN_EXPLORER;
     if (!templateName.empty()) {
         ofn.Flags |= OFN_ENABLETEMPLATE;
@@ -77,8 +59,7 @@ bool TOpenDialog::Execute() {
         extendedError = CommDlgExtendedError();
         return false;
     }
-    fileName = buffer.data();
-    filterIndex = static_cast<int>(ofn.nFilterIndex);
+    TakeChoice(ofn, texts);
     return true;
 }
 

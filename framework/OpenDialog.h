@@ -1,11 +1,9 @@
 // The system's open-file dialog in its Explorer style.
 //
-// Filter is "description|patterns|..." as for the save dialog; FilterIndex
-// counts from 1. Flags are the system's OFN_ flags; OFN_EXPLORER is always
-// added, OFN_ENABLETEMPLATE with a template name and OFN_ENABLEHOOK with a
-// hook. The template is a dialog resource of the program's module that the
-// system places inside its dialog as a child; the hook receives that child
-// dialog's messages (its first is WM_INITDIALOG).
+// File name, filter and the rest: see TFileDialog. Flags are the system's OFN_ flags; OFN_EXPLORER
+// is always added, OFN_ENABLETEMPLATE with a template name and OFN_ENABLEHOOK with a hook. The
+// template is a dialog resource of the program's module that the system places inside its dialog as
+// a child; the hook receives that child dialog's messages (its first is WM_INITDIALOG).
 //
 // The call is app-modal: besides the owner, which the system disables, every
 // other enabled top-level window of the program is disabled for the whole of
@@ -21,11 +19,10 @@
 // Tests replace the dialog with SetExecuteHandler.
 #pragma once
 
-#include "Component.h"
+#include "FileDialog.h"
 #include "base/WinApi.h"
 
 #include <functional>
-#include <string>
 
 namespace fw {
 
@@ -36,22 +33,10 @@ using TOpenExecuteHandler = std::function<bool(TOpenDialog& dialog)>;
 using TOpenDialogHook =
     std::function<UINT_PTR(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)>;
 
-class FW_API TOpenDialog : public TComponent {
+class FW_API TOpenDialog : public TFileDialog {
 public:
     explicit TOpenDialog(TComponent* owner);
 
-    const std::wstring& FileName() const { return fileName; }
-    void SetFileName(const std::wstring& value) { fileName = value; }
-    const std::string& Filter() const { return filter; }
-    void SetFilter(const std::string& value) { filter = value; }
-    int FilterIndex() const { return filterIndex; }
-    void SetFilterIndex(int value) { filterIndex = value; }
-    const std::string& DefaultExt() const { return defaultExt; }
-    void SetDefaultExt(const std::string& value) { defaultExt = value; }
-    const std::string& Title() const { return title; }
-    void SetTitle(const std::string& value) { title = value; }
-    const std::wstring& InitialDir() const { return initialDir; }
-    void SetInitialDir(const std::wstring& value) { initialDir = value; }
     DWORD Flags() const { return flags; }
     void SetFlags(DWORD value) { flags = value; }
     // nullptr: the active window.
@@ -71,12 +56,6 @@ public:
 private:
     static UINT_PTR CALLBACK HookProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 
-    std::wstring fileName;
-    std::string filter;
-    int filterIndex = 1;
-    std::string defaultExt;
-    std::string title;
-    std::wstring initialDir;
     DWORD flags = 0;
     HWND ownerWindow = nullptr;
     std::wstring templateName;

@@ -2,14 +2,10 @@
 
 #include "Application.h"
 #include "Exception.h"
-#include "Strings.h"
 #include "base/WinApi.h"
 
 #include <cderr.h>
 #include <commdlg.h>
-
-#include <algorithm>
-#include <vector>
 
 namespace fw {
 
@@ -22,17 +18,7 @@ TSaveExecuteHandler& ExecuteHandler() {
 
 } // namespace
 
-std::wstring DialogFilter(const std::string& filter) {
-    std::wstring result = AnsiToWide(filter);
-    for (wchar_t& c : result)
-        if (c == L'|')
-            c = L'\0';
-    result.push_back(L'\0');
-    result.push_back(L'\0');
-    return result;
-}
-
-TSaveDialog::TSaveDialog(TComponent* owner) : TComponent(owner) {}
+TSaveDialog::TSaveDialog(TComponent* owner) : TFileDialog(owner) {}
 
 void TSaveDialog::SetExecuteHandler(TSaveExecuteHandler handler) {
     ExecuteHandler() = std::move(handler);
@@ -42,23 +28,10 @@ bool TSaveDialog::Execute() {
     if (ExecuteHandler())
         return ExecuteHandler()(*this);
     HWND owner = GetActiveWindow();
-    std::wstring filterText = DialogFilter(filter);
-    std::wstring ext = AnsiToWide(defaultExt);
-    std::wstring caption = AnsiToWide(title);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        std::vector<wchar_t> buffer(32768, L'\0');
-        if (attempt == 0)
-            fileName.copy(buffer.data(), std::min(fileName.size(), buffer.size() - 1));
-        OPENFILENAMEW ofn{};
-        ofn.lStructSize = sizeof(ofn);
-        ofn.hwndOwner = owner;
-        ofn.lpstrFilter = filter.empty() ? nullptr : filterText.c_str();
-        ofn.nFilterIndex = static_cast<DWORD>(filterIndex);
-        ofn.lpstrFile = buffer.data();
-        ofn.nMaxFile = static_cast<DWORD>(buffer.size());
-        ofn.lpstrInitialDir = initialDir.empty() ? nullptr : initialDir.c_str();
-        ofn.lpstrTitle = caption.empty() ? nullptr : caption.c_str();
-        ofn.lpstrDefExt = ext.empty() ? nullptr : ext.c_str();
+        OPENFILENAMEW ofn;
+        TDialogTexts texts;
+        FillRecord(ofn, texts, owner, attempt == 0);
         ofn.Flags = OFN_EXPLORER;
         if (options & ofOverwritePrompt)
             ofn.Flags |= OFN_OVERWRITEPROMPT;
@@ -78,8 +51,7 @@ bool TSaveDialog::Execute() {
             chosen = GetSaveFileNameW(&ofn);
         }
         if (chosen) {
-            fileName = buffer.data();
-            filterIndex = static_cast<int>(ofn.nFilterIndex);
+            TakeChoice(ofn, texts);
             return true;
         }
         DWORD error = CommDlgExtendedError();

@@ -10,13 +10,31 @@
 #include <vector>
 
 bool LoadModuleString(HMODULE module, uint32_t id, std::string& text) {
-    // With a buffer size of 0 LoadStringW hands back a pointer into the
-    // resource and the string's length: no buffer to grow, no truncation.
-    const wchar_t* units = nullptr;
-    int length = LoadStringW(module, id, reinterpret_cast<LPWSTR>(&units), 0);
-    if (length <= 0 || !units)
+    // Strings are stored sixteen to a block, each a u16 count and that many
+    // UTF-16 units. The counts come from the library: they are checked
+    // against the block's size here (LoadStringW trusts them).
+    if (id > 0xFFFF)
         return false;
-    text = fw::WideToAnsi(std::wstring(units, static_cast<size_t>(length)));
+    HRSRC block = FindResourceW(module, MAKEINTRESOURCEW(id / 16 + 1), RT_STRING);
+    HGLOBAL loaded = block ? LoadResource(module, block) : nullptr;
+    const uint8_t* bytes = loaded ? static_cast<const uint8_t*>(LockResource(loaded)) : nullptr;
+    if (!bytes)
+        return false;
+    CByteReader in(bytes, SizeofResource(module, block));
+    uint16_t length = 0;
+    for (uint32_t i = 0; i <= id % 16; i++) {
+        if (!in.U16(length) || static_cast<size_t>(length) * 2 > in.Left())
+            return false;
+        if (i < id % 16)
+            in.Skip(static_cast<size_t>(length) * 2);
+    }
+    if (length == 0)
+        return false;
+    const uint8_t* units = in.Skip(static_cast<size_t>(length) * 2);
+    std::wstring wide(length, L'\0');
+    for (uint16_t i = 0; i < length; i++)
+        wide[i] = static_cast<wchar_t>(units[2 * i] | (units[2 * i + 1] << 8));
+    text = fw::WideToAnsi(wide);
     return true;
 }
 

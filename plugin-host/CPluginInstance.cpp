@@ -316,6 +316,10 @@ uint8_t CPluginInstance::Load() {
 }
 
 bool CPluginInstance::Call(const std::function<bool(IPluginInterface*)>& call) {
+    // An unload pressed while the plug-in was loading may have run as the
+    // load's own call returned: the plug-in is no longer there to call.
+    if (!pluginInterface || unloadPending)
+        return false;
     bool failed;
     Hold();
     try {

@@ -150,7 +150,8 @@ private:
     void AdoptLocalVersion(CPluginData* version);
     void DeleteVersion(CPluginData* version);
     // Runs one call into the plug-in under a hold; an exception counts as a
-    // failure.
+    // failure. A plug-in with no interface or an unload pending is not
+    // called (not a failure).
     bool Call(const std::function<bool(IPluginInterface*)>& call);
     // The document calls, Close, FreeLibrary and deletion of the interface.
     bool FinishUnload();

@@ -28,23 +28,24 @@ CPluginLoader::CPluginLoader(tlib::TString name, bool folderForm, tlib::TString 
     }
 }
 
-bool CPluginLoader::FindData(HMODULE module, const wchar_t* name, HRSRC& resource) {
-    resource = FindResourceW(module, name, MAKEINTRESOURCEW(10));
-    return resource != nullptr;
-}
-
-CPluginLoader::EResourceRead CPluginLoader::LoadDataResource(HMODULE module, HRSRC resource,
-                                                             uint32_t minimum,
-                                                             const uint8_t*& bytes,
-                                                             uint32_t& size) {
+CPluginLoader::EData CPluginLoader::ReadData(HMODULE module, const wchar_t* name, uint32_t minimum,
+                                             uint32_t tooSmall, const uint8_t*& bytes,
+                                             uint32_t& size) {
+    HRSRC resource = FindResourceW(module, name, MAKEINTRESOURCEW(10));
+    if (!resource)
+        return DATA_ABSENT;
     size = SizeofResource(module, resource);
-    if (size == 0 || size < minimum)
-        return RESOURCE_TOO_SMALL;
+    if (size == 0 || size < minimum) {
+        Fail(tooSmall);
+        return DATA_BAD;
+    }
     HGLOBAL loaded = LoadResource(module, resource);
-    if (!loaded)
-        return RESOURCE_FAILED;
-    bytes = static_cast<const uint8_t*>(LockResource(loaded));
-    return bytes ? RESOURCE_OK : RESOURCE_FAILED;
+    bytes = loaded ? static_cast<const uint8_t*>(LockResource(loaded)) : nullptr;
+    if (!bytes) {
+        Fail(REASON_INVALID_DLL);
+        return DATA_BAD;
+    }
+    return DATA_OK;
 }
 
 uint32_t CPluginLoader::U32At(const uint8_t* bytes, uint32_t offset) {
@@ -62,10 +63,13 @@ void CPluginLoader::ReadResources(const tlib::TString& libraryPath, HMODULE& mod
     info.displayName.clear();
     info.description.clear();
 
-    HRSRC resource;
-    const uint8_t* bytes;
-    uint32_t size;
-    if (!FindData(module, L"PluginVersion", resource)) {
+    const uint8_t* bytes = nullptr;
+    uint32_t size = 0;
+    EData version =
+        ReadData(module, L"PluginVersion", 8, REASON_PLUGIN_VERSION_FORMAT, bytes, size);
+    if (version == DATA_BAD)
+        return;
+    if (version == DATA_ABSENT) {
         if (asDataFile) {
             FreeLibrary(module);
             module = LoadLibraryW(libraryPath.GetData());
@@ -81,14 +85,6 @@ void CPluginLoader::ReadResources(const tlib::TString& libraryPath, HMODULE& mod
         const char* text = itemName();
         info.displayName = text ? text : "";
     } else {
-        switch (LoadDataResource(module, resource, 8, bytes, size)) {
-        case RESOURCE_TOO_SMALL:
-            return Fail(REASON_PLUGIN_VERSION_FORMAT);
-        case RESOURCE_FAILED:
-            return Fail(REASON_INVALID_DLL);
-        case RESOURCE_OK:
-            break;
-        }
         info.archMajor = U32At(bytes, 0);
         info.archMinor = U32At(bytes, 4);
         if (info.archMajor != 0 || (info.archMinor != 2 && info.archMinor != 3))
@@ -105,50 +101,43 @@ void CPluginLoader::ReadResources(const tlib::TString& libraryPath, HMODULE& mod
 
     if (!LoadMenu(module, info))
         return;
-    if (FindData(module, L"SaveEvents", resource)) {
-        switch (LoadDataResource(module, resource, 4, bytes, size)) {
-        case RESOURCE_TOO_SMALL:
-            return Fail(REASON_SAVE_EVENTS);
-        case RESOURCE_FAILED:
-            return Fail(REASON_INVALID_DLL);
-        case RESOURCE_OK:
-            break;
-        }
+    switch (ReadData(module, L"SaveEvents", 4, REASON_SAVE_EVENTS, bytes, size)) {
+    case DATA_BAD:
+        return;
+    case DATA_ABSENT:
+        break;
+    case DATA_OK: {
         uint32_t value = U32At(bytes, 0);
         if (value > 1)
             return Fail(REASON_SAVE_EVENTS);
         info.saveEvents = value == 1;
+        break;
     }
-    if (info.archMinor == 3 && FindData(module, L"VersionInfo", resource)) {
-        switch (LoadDataResource(module, resource, 8, bytes, size)) {
-        case RESOURCE_TOO_SMALL:
-            return Fail(REASON_VERSION_INFO);
-        case RESOURCE_FAILED:
-            return Fail(REASON_INVALID_DLL);
-        case RESOURCE_OK:
+    }
+    if (info.archMinor == 3) {
+        switch (ReadData(module, L"VersionInfo", 8, REASON_VERSION_INFO, bytes, size)) {
+        case DATA_BAD:
+            return;
+        case DATA_ABSENT:
+            break;
+        case DATA_OK:
+            info.versionMajor = U32At(bytes, 0);
+            info.versionMinor = U32At(bytes, 4);
             break;
         }
-        info.versionMajor = U32At(bytes, 0);
-        info.versionMinor = U32At(bytes, 4);
     }
 }
 
 bool CPluginLoader::LoadMenu(HMODULE module, SPluginDataInfo& info) {
-    HRSRC resource;
-    const uint8_t* bytes;
-    uint32_t size;
-    if (!FindData(module, L"MenuType", resource)) {
+    const uint8_t* bytes = nullptr;
+    uint32_t size = 0;
+    switch (ReadData(module, L"MenuType", 4, REASON_MENU_TYPE, bytes, size)) {
+    case DATA_BAD:
+        return false;
+    case DATA_ABSENT:
         Fail(REASON_MENU_TYPE);
         return false;
-    }
-    switch (LoadDataResource(module, resource, 4, bytes, size)) {
-    case RESOURCE_TOO_SMALL:
-        Fail(REASON_MENU_TYPE);
-        return false;
-    case RESOURCE_FAILED:
-        Fail(REASON_INVALID_DLL);
-        return false;
-    case RESOURCE_OK:
+    case DATA_OK:
         break;
     }
     uint32_t menuType = U32At(bytes, 0);
@@ -158,18 +147,13 @@ bool CPluginLoader::LoadMenu(HMODULE module, SPluginDataInfo& info) {
     }
     if (menuType == 0)
         return true;
-    if (!FindData(module, L"MenuData", resource)) {
+    switch (ReadData(module, L"MenuData", 0, REASON_MENU_FORMAT, bytes, size)) {
+    case DATA_BAD:
+        return false;
+    case DATA_ABSENT:
         Fail(REASON_MENU_DATA);
         return false;
-    }
-    switch (LoadDataResource(module, resource, 0, bytes, size)) {
-    case RESOURCE_TOO_SMALL:
-        Fail(REASON_MENU_FORMAT);
-        return false;
-    case RESOURCE_FAILED:
-        Fail(REASON_INVALID_DLL);
-        return false;
-    case RESOURCE_OK:
+    case DATA_OK:
         break;
     }
     try {

@@ -25,17 +25,19 @@ public:
     static const uint32_t NoError = 0xFFFFFFFFu;
 
 private:
-    enum EResourceRead { RESOURCE_OK, RESOURCE_TOO_SMALL, RESOURCE_FAILED };
+    enum EData { DATA_ABSENT, DATA_OK, DATA_BAD };
 
     uint32_t error;
 
     void ReadResources(const tlib::TString& libraryPath, HMODULE& module, bool asDataFile,
                        SPluginDataInfo& info);
     bool LoadMenu(HMODULE module, SPluginDataInfo& info);
-    // Finds resource `name` of type RCDATA; false when absent.
-    static bool FindData(HMODULE module, const wchar_t* name, HRSRC& resource);
-    static EResourceRead LoadDataResource(HMODULE module, HRSRC resource, uint32_t minimum,
-                                          const uint8_t*& bytes, uint32_t& size);
+    // Finds RCDATA resource `name` and points `bytes` at its `size` bytes.
+    // DATA_BAD has failed the library: with `tooSmall` when the resource is
+    // empty or shorter than `minimum`, with reason 0 when it cannot be
+    // loaded.
+    EData ReadData(HMODULE module, const wchar_t* name, uint32_t minimum, uint32_t tooSmall,
+                   const uint8_t*& bytes, uint32_t& size);
     static uint32_t U32At(const uint8_t* bytes, uint32_t offset);
     void Fail(uint32_t reason) {
         if (error == NoError)

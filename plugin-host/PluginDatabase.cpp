@@ -327,6 +327,8 @@ bool CPluginHandler::LoadPluginList() {
 
     SWorkingSets work;
     std::vector<CPluginInstance*> claimedLocal;
+    // Local plug-ins stored without a place in the menu order.
+    std::vector<CPluginInstance*> unordered;
     for (auto& sp : stored) {
         std::wstring key = Wide(sp->name);
         bool hasRecord = false;
@@ -344,6 +346,12 @@ bool CPluginHandler::LoadPluginList() {
                 if (v->versionMajor == record.majorOrReason && v->versionMinor == record.minor) {
                     versionFound = true;
                     folderForm = v->folderForm;
+                    // This computer's use counts: a damaged count of 0
+                    // would let the version go while still installed.
+                    if (v->useCount == 0) {
+                        v->useCount = 1;
+                        dropped = true;
+                    }
                 }
             }
             if (!versionFound) {
@@ -392,6 +400,8 @@ bool CPluginHandler::LoadPluginList() {
         }
         if (sp->order != NoOrder)
             work.order.insert(std::make_pair(sp->order, plugin));
+        else if (hasRecord)
+            unordered.push_back(plugin);
     }
 
     if (!records.empty()) {
@@ -410,6 +420,14 @@ bool CPluginHandler::LoadPluginList() {
     tlib::TFastArray<CPluginInstance*> order;
     for (auto& entry : work.order)
         order.Add(entry.second);
+    if (records.empty()) {
+        // Every local plug-in has a place in the menu: one stored without
+        // goes to the end.
+        for (CPluginInstance* plugin : unordered) {
+            order.Add(plugin);
+            dropped = true;
+        }
+    }
 
     plugins = work.plugins;
     localPlugins = work.local;

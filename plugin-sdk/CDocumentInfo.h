@@ -40,7 +40,7 @@ private:
     std::unique_ptr<CQDocument> object;
 
     // Guarded by the document table's lock.
-    int running = 0;      // background-operation calls using this entry
+    int running = 0;      // document events using this entry
     bool removed = false; // taken out of the table while a call ran
 };
 

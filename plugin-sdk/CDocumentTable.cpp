@@ -15,11 +15,6 @@ void CDocumentTable::Add(uint32_t key, std::unique_ptr<CDocumentInfo> info) {
     info.release();
 }
 
-CDocumentInfo* CDocumentTable::Find(uint32_t key) {
-    CLockGuard guard(lock);
-    return table[key];
-}
-
 CDocumentInfo* CDocumentTable::Acquire(uint32_t key) {
     CLockGuard guard(lock);
     CDocumentInfo* info = table[key];

@@ -5,10 +5,12 @@
 // background-operation calls. It is held only for the table operation
 // itself, never across a call into the host or into the plug-in (a worker
 // waiting in Invoke while holding it would deadlock the user-interface
-// thread). A background operation acquires its entry (count + 1) and
-// releases it when its callback has returned. Removing an entry whose count
-// is not 0 takes it out of the table at once and leaves the freeing to the
-// last release, so a worker never reaches freed wrappers.
+// thread). Every document event acquires its entry (count + 1) and releases
+// it when the call has returned: a background operation on the worker, and
+// on the user-interface thread an event whose box or dialog runs a message
+// loop, in which the host may delete the document. Removing an entry whose
+// count is not 0 takes it out of the table at once and leaves the freeing
+// to the last release, so no running call reaches freed wrappers.
 #pragma once
 
 #include "plugin-sdk/CCriticalSection.h"
@@ -33,10 +35,8 @@ public:
     // "THashTable::Add() - Key already exists" for a key in the table; the
     // entry is then freed.
     void Add(uint32_t key, std::unique_ptr<CDocumentInfo> info);
-    // For calls on the user-interface thread, where no removal can run at
-    // the same time. "THashTable::operator []() - Key does not exist".
-    CDocumentInfo* Find(uint32_t key);
-    // For a background operation: the entry, counted as in use.
+    // The entry, counted as in use ("THashTable::operator []() - Key does
+    // not exist").
     CDocumentInfo* Acquire(uint32_t key);
     // Ends one use; returns the entry when the caller must now free it.
     std::unique_ptr<CDocumentInfo> Release(CDocumentInfo* info);

@@ -45,6 +45,18 @@ void* Need(void* data) {
         throw CQException(L"QPlugin::CPlugin::DocumentEvent() - Invalid event data");
     return data;
 }
+
+// Ends one use of a document entry on every path, and frees the entry when
+// the host deleted it meanwhile.
+class CRunningUse {
+public:
+    CRunningUse(CDocumentTable& table, CDocumentInfo* info) : table(table), info(info) {}
+    ~CRunningUse() { table.Release(info); }
+
+private:
+    CDocumentTable& table;
+    CDocumentInfo* info;
+};
 } // namespace
 
 void CPlugin::DocumentEvent(uint32_t key, uint32_t event, void* data) {
@@ -52,7 +64,12 @@ void CPlugin::DocumentEvent(uint32_t key, uint32_t event, void* data) {
         RunBackgroundOperation(key, *static_cast<SBackgroundOperationData*>(Need(data)));
         return;
     }
-    CQDocument* object = documents.Find(key)->GetObject();
+    // A box or dialog shown from the event runs a message loop in which the
+    // host may close the document and delete it: the entry is held until
+    // the event has returned.
+    CDocumentInfo* info = documents.Acquire(key);
+    CRunningUse use(documents, info);
+    CQDocument* object = info->GetObject();
     switch (event) {
     case deMenuCommand:
         object->MenuCommand();
@@ -121,20 +138,6 @@ void CPlugin::ProcessSave(const SSaveProcessData& data) {
         info.reader->Reset();
 }
 
-namespace {
-// Ends one background-operation use of a document entry on every path, and
-// frees the entry when the host deleted it meanwhile.
-class CRunningUse {
-public:
-    CRunningUse(CDocumentTable& table, CDocumentInfo* info) : table(table), info(info) {}
-    ~CRunningUse() { table.Release(info); }
-
-private:
-    CDocumentTable& table;
-    CDocumentInfo* info;
-};
-} // namespace
-
 void CPlugin::RunBackgroundOperation(uint32_t key, const SBackgroundOperationData& data) {
     std::unique_ptr<IBackgroundOperation> operation(
         reinterpret_cast<IBackgroundOperation*>(static_cast<uintptr_t>(data.value)));
@@ -142,9 +145,12 @@ void CPlugin::RunBackgroundOperation(uint32_t key, const SBackgroundOperationDat
         throw CQException(L"QPlugin::CPlugin::DocumentEvent() - Invalid event data");
     CDocumentInfo* info = documents.Acquire(key);
     CRunningUse use(documents, info);
-    operation->Run(static_cast<HANDLE>(data.interruptEvent), info->GetEditorAsync(),
-                   info->GetDocumentAsync());
-    operation.reset();
+    // Declared after the use, so the operation is freed before the entry is
+    // released on every path, a throw included: its destructor may still
+    // reach the wrappers it was given.
+    std::unique_ptr<IBackgroundOperation> running(std::move(operation));
+    running->Run(static_cast<HANDLE>(data.interruptEvent), info->GetEditorAsync(),
+                 info->GetDocumentAsync());
 }
 
 } // namespace QPlugin

@@ -23,9 +23,7 @@ void CQBDocumentAsync::RemoveLines(int32_t first, int32_t count) {
 
 void CQBDocumentAsync::ReplaceLines(int32_t first, int32_t count, const tlib::TString* lines,
                                     int32_t n) {
-    std::vector<SPluginString> views(n > 0 ? static_cast<size_t>(n) : 0);
-    for (int32_t i = 0; i < n; i++)
-        views[i] = ToPluginString(lines[i]);
+    std::vector<SPluginString> views = ToPluginStrings(lines, n);
     SBlockReplaceLines block = {handle, first, count, views.empty() ? nullptr : views.data(), n};
     Host().Invoke(pfReplaceLines, &block);
 }

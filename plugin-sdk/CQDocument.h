@@ -3,9 +3,11 @@
 //
 // Ownership and threads: the kit owns the document object and its wrappers
 // and deletes them when the host deletes the document. When that happens
-// while a background operation of the document still runs, the freeing is
-// left to that operation, so a document object may be destroyed on the
-// host's worker thread: its destructor must not call the host.
+// while an event of the document still runs (a background operation, or an
+// event whose box or dialog runs a message loop), the freeing is left to
+// that event, which may go on using the object and its wrappers until it
+// returns. A document object may therefore be destroyed on the host's
+// worker thread: its destructor must not call the host.
 #pragma once
 
 #include "plugin-sdk/ISaveHandler.h"

@@ -30,6 +30,15 @@ SPluginString ToPluginString(const tlib::TString& s) {
     return result;
 }
 
+std::vector<SPluginString> ToPluginStrings(const tlib::TString* lines, int32_t n) {
+    std::vector<SPluginString> views;
+    if (n > 0)
+        views.reserve(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; i++)
+        views.push_back(ToPluginString(lines[i]));
+    return views;
+}
+
 tlib::TString FromPluginString(const SPluginString& s) {
     if (s.length == 0 || !s.data)
         return tlib::TString();

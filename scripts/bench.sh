@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every benchmark under Wine (a
 # private prefix and an Xvfb display, removed at the end). Each benchmark
-# prints medians, its baselines, the ratios and whether each target is met.
+# prints every figure as its median (minimum..maximum) over the runs, its
+# baselines, the ratio of the medians and whether each target is met.
 #   scripts/bench.sh [--quick]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

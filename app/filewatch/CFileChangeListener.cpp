@@ -4,6 +4,8 @@
 // CFileChangeListenerWorker.cpp.
 #include "app/filewatch/CFileChangeListener.h"
 
+#include "app/filewatch/CErrorTextCopies.h"
+
 #include "app/filewatch/CFileChangeListenerLock.h"
 #include "app/filewatch/CWin32FileWatchSystem.h"
 #include "app/filewatch/SDirectoryListener.h"
@@ -274,10 +276,7 @@ tlib::TString CFileChangeListener::UpperCase(const tlib::TString& text) {
 }
 
 tlib::TString CFileChangeListener::TakeErrorText(WPARAM wParam, LPARAM lParam) {
-    std::unique_ptr<wchar_t[]> copy(reinterpret_cast<wchar_t*>(wParam));
-    if (!copy || lParam < 0)
-        return tlib::TString();
-    return tlib::TString(static_cast<uint32_t>(lParam), copy.get());
+    return CErrorTextCopies::Take(wParam, lParam);
 }
 
 int CFileChangeListener::GetDirectoryCount() {

@@ -125,8 +125,10 @@ public:
     // Upper-cases text unit for unit the way file names compare (CharUpperBuffW).
     static tlib::TString UpperCase(const tlib::TString& text);
 
-    // The receiver's side of the error message: copies the text out of
-    // wParam/lParam and frees the copy. Safe with a null wParam.
+    // The receiver's side of the error message: the text of a copy the
+    // worker posted, which is then freed. A wParam that is not such a copy
+    // (null, forged by another program, already taken) gives an empty text
+    // and is not touched.
     static tlib::TString TakeErrorText(WPARAM wParam, LPARAM lParam);
 
     // Watched folders and wait handles, for tests and diagnostics.

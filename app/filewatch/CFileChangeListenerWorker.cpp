@@ -4,6 +4,7 @@
 // watch lock held (see CFileChangeListener.h for the locking).
 #include "app/filewatch/CFileChangeListener.h"
 
+#include "app/filewatch/CErrorTextCopies.h"
 #include "app/filewatch/CFileChangeListenerLock.h"
 #include "app/filewatch/SDirectoryListener.h"
 
@@ -257,15 +258,14 @@ void CFileChangeListener::PostChanged() {
 }
 
 void CFileChangeListener::PostError(const wchar_t* text) {
-    // The receiver frees the copy with TakeErrorText; a copy whose post
+    // The receiver takes the copy with TakeErrorText; a copy whose post
     // fails is freed here.
     try {
-        size_t length = wcslen(text);
-        std::unique_ptr<wchar_t[]> copy(new wchar_t[length + 1]);
-        wmemcpy(copy.get(), text, length + 1);
-        if (PostMessageW(window, errorMessage, reinterpret_cast<WPARAM>(copy.get()),
-                         static_cast<LPARAM>(length)))
-            copy.release();
+        size_t length = 0;
+        const wchar_t* copy = CErrorTextCopies::Make(text, &length);
+        if (!PostMessageW(window, errorMessage, reinterpret_cast<WPARAM>(copy),
+                          static_cast<LPARAM>(length)))
+            CErrorTextCopies::Discard(copy);
     } catch (...) {
         // Out of memory: the failure cannot be reported.
     }

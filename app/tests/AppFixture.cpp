@@ -1,7 +1,7 @@
 #include "AppFixture.h"
 
 #include "app/AppStrings.h"
-#include "app/StandIns.h"
+#include "app/plugins/AppPlugins.h"
 #include "app/StartUp.h"
 #include "app/logic/CRegistryOptions.h"
 #include "editor-control/view/JInkwell.h"
@@ -65,6 +65,22 @@ void AppTest::Pump(int rounds) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
     }
     fw::Application().ProcessMessages();
+}
+
+namespace {
+std::function<void()> LaterAction;
+void CALLBACK RunLaterAction(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    std::function<void()> action = std::move(LaterAction);
+    LaterAction = nullptr;
+    if (action)
+        action();
+}
+} // namespace
+
+void AppTest::RunLater(std::function<void()> action) {
+    LaterAction = std::move(action);
+    SetTimer(nullptr, 0, 50, RunLaterAction);
 }
 
 CDocument* AppTest::NewDocument() {

@@ -43,6 +43,9 @@ protected:
         return true;
     }
 
+    // Runs action from a timer, inside whatever modal loop runs by then.
+    static void RunLater(std::function<void()> action);
+
     CDocument* NewDocument();
     // Opens path (relative names go to the test folder); null when it failed.
     CDocument* Open(const std::wstring& path);

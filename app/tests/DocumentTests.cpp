@@ -3,7 +3,8 @@
 #include "AppFixture.h"
 
 #include "app/AppStrings.h"
-#include "app/StandIns.h"
+#include "app/plugins/AppPlugins.h"
+#include "app/forms/TFileChangedForm.h"
 #include "app/logic/PathText.h"
 #include "editor-control/view/JInkwell.h"
 #include "framework/Exception.h"

@@ -84,9 +84,10 @@ TEST_F(AppTest, F5GoesWhereTheRegistrySays) {
         EXPECT_EQ(c.Reload ? VK_F5 : 0, form->ReloadFileItem->ShortCut()) << c.Stored;
         EXPECT_EQ(c.TimeDate ? VK_F5 : 0, form->TimeDateItem->ShortCut()) << c.Stored;
     }
-    // Options re-applies it in every window.
+    // Options re-applies it in every window, also when cancelled.
     TForm1* other = NewDocument()->Form;
     Options().SetInt("F5Function", 1);
+    RunLater([] { SendMessageW(GetActiveWindow(), WM_CLOSE, 0, 0); });
     App->ShowOptions();
     EXPECT_EQ(VK_F5, form->ReloadFileItem->ShortCut());
     EXPECT_EQ(VK_F5, other->ReloadFileItem->ShortCut());

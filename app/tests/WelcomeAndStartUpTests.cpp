@@ -276,3 +276,20 @@ TEST_F(AppTest, AFileWhereTheDataFolderBelongsMakesItFail) {
     ASSERT_TRUE(MoveFileW(moved.c_str(), quillbox.c_str()));
     EXPECT_FALSE(App->GetLocalDataDirectory(path, false));
 }
+
+TEST(StartAction, ResultsOfBothBuilds) {
+    struct SCase {
+        int Result;
+        bool Admin, ShowWelcome, RunLoop, Unexpected;
+    } cases[] = {
+        {0, false, true, true, false},   {1, false, false, true, false},
+        {2, false, false, false, false}, {0, true, false, false, false},
+        {1, true, false, true, false},   {2, true, false, false, true},
+    };
+    for (const SCase& c : cases) {
+        qb::SStartAction a = qb::StartActionFor(c.Result, c.Admin);
+        EXPECT_EQ(c.ShowWelcome, a.ShowWelcome) << c.Result << " " << c.Admin;
+        EXPECT_EQ(c.RunLoop, a.RunLoop) << c.Result << " " << c.Admin;
+        EXPECT_EQ(c.Unexpected, a.Unexpected) << c.Result << " " << c.Admin;
+    }
+}

@@ -5,6 +5,7 @@
 #include "CTextCommon.h"
 #include "CTextIndexer.h"
 #include "TextScan.h"
+#include "base/Utf16.h"
 
 #include <algorithm>
 #include <climits>
@@ -468,17 +469,10 @@ int CText::PosFromIndex(const wchar_t* line, int index) {
         Fail("CText::PosFromIndex() - Index out of range");
     if (!line)
         return index; // the end line: virtual space only
-    int pos = 0;
-    for (int c = 0; c < index; ++c) {
-        unsigned u = line[pos];
-        if (TextScan::IsSurrogate(u)) {
-            if (!TextScan::IsHigh(u) || !TextScan::IsLow(line[pos + 1]))
-                Fail("CText::PosFromIndex() - Invalid string data");
-            pos += 2;
-        } else {
-            pos += 1;
-        }
-    }
+    // The caller knows the line holds index characters: no bound but that.
+    const int pos = tlib::UnitOfCodePoint(line, INT_MAX, index);
+    if (pos < 0)
+        Fail("CText::PosFromIndex() - Invalid string data");
     return pos;
 }
 

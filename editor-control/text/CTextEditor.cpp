@@ -2,6 +2,8 @@
 // selection, search mark and the redraw helpers.
 #include "editor-control/text/CTextEditor.h"
 
+#include "base/Utf16.h"
+
 #include "editor-control/text/CCellCache.h"
 #include "editor-control/text/CCellMetrics.h"
 #include "editor-control/text/CUndoManager.h"
@@ -174,49 +176,23 @@ int CTextEditor::ScaleY(int v) const {
 }
 
 int CTextEditor::SIIterate(const wchar_t* s, int units, int& pos) {
-    unsigned u = s[pos];
-    if (IsHigh(u)) {
-        if (pos + 1 >= units || !IsLow(s[pos + 1]))
-            throw fw::Exception("CTextEditor::SIIterate() - Invalid data");
-        int cp = 0x10000 + (((u & 0x3FF) << 10) | (s[pos + 1] & 0x3FF));
-        pos += 2;
-        return cp;
-    }
-    if (IsLow(u))
+    const int32_t c = tlib::StepForward(s, units, pos);
+    if (c < 0)
         throw fw::Exception("CTextEditor::SIIterate() - Invalid data");
-    pos += 1;
-    return static_cast<int>(u);
+    return c;
 }
 
 int CTextEditor::SIIterateR(const wchar_t* s, int& pos) {
-    unsigned u = s[--pos];
-    if (IsLow(u)) {
-        if (pos == 0 || !IsHigh(s[pos - 1]))
-            throw fw::Exception("CTextEditor::SIIterateR() - Invalid data");
-        --pos;
-        return 0x10000 + (((s[pos] & 0x3FF) << 10) | (u & 0x3FF));
-    }
-    if (IsHigh(u))
+    const int32_t c = tlib::StepBack(s, pos);
+    if (c < 0)
         throw fw::Exception("CTextEditor::SIIterateR() - Invalid data");
-    return static_cast<int>(u);
+    return c;
 }
 
 int CTextEditor::SIGetPos(const wchar_t* s, int units, int index) {
-    int pos = 0;
-    for (int i = 0; i < index; ++i) {
-        if (pos >= units)
-            return units + (index - i);
-        unsigned u = s[pos];
-        if (IsHigh(u)) {
-            if (pos + 1 >= units || !IsLow(s[pos + 1]))
-                throw fw::Exception("CTextEditor::SIGetPos() - Invalid data");
-            pos += 2;
-        } else if (IsLow(u)) {
-            throw fw::Exception("CTextEditor::SIGetPos() - Invalid data");
-        } else {
-            pos += 1;
-        }
-    }
+    const int pos = tlib::UnitOfCodePoint(s, units, index);
+    if (pos < 0)
+        throw fw::Exception("CTextEditor::SIGetPos() - Invalid data");
     return pos;
 }
 
@@ -460,7 +436,8 @@ void CTextEditor::MoveCursor(int cell, int line, bool select) {
 void CTextEditor::MoveCursorToIP(int ip, int line, bool select) {
     if (line == -1)
         line = cursorY;
-    if (ip < 0 || line < 0 || line > LineCount())
+    if (ip < 0 || line < 0 || line > LineCount() ||
+        ip - static_cast<int64_t>(LineLength(line)) > MaxPadding)
         throw fw::Exception("Invalid cursor position");
     MoveCursor(IPToCell(ip, line), line, select);
 }

@@ -13,6 +13,7 @@
 #include "editor-control/text/CTextEditorScopes.h"
 #include "editor-control/text/ClipboardText.h"
 #include "editor-control/text/IClipboard.h"
+#include "editor-control/text/TextScan.h"
 #include "editor-control/view/frames/CTextRenderer.h"
 #include "framework/Exception.h"
 
@@ -255,6 +256,10 @@ void CTextEditor::TypeChar(int c, int count) {
 void CTextEditor::Write(const tlib::TString& t, bool select) {
     if (EditMode() != INKEditMode_Edit)
         throw fw::Exception("Invalid operation when not in edit mode");
+    // A text the buffer would refuse is refused before the selection goes.
+    int chars = 0;
+    if (!TextScan::CountCharsChecked(t.GetData(), static_cast<int>(t.length), &chars))
+        throw fw::Exception("CText::Replace() - Invalid text data");
     COperationScope op(this, 0, !IsModifyBlock() && !operationOpen);
     TakeInsertPoint();
     int ip = cursorIP, line = cursorY;

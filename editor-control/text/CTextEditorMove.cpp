@@ -15,11 +15,7 @@ namespace {
 
 // Characters in the first units units of a line.
 int CharsBefore(const wchar_t* s, int units) {
-    int n = 0;
-    for (int i = 0; i < units; ++i)
-        if (!TextScan::IsLow(s[i]))
-            ++n;
-    return n;
+    return TextScan::CountChars(s, units);
 }
 
 // The alphanumeric class of the word moves.

@@ -11,12 +11,11 @@
 namespace Inkwell {
 
 // Opens an operation of a kind (unless asked not to) and ends it when the
-// scope ends. A command that runs while an operation is already open (the
-// host's modify block, with the user typing meanwhile) joins that one.
+// scope ends.
 class CTextEditor::COperationScope {
 public:
     COperationScope(CTextEditor* editor, char kind, bool open = true) : editor(editor) {
-        if (open && !editor->operationOpen) {
+        if (open) {
             editor->BeginOperation(kind);
             opened = true;
         }

@@ -1,5 +1,7 @@
 #include "TextScan.h"
 
+#include "base/Utf16.h"
+
 #include <cstring>
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -255,10 +257,7 @@ int CountChars(const wchar_t* p, int units) {
     if (units >= 64 && HasSse2())
         return units - CountMatchesSse2<SLowSurrogateMatch>(p, units);
 #endif
-    int lows = 0;
-    for (int i = 0; i < units; ++i)
-        lows += IsLow(p[i]);
-    return units - lows;
+    return tlib::CountCodePoints(p, units);
 }
 
 bool CountCharsChecked(const wchar_t* p, int units, int* chars) {

@@ -264,7 +264,11 @@ void CINKControl::MouseWheel(int notches, int linesPerNotch, fw::TShiftState shi
               [&] { layout->MouseWheel(notches, linesPerNotch, shift); });
 }
 
+// While the host changes the text in a modify block, the keyboard waits:
+// its edits would land inside the block's one undo step.
 void CINKControl::CharCommand(fw::TShiftState shift, int character) {
+    if (modifyBlockOpen)
+        return;
     Bracketed("CharCommand", false, false, [&] {
         if (editMode == INKEditMode_Edit)
             FenceSearch();
@@ -273,6 +277,8 @@ void CINKControl::CharCommand(fw::TShiftState shift, int character) {
 }
 
 void CINKControl::KeyDown(int virtualKey, fw::TShiftState shift) {
+    if (modifyBlockOpen)
+        return;
     Bracketed("KeyDown", false, false, [&] {
         if (editMode == INKEditMode_Edit)
             FenceSearch();
@@ -281,6 +287,8 @@ void CINKControl::KeyDown(int virtualKey, fw::TShiftState shift) {
 }
 
 void CINKControl::Char(int character, bool shift, int repeat) {
+    if (modifyBlockOpen)
+        return;
     Bracketed("Char", false, false, [&] {
         if (editMode == INKEditMode_Edit)
             FenceSearch();

@@ -297,6 +297,31 @@ TEST_F(ControlTest, ParentFontReachesTheChildrenUntilTheyChangeTheirOwn) {
     EXPECT_EQ(label->Font().Height(), -20);
 }
 
+TEST_F(ControlTest, PictureButtonDrawsItsBitmap) {
+    // The button draws the picture from a DC of its own, which works only
+    // while the bitmap is not held by its canvas. Drawing on the canvas
+    // after the picture is set, then setting it again, shows the new one.
+    TBitmap picture;
+    picture.SetSize(40, 20);
+    picture.Canvas()->Brush().SetColor(clRed);
+    picture.Canvas()->FillRect(TRect(0, 0, 40, 20));
+    auto* button = Make<TButton>(form);
+    button->SetBounds(0, 0, 80, 40);
+    button->SetGlyph(&picture);
+    auto centre = [&] {
+        TBitmap shot;
+        shot.SetSize(80, 40);
+        SendMessageW(button->Handle(), WM_PRINTCLIENT,
+                     reinterpret_cast<WPARAM>(shot.Canvas()->Handle()), PRF_CLIENT);
+        return shot.Canvas()->Pixel(40, 20);
+    };
+    EXPECT_EQ(centre(), ColorToRGB(clRed));
+    picture.Canvas()->Brush().SetColor(clBlue);
+    picture.Canvas()->FillRect(TRect(0, 0, 40, 20));
+    button->SetGlyph(&picture);
+    EXPECT_EQ(centre(), ColorToRGB(clBlue));
+}
+
 TEST_F(ControlTest, PictureButtonsAndMemos) {
     TBitmap picture;
     picture.SetSize(32, 32);

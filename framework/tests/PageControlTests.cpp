@@ -54,14 +54,6 @@ protected:
         control->SetBounds(16, top, 200, 21);
         return control;
     }
-    bool ShowAndFocus(TControl* control) {
-        form->Show();
-        form->SetFocus();
-        Pump();
-        control->SetFocus();
-        Pump();
-        return GetFocus() == control->Handle();
-    }
     // Who has the focus after each of count presses of Tab.
     std::vector<HWND> TabWalk(int count, bool shift = false) {
         std::vector<HWND> seen;
@@ -140,7 +132,7 @@ TEST_F(PageControlTest, TheActivePageShowsInsideTheStripAndTakesTheMouse) {
 }
 
 TEST_F(PageControlTest, CtrlTabSwitchesPagesFromAnywhereInTheForm) {
-    if (!ShowAndFocus(discover))
+    if (!ShowAndFocus(form, discover))
         GTEST_SKIP() << "this display does not give windows the focus";
     struct Case {
         TControl* from;
@@ -168,7 +160,7 @@ TEST_F(PageControlTest, CtrlTabSwitchesPagesFromAnywhereInTheForm) {
 }
 
 TEST_F(PageControlTest, ArrowsOnTheFocusedStripSwitchPages) {
-    if (!ShowAndFocus(pages))
+    if (!ShowAndFocus(form, pages))
         GTEST_SKIP() << "this display does not give windows the focus";
     PressKey(pages->Handle(), VK_RIGHT);
     EXPECT_EQ(pages->ActivePage(), formatSheet);
@@ -180,7 +172,7 @@ TEST_F(PageControlTest, ArrowsOnTheFocusedStripSwitchPages) {
 }
 
 TEST_F(PageControlTest, TabReachesOnlyTheActivePagesControls) {
-    if (!ShowAndFocus(pages))
+    if (!ShowAndFocus(form, pages))
         GTEST_SKIP() << "this display does not give windows the focus";
     std::vector<HWND> expected = {remember->Handle(), discover->Handle(), ok->Handle(),
                                   cancel->Handle(), pages->Handle()};

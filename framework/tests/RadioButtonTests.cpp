@@ -56,14 +56,6 @@ protected:
         radio->OnClick = [this, caption](TObject*) { clicks.push_back(caption); };
         return radio;
     }
-    bool Focus(TControl* control) {
-        form->Show();
-        form->SetFocus();
-        Pump();
-        control->SetFocus();
-        Pump();
-        return GetFocus() == control->Handle();
-    }
     std::vector<TRadioButton*> TabStops(const std::vector<TRadioButton*>& group) {
         std::vector<TRadioButton*> stops;
         for (TRadioButton* radio : group)
@@ -85,7 +77,7 @@ protected:
 } // namespace
 
 TEST_F(RadioGroupTest, ArrowsMoveTheFocusAndTheCheckSkippingDisabledButtons) {
-    if (!Focus(choices[0]))
+    if (!ShowAndFocus(form, choices[0]))
         GTEST_SKIP() << "this display does not give windows the focus";
     struct Case {
         WORD key;
@@ -124,7 +116,7 @@ TEST_F(RadioGroupTest, AGroupIsOneTabStopEnteredAtItsCheckedButton) {
     EXPECT_EQ(TabStops(choices), std::vector<TRadioButton*>{choices[2]});
     EXPECT_EQ(TabStops(otherChoices), std::vector<TRadioButton*>{otherChoices[1]});
 
-    if (!Focus(before))
+    if (!ShowAndFocus(form, before))
         GTEST_SKIP() << "this display does not give windows the focus";
     std::vector<HWND> walk;
     for (int i = 0; i < 4; ++i) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "framework/Application.h"
+#include "framework/Control.h"
+#include "framework/Form.h"
 #include "base/WinApi.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +57,17 @@ protected:
             fw::Application().ProcessMessages();
         }
         return true;
+    }
+
+    // Shows form, gives control the focus and tells whether it has it (a
+    // display may refuse; tests then skip what needs the focus).
+    static bool ShowAndFocus(fw::TForm* form, fw::TControl* control) {
+        form->Show();
+        form->SetFocus();
+        Pump();
+        control->SetFocus();
+        Pump();
+        return GetFocus() == control->Handle();
     }
 
     // The thread's keyboard state as GetKeyState reports it.

@@ -64,26 +64,12 @@ void AddStatusPictures(TImageList* list) {
     }
 }
 
-HBITMAP NewArrowBitmap(bool up) {
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 16);
-    ReleaseDC(nullptr, screen);
-    if (!dc || !bitmap) {
-        if (dc)
-            DeleteDC(dc);
-        return bitmap;
-    }
-    HGDIOBJ original = SelectObject(dc, bitmap);
-    RECT all = {0, 0, 16, 16};
-    FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
-    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+void DrawArrow(TBitmap& bitmap, bool up) {
+    bitmap.SetSize(16, 16);
+    TCanvas* canvas = bitmap.Canvas();
+    Fill(canvas, clBtnFace, 0, 0, 16, 16);
     for (int row = 0; row < 6; row++) {
         int y = up ? 4 + row : 11 - row;
-        RECT line = {7 - row, y, 9 + row, y + 1};
-        FillRect(dc, &line, black);
+        Fill(canvas, clBlack, 7 - row, y, 9 + row, y + 1);
     }
-    SelectObject(dc, original);
-    DeleteDC(dc);
-    return bitmap;
 }

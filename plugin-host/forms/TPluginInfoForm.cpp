@@ -1,26 +1,13 @@
 #include "plugin-host/forms/TPluginInfoForm.h"
 
+#include "plugin-host/forms/DialogLayout.h"
+
 #include "framework/Application.h"
 #include "framework/Event.h"
 #include "framework/Screen.h"
 #include "framework/Types.h"
 
 using namespace fw;
-
-namespace {
-
-template <class T>
-T* Place(TControl* parent, TComponent* owner, int x, int y, int w, int h,
-         const std::string& text = std::string()) {
-    T* control = new T(owner);
-    control->SetParent(parent);
-    control->SetBounds(ScaleX(x), ScaleY(y), ScaleX(w), ScaleY(h));
-    if (!text.empty())
-        control->SetText(text);
-    return control;
-}
-
-} // namespace
 
 TPluginInfoForm::TPluginInfoForm(TComponent* owner, CPluginHandler& handler,
                                  IPluginHostEnvironment& environment)
@@ -31,36 +18,37 @@ TPluginInfoForm::TPluginInfoForm(TComponent* owner, CPluginHandler& handler,
     SetPosition(poOwnerFormCenter);
     SetClientSize(ScaleX(400), ScaleY(352));
 
-    FileGroup = Place<TGroupBox>(this, this, 8, 8, 384, 64, "File information:");
-    Label1 = Place<TLabel>(FileGroup, this, 12, 20, 60, 16, "Filename:");
-    PluginFilenameLbl = Place<TLabel>(FileGroup, this, 80, 20, 296, 16);
-    ValidityLbl = Place<TLabel>(FileGroup, this, 12, 40, 364, 16);
+    FileGroup = PlaceControl<TGroupBox>(this, this, 8, 8, 384, 64, "File information:");
+    Label1 = PlaceControl<TLabel>(FileGroup, this, 12, 20, 60, 16, "Filename:");
+    PluginFilenameLbl = PlaceControl<TLabel>(FileGroup, this, 80, 20, 296, 16);
+    ValidityLbl = PlaceControl<TLabel>(FileGroup, this, 12, 40, 364, 16);
 
-    PluginGroup = Place<TGroupBox>(this, this, 8, 80, 384, 224, "Plug-in information:");
-    EnabledCB = Place<TCheckBox>(PluginGroup, this, 12, 20, 120, 18, "Enabled");
-    Label6 = Place<TLabel>(PluginGroup, this, 12, 46, 160, 16, "Version:");
-    PluginVersionLbl = Place<TLabel>(PluginGroup, this, 180, 46, 196, 16);
-    Label2 = Place<TLabel>(PluginGroup, this, 12, 66, 160, 16, "Quillbox plug-in architecture:");
-    ArchitectureVersionLbl = Place<TLabel>(PluginGroup, this, 180, 66, 196, 16);
-    Label5 = Place<TLabel>(PluginGroup, this, 12, 86, 160, 16, "Type:");
-    TypeLbl = Place<TLabel>(PluginGroup, this, 180, 86, 196, 16);
-    Label3 = Place<TLabel>(PluginGroup, this, 12, 106, 160, 16, "Name:");
-    NameLbl = Place<TLabel>(PluginGroup, this, 180, 106, 196, 16);
-    Label4 = Place<TLabel>(PluginGroup, this, 12, 126, 160, 16, "Description:");
+    PluginGroup = PlaceControl<TGroupBox>(this, this, 8, 80, 384, 224, "Plug-in information:");
+    EnabledCB = PlaceControl<TCheckBox>(PluginGroup, this, 12, 20, 120, 18, "Enabled");
+    Label6 = PlaceControl<TLabel>(PluginGroup, this, 12, 46, 160, 16, "Version:");
+    PluginVersionLbl = PlaceControl<TLabel>(PluginGroup, this, 180, 46, 196, 16);
+    Label2 =
+        PlaceControl<TLabel>(PluginGroup, this, 12, 66, 160, 16, "Quillbox plug-in architecture:");
+    ArchitectureVersionLbl = PlaceControl<TLabel>(PluginGroup, this, 180, 66, 196, 16);
+    Label5 = PlaceControl<TLabel>(PluginGroup, this, 12, 86, 160, 16, "Type:");
+    TypeLbl = PlaceControl<TLabel>(PluginGroup, this, 180, 86, 196, 16);
+    Label3 = PlaceControl<TLabel>(PluginGroup, this, 12, 106, 160, 16, "Name:");
+    NameLbl = PlaceControl<TLabel>(PluginGroup, this, 180, 106, 196, 16);
+    Label4 = PlaceControl<TLabel>(PluginGroup, this, 12, 126, 160, 16, "Description:");
     DescriptionText = new TMemo(this);
     DescriptionText->SetBorder(false);
     DescriptionText->SetReadOnly(true);
     DescriptionText->SetParentColor(true);
     DescriptionText->SetParent(PluginGroup);
     DescriptionText->SetBounds(ScaleX(180), ScaleY(126), ScaleX(196), ScaleY(56));
-    SaveEventsLbl = Place<TLabel>(PluginGroup, this, 12, 196, 364, 16);
+    SaveEventsLbl = PlaceControl<TLabel>(PluginGroup, this, 12, 196, 364, 16);
 
-    RefreshBtn = Place<TButton>(this, this, 8, 316, 88, 26, "Refresh");
+    RefreshBtn = PlaceControl<TButton>(this, this, 8, 316, 88, 26, "Refresh");
     RefreshBtn->OnClick = fw::Bind(this, &TPluginInfoForm::RefreshBtnClick);
-    OkBtn = Place<TButton>(this, this, 216, 316, 84, 26, "OK");
+    OkBtn = PlaceControl<TButton>(this, this, 216, 316, 84, 26, "OK");
     OkBtn->SetDefault(true);
     OkBtn->SetModalResult(mrOk);
-    CancelBtn = Place<TButton>(this, this, 308, 316, 84, 26, "Cancel");
+    CancelBtn = PlaceControl<TButton>(this, this, 308, 316, 84, 26, "Cancel");
     CancelBtn->SetCancel(true);
     CancelBtn->SetModalResult(mrCancel);
 }

@@ -88,16 +88,19 @@ void TPluginManagerForm::FillPluginList() {
 }
 
 void TPluginManagerForm::FormResize(TObject*) {
-    int clientWidth = ClientWidth(), clientHeight = ClientHeight();
-    PluginList->SetBounds(PluginList->Left(), PluginList->Top(), clientWidth - 18,
-                          clientHeight - (ScaleY(28) + 17));
     int others = PluginList->Column(0)->Width() + PluginList->Column(1)->Width() +
                  PluginList->Column(3)->Width();
-    SManagerLayout layout = ManagerLayout(clientWidth, clientHeight, PluginList->ClientWidth(),
-                                          others, ScaleY(28), ScaleX(100));
-    PluginList->Column(2)->SetWidth(layout.descriptionWidth);
+    auto layout = [&] {
+        return ManagerLayout(ClientWidth(), ClientHeight(), PluginList->ClientWidth(), others,
+                             ScaleY(28), ScaleX(100));
+    };
+    SManagerLayout sized = layout();
+    PluginList->SetBounds(PluginList->Left(), PluginList->Top(), sized.listWidth, sized.listHeight);
+    // The description column fills the list's client width, which is known
+    // once the list has its new size.
+    PluginList->Column(2)->SetWidth(layout().descriptionWidth);
     for (TButton* b : {RefreshBtn, MenuShortcutKeysBtn, PluginInfoBtn})
-        b->SetTop(layout.buttonTop);
+        b->SetTop(sized.buttonTop);
 }
 
 void TPluginManagerForm::RefreshBtnClick(TObject*) {

@@ -1,5 +1,6 @@
 #include "plugin-host/forms/TPluginMenuForm.h"
 
+#include "plugin-host/forms/DialogLayout.h"
 #include "plugin-host/forms/StatusPictures.h"
 
 #include "framework/Event.h"
@@ -12,62 +13,38 @@
 
 using namespace fw;
 
-namespace {
-
-template <class T>
-T* Place(TControl* parent, TComponent* owner, int x, int y, int w, int h,
-         const std::string& text = std::string()) {
-    T* control = new T(owner);
-    control->SetParent(parent);
-    control->SetBounds(ScaleX(x), ScaleY(y), ScaleX(w), ScaleY(h));
-    if (!text.empty())
-        control->SetText(text);
-    return control;
-}
-
-// A picture button. The picture is handed to the button directly: a
-// framework bitmap stays selected into its canvas, where a button cannot
-// draw it from.
-void ShowPicture(TButton* button, HBITMAP picture) {
-    LONG style = GetWindowLongW(button->Handle(), GWL_STYLE);
-    SetWindowLongW(button->Handle(), GWL_STYLE, style | BS_BITMAP);
-    SendMessageW(button->Handle(), BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture));
-}
-
-} // namespace
-
 TPluginMenuForm::TPluginMenuForm(TComponent* owner, CPluginHandler& handler)
-    : TForm(owner), handler(handler), upPicture(nullptr), downPicture(nullptr), loading(false) {
+    : TForm(owner), handler(handler), loading(false) {
     SetCaption("Configure Plug-ins Menu");
     SetBorderStyle(bsDialog);
     SetBorderIcons(biSystemMenu);
     SetPosition(poOwnerFormCenter);
     SetClientSize(ScaleX(460), ScaleY(352));
 
-    MenuTV = Place<TTreeView>(this, this, 8, 8, 240, 304);
+    MenuTV = PlaceControl<TTreeView>(this, this, 8, 8, 240, 304);
     MenuTV->SetHideSelection(false);
     MenuTV->OnChange = fw::Bind(this, &TPluginMenuForm::MenuTVChange);
-    AllPluginCB = Place<TCheckBox>(this, this, 8, 322, 160, 20, "Show all plug-ins");
+    AllPluginCB = PlaceControl<TCheckBox>(this, this, 8, 322, 160, 20, "Show all plug-ins");
     AllPluginCB->OnClick = fw::Bind(this, &TPluginMenuForm::AllPluginCBClick);
-    upPicture = NewArrowBitmap(true);
-    downPicture = NewArrowBitmap(false);
-    MoveUpBtn = Place<TButton>(this, this, 256, 8, 28, 28);
-    ShowPicture(MoveUpBtn, upPicture);
+    DrawArrow(upPicture, true);
+    DrawArrow(downPicture, false);
+    MoveUpBtn = PlaceControl<TButton>(this, this, 256, 8, 28, 28);
+    MoveUpBtn->SetGlyph(&upPicture);
     MoveUpBtn->OnClick = fw::Bind(this, &TPluginMenuForm::MoveUpBtnClick);
-    MoveDownBtn = Place<TButton>(this, this, 256, 40, 28, 28);
-    ShowPicture(MoveDownBtn, downPicture);
+    MoveDownBtn = PlaceControl<TButton>(this, this, 256, 40, 28, 28);
+    MoveDownBtn->SetGlyph(&downPicture);
     MoveDownBtn->OnClick = fw::Bind(this, &TPluginMenuForm::MoveDownBtnClick);
 
-    KeyGroup = Place<TGroupBox>(this, this, 292, 8, 160, 200, "Shortcut key:");
-    NoneRB = Place<TRadioButton>(KeyGroup, this, 10, 20, 140, 18, "None");
-    CtrlRB = Place<TRadioButton>(KeyGroup, this, 10, 44, 60, 18, "Ctrl+");
-    CtrlAltCB = Place<TCheckBox>(KeyGroup, this, 70, 44, 60, 18, "Alt+");
-    CtrlKeyList = Place<TComboBox>(KeyGroup, this, 28, 66, 80, 22);
+    KeyGroup = PlaceControl<TGroupBox>(this, this, 292, 8, 160, 200, "Shortcut key:");
+    NoneRB = PlaceControl<TRadioButton>(KeyGroup, this, 10, 20, 140, 18, "None");
+    CtrlRB = PlaceControl<TRadioButton>(KeyGroup, this, 10, 44, 60, 18, "Ctrl+");
+    CtrlAltCB = PlaceControl<TCheckBox>(KeyGroup, this, 70, 44, 60, 18, "Alt+");
+    CtrlKeyList = PlaceControl<TComboBox>(KeyGroup, this, 28, 66, 80, 22);
     CtrlKeyList->SetDropDownCount(12);
-    FnRB = Place<TRadioButton>(KeyGroup, this, 10, 100, 140, 18, "Function");
-    FnCtrlCB = Place<TCheckBox>(KeyGroup, this, 28, 122, 60, 18, "Ctrl+");
-    FnShiftCB = Place<TCheckBox>(KeyGroup, this, 90, 122, 60, 18, "Shift+");
-    FnKeyList = Place<TComboBox>(KeyGroup, this, 28, 144, 80, 22);
+    FnRB = PlaceControl<TRadioButton>(KeyGroup, this, 10, 100, 140, 18, "Function");
+    FnCtrlCB = PlaceControl<TCheckBox>(KeyGroup, this, 28, 122, 60, 18, "Ctrl+");
+    FnShiftCB = PlaceControl<TCheckBox>(KeyGroup, this, 90, 122, 60, 18, "Shift+");
+    FnKeyList = PlaceControl<TComboBox>(KeyGroup, this, 28, 144, 80, 22);
     FnKeyList->SetDropDownCount(12);
     NoneRB->OnClick = fw::Bind(this, &TPluginMenuForm::NoneRBClick);
     CtrlRB->OnClick = fw::Bind(this, &TPluginMenuForm::CtrlRBClick);
@@ -82,10 +59,10 @@ TPluginMenuForm::TPluginMenuForm(TComponent* owner, CPluginHandler& handler)
     }
     NoneRB->SetChecked(true);
 
-    OkBtn = Place<TButton>(this, this, 276, 318, 84, 26, "OK");
+    OkBtn = PlaceControl<TButton>(this, this, 276, 318, 84, 26, "OK");
     OkBtn->SetDefault(true);
     OkBtn->SetModalResult(mrOk);
-    CancelBtn = Place<TButton>(this, this, 368, 318, 84, 26, "Cancel");
+    CancelBtn = PlaceControl<TButton>(this, this, 368, 318, 84, 26, "Cancel");
     CancelBtn->SetCancel(true);
     CancelBtn->SetModalResult(mrCancel);
 
@@ -93,12 +70,9 @@ TPluginMenuForm::TPluginMenuForm(TComponent* owner, CPluginHandler& handler)
 }
 
 TPluginMenuForm::~TPluginMenuForm() {
-    // The buttons let go of the pictures before they are deleted.
-    for (TButton* button : {MoveUpBtn, MoveDownBtn})
-        if (button->HandleAllocated())
-            SendMessageW(button->Handle(), BM_SETIMAGE, IMAGE_BITMAP, 0);
-    DeleteObject(upPicture);
-    DeleteObject(downPicture);
+    // The pictures go before the buttons, which are destroyed with the form.
+    MoveUpBtn->SetGlyph(nullptr);
+    MoveDownBtn->SetGlyph(nullptr);
 }
 
 void TPluginMenuForm::BuildTree() {

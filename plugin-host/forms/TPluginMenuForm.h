@@ -5,6 +5,7 @@
 
 #include "plugin-host/forms/PluginMenuModel.h"
 
+#include "framework/Bitmap.h"
 #include "framework/Button.h"
 #include "framework/CheckBox.h"
 #include "framework/ComboBox.h"
@@ -65,7 +66,7 @@ private:
     std::vector<fw::TTreeNode*> treeNodes;
     std::vector<uint8_t> offeredLetters;
     std::vector<uint32_t> offeredFunctions;
-    HBITMAP upPicture, downPicture;
+    fw::TBitmap upPicture, downPicture;
     // The controls are being set from the selection: their handlers change
     // nothing.
     bool loading;

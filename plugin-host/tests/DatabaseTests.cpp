@@ -59,15 +59,9 @@ public:
             ends->push_back(w.Get().size());
         return w.Take();
     }
-    void WriteFiles(const std::vector<uint8_t>& plugins, const std::vector<uint8_t>& list) {
-        CreateDirectoryW(environment.roamingFolder.c_str(), nullptr);
-        CreateDirectoryW(environment.localFolder.c_str(), nullptr);
-        ASSERT_TRUE(WriteBytes(RoamingFile(), plugins));
-        ASSERT_TRUE(WriteBytes(LocalFile(), list));
-    }
     std::unique_ptr<CPluginHandler> Load(const std::vector<uint8_t>& plugins,
                                          const std::vector<uint8_t>& list) {
-        WriteFiles(plugins, list);
+        WriteDatabase(plugins, list);
         std::unique_ptr<CPluginHandler> handler;
         EXPECT_NO_THROW(handler = StartHandler(false));
         return handler;
@@ -145,7 +139,7 @@ TEST_F(Database, OnePluginIsWrittenBackByteForByte) {
 }
 
 TEST_F(Database, RichStateSurvivesSaveAndLoad) {
-    WriteFiles(GoldenPlugins(), {});
+    WriteDatabase(GoldenPlugins(), {});
     Install(L"good03menu", L"Menu");
     Install(L"good02save", L"Saver", true);
     Install(L"nomenudata", L"Bad");
@@ -232,6 +226,19 @@ TEST_F(Database, DamageNeverStopsTheProgram) {
         auto handler = Load(p, l);
         ASSERT_TRUE(handler);
         EXPECT_TRUE(InvariantsHold(*handler));
+        // What was kept is written back and read again unchanged.
+        handler->SavePluginList();
+        std::vector<uint8_t> savedP = ReadBytes(RoamingFile()), savedL = ReadBytes(LocalFile());
+        int all = handler->GetAllPlugins()._GetCount(),
+            local = handler->GetLocalPlugins()._GetCount();
+        handler.reset();
+        auto again = StartHandler(false);
+        EXPECT_TRUE(InvariantsHold(*again));
+        EXPECT_EQ(all, again->GetAllPlugins()._GetCount());
+        EXPECT_EQ(local, again->GetLocalPlugins()._GetCount());
+        again->SavePluginList();
+        EXPECT_EQ(savedL.size(), ReadBytes(LocalFile()).size());
+        EXPECT_EQ(savedP.size(), ReadBytes(RoamingFile()).size());
     }
 }
 
@@ -425,6 +432,40 @@ TEST_F(Database, HostileFilesAreReadSafely) {
          [](CPluginHandler& h) {
              EXPECT_EQ(0u, Plugin(h, L"A")->GetVersions()[0]->useCount);
              EXPECT_EQ(1, h.GetPluginOrder()._GetCount());
+         }},
+        {"a local version stored at use count 0",
+         [](CByteWriter& p, CByteWriter& l) {
+             p.U32(1);
+             Str(p, L"A");
+             p.U32(0);
+             p.U32(1);
+             Version(p, 0, false, 1, 0, 0, 3, L"A", L"", nullptr, false, {});
+             l.U32(1);
+             ValidRecord(l, L"A", 1, 0, true);
+         },
+         1, 1,
+         [](CPluginHandler& h) { EXPECT_EQ(1u, Plugin(h, L"A")->GetLocalVersion()->useCount); }},
+        {"local plug-ins without an order index",
+         [](CByteWriter& p, CByteWriter& l) {
+             p.U32(3);
+             Simple(p, L"A", NONE);
+             Simple(p, L"B", 0);
+             Str(p, L"C");
+             p.U32(NONE);
+             p.U32(0);
+             l.U32(3);
+             ValidRecord(l, L"A", 1, 0, true);
+             ValidRecord(l, L"B", 1, 0, true);
+             Str(l, L"C");
+             l.U8(1);
+             l.U32(3);
+         },
+         3, 3,
+         [](CPluginHandler& h) {
+             tlib::TFastArray<CPluginInstance*> order = h.GetPluginOrder();
+             ASSERT_EQ(3, order._GetCount());
+             EXPECT_EQ(Plugin(h, L"B"), order[0]);
+             EXPECT_EQ(2, h.GetMenuPlugins()._GetCount());
          }},
         {"a name no folder entry could have",
          [](CByteWriter& p, CByteWriter& l) {

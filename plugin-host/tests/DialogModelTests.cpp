@@ -36,10 +36,7 @@ public:
         l.U32(7);
         ValidRecord(l, L"Gamma", 2, 0, false);
         ValidRecord(l, L"Delta", 1, 0, true);
-        CreateDirectoryW(environment.roamingFolder.c_str(), nullptr);
-        CreateDirectoryW(environment.localFolder.c_str(), nullptr);
-        WriteBytes(RoamingFile(), p.Get());
-        WriteBytes(LocalFile(), l.Get());
+        WriteDatabase(p.Get(), l.Get());
         return StartHandler(false);
     }
 };

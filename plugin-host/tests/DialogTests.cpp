@@ -114,10 +114,7 @@ TEST_F(Dialogs, StoredVersionRowShowsPicture4) {
     p.U32(1);
     Simple(p, L"Other", NONE);
     l.U32(0);
-    CreateDirectoryW(environment.roamingFolder.c_str(), nullptr);
-    CreateDirectoryW(environment.localFolder.c_str(), nullptr);
-    WriteBytes(RoamingFile(), p.Get());
-    WriteBytes(LocalFile(), l.Get());
+    WriteDatabase(p.Get(), l.Get());
     handler = StartHandler(false);
     Open();
     ASSERT_EQ(1, manager->PluginList->ItemCount());

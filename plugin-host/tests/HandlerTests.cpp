@@ -324,8 +324,23 @@ TEST_F(Handler, RandomSequencesKeepTheInvariants) {
                 }
                 break;
             case 3:
-                if (p && p->IsEnabled())
+                if (p && p->IsEnabled()) {
+                    // Half the clicks pump messages inside their first call
+                    // (Initialise when the click loads the plug-in), and
+                    // Unload is pressed there.
+                    bool nested = rng() % 2;
+                    factory.inside = [&, nested](const std::string&, const std::string&) mutable {
+                        if (!nested)
+                            return;
+                        nested = false;
+                        ErrorOf([&] {
+                            CPluginUpdateBlock block(*handler);
+                            handler->Discover(p);
+                        });
+                    };
                     p->MenuCommand(nullptr);
+                    factory.inside = nullptr;
+                }
                 break;
             case 4:
                 if (p && p->IsLocal()) {

@@ -110,6 +110,14 @@ void HostTest::Install(const std::wstring& fixture, const std::wstring& name, bo
     }
 }
 
+void HostTest::WriteDatabase(const std::vector<uint8_t>& plugins,
+                             const std::vector<uint8_t>& list) {
+    CreateDirectoryW(environment.roamingFolder.c_str(), nullptr);
+    CreateDirectoryW(environment.localFolder.c_str(), nullptr);
+    ASSERT_TRUE(WriteBytes(RoamingFile(), plugins));
+    ASSERT_TRUE(WriteBytes(LocalFile(), list));
+}
+
 void HostTest::Uninstall(const std::wstring& name) {
     DeleteFileW((PluginsFolder() + name + L".dll").c_str());
     RemoveTree(PluginsFolder() + name);

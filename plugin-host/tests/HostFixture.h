@@ -91,6 +91,8 @@ public:
     // Copies fixture `fixture` in as plug-in `name`, in file or folder form.
     void Install(const std::wstring& fixture, const std::wstring& name, bool folderForm = false);
     void Uninstall(const std::wstring& name);
+    // Writes Plugin.dat and PluginList.dat as given, creating their folders.
+    void WriteDatabase(const std::vector<uint8_t>& plugins, const std::vector<uint8_t>& list);
     // Moves the library's last-write time on by `seconds`.
     void Touch(const std::wstring& path, int seconds = 10);
     std::unique_ptr<CPluginHandler> NewHandler(IPluginFileSystem* fileSystem = nullptr);

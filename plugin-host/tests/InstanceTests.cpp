@@ -48,6 +48,7 @@ public:
         return out;
     }
     int stamp = 0;
+    CPluginHandler* handler_ = nullptr;
 };
 
 using V = std::vector<std::string>;
@@ -343,6 +344,29 @@ TEST_F(Instances, NoUnloadUnderALiveCall) {
     tool->ReleaseHold();
     EXPECT_EQ(2, factory.Count("Tool", "Close"));
     EXPECT_FALSE(GetModuleHandleW(path.c_str()));
+}
+
+TEST_F(Instances, UnloadPressedWhileLoadingLeavesNoCallBehind) {
+    // Initialise pumps messages, and Unload is pressed meanwhile: the load
+    // succeeds, the pending unload runs as Initialise returns, and the
+    // click and the document calls that follow never reach a plug-in whose
+    // interface is gone.
+    Install(L"good03menu", L"Tool");
+    factory.inside = [&](const std::string&, const std::string& call) {
+        if (call == "Initialise") {
+            CPluginUpdateBlock block(*handler_);
+            EXPECT_FALSE(handler_->Discover(Plugin(*handler_, L"Tool")));
+        }
+    };
+    auto handler = StartHandler();
+    handler_ = handler.get();
+    CPluginInstance* tool = Plugin(*handler, L"Tool");
+    EXPECT_EQ(PLUGIN_DONE, tool->MenuCommand(nullptr));
+    EXPECT_EQ(1, factory.Count("Tool", "Close"));
+    EXPECT_EQ(0, factory.Count("Tool", "MenuCommand"));
+    EXPECT_FALSE(tool->HasModule());
+    EXPECT_EQ(0, factory.live);
+    EXPECT_TRUE(InvariantsHold(*handler));
 }
 
 TEST_F(Instances, FailedDeferredCloseDisablesThePlugin) {

@@ -133,6 +133,7 @@ TEST(Loader, ChangedResourcesGiveTheirReasons) {
         const wchar_t* resource;
         std::vector<uint8_t> bytes;
         uint32_t reason;
+        const wchar_t* type = RT_RCDATA;
     } rows[] = {
         {"MenuType 2", L"MENUTYPE", word({2}), 7},
         {"MenuType of 2 bytes", L"MENUTYPE", {1, 0}, 7},
@@ -156,13 +157,21 @@ TEST(Loader, ChangedResourcesGiveTheirReasons) {
         {"SaveEvents 2", L"SAVEEVENTS", word({2}), 16},
         {"SaveEvents of 2 bytes", L"SAVEEVENTS", {1, 0}, 16},
         {"VersionInfo of 4 bytes", L"VERSIONINFO", word({1}), 19},
+        // Strings 0-15 are one block of counted strings; a count must not
+        // lead past the block's end.
+        {"string 0 longer than its block", MAKEINTRESOURCEW(1), {0xFF, 0xFF}, 3, RT_STRING},
+        {"string 1 longer than its block, captions behind it",
+         MAKEINTRESOURCEW(1),
+         {1, 0, 'N', 0, 0xFF, 0xFF},
+         11,
+         RT_STRING},
     };
     CTempFolder temp;
     int n = 0;
     for (const auto& row : rows) {
         std::wstring path = temp.Path() + L"changed" + std::to_wstring(n++) + L".dll";
         CopyFixture(L"good03menu", path);
-        ASSERT_TRUE(ReplaceResource(path, row.resource, row.bytes)) << row.what;
+        ASSERT_TRUE(ReplaceResource(path, row.resource, row.bytes, row.type)) << row.what;
         EXPECT_EQ(row.reason, Examine(path).reason) << row.what;
     }
 }

@@ -99,12 +99,11 @@ void CopyFixture(const std::wstring& name, const std::wstring& target) {
 }
 
 bool ReplaceResource(const std::wstring& path, const wchar_t* name,
-                     const std::vector<uint8_t>& bytes) {
+                     const std::vector<uint8_t>& bytes, const wchar_t* type) {
     HANDLE update = BeginUpdateResourceW(path.c_str(), FALSE);
     if (!update)
         return false;
-    BOOL ok = UpdateResourceW(update, MAKEINTRESOURCEW(10), name,
-                              MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
+    BOOL ok = UpdateResourceW(update, type, name, MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
                               const_cast<uint8_t*>(bytes.data()), static_cast<DWORD>(bytes.size()));
     return EndUpdateResourceW(update, !ok) && ok;
 }

@@ -34,9 +34,10 @@ std::vector<uint8_t> ReadBytes(const std::wstring& path);
 bool FileExists(const std::wstring& path);
 // Copies fixture `name`.dll to `target` (a full path).
 void CopyFixture(const std::wstring& name, const std::wstring& target);
-// Replaces (or adds) RCDATA resource `name` of the library at `path`.
+// Replaces (or adds) resource `name` of type `type` (RCDATA unless said) of
+// the library at `path`.
 bool ReplaceResource(const std::wstring& path, const wchar_t* name,
-                     const std::vector<uint8_t>& bytes);
+                     const std::vector<uint8_t>& bytes, const wchar_t* type = RT_RCDATA);
 
 // Menu data described abstractly and encoded in either form.
 struct SItemSpec {

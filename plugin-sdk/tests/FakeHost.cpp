@@ -147,6 +147,8 @@ void __cdecl ReplaceLines(const SBlockReplaceLines* b) {
 int32_t __cdecl MessageBox(SObjectHandle h, SPluginString text, uint32_t) {
     H().Log(pfMessageBox, h);
     H().boxes.push_back(W(text));
+    if (H().duringBox)
+        H().duringBox();
     return 1;
 }
 bool __cdecl IsMenuItemChecked(SObjectHandle h, SPluginString item) {

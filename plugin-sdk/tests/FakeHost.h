@@ -8,6 +8,7 @@
 #include "plugin-host/abi/PluginAbi.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -66,6 +67,8 @@ public:
     int badFrees = 0;
     int modifyDepth = 0;
     bool failStart = false; // StartBackgroundOperation raises
+    // Runs inside MessageBox, as the box's message loop runs other work.
+    std::function<void()> duringBox;
 
     int CountCalls(int function) const;
     int CountCalls(int function, uint32_t objectId) const;

@@ -348,6 +348,66 @@ TEST_F(KitTest, DeleteDuringARunningOperationDefersTheFreeingToIt) {
     CloseHandle(deleted);
 }
 
+// An operation that fails after the host deleted its document: the kit must
+// free the operation while the document and its wrappers still exist, as
+// it does when the operation returns normally, so that the operation's own
+// destructor may still use what it was given.
+TEST_F(KitTest, AFailingOperationIsFreedBeforeTheDeletedDocument) {
+    class RecordingOperation : public QPlugin::IBackgroundOperation {
+    public:
+        RecordingOperation(HANDLE started, HANDLE deleted, int* documentsAtDestruction)
+            : started(started), deleted(deleted), documentsAtDestruction(documentsAtDestruction) {}
+        ~RecordingOperation() override { *documentsAtDestruction = Script().documentsAlive; }
+        void Run(HANDLE, QPlugin::CQBEditorAsync*, QPlugin::CQBDocumentAsync*) override {
+            SetEvent(started);
+            WaitForSingleObject(deleted, 10000);
+            throw QPlugin::CQException(L"Stopped after the delete");
+        }
+
+    private:
+        HANDLE started;
+        HANDLE deleted;
+        int* documentsAtDestruction;
+    };
+
+    PluginDocumentCreate(Key, DocHandle);
+    HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE deleted = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    int documentsAtDestruction = -1;
+    auto* op = new RecordingOperation(started, deleted, &documentsAtDestruction);
+    SBackgroundOperationData data = {static_cast<uint32_t>(reinterpret_cast<uintptr_t>(op)),
+                                     nullptr};
+    std::wstring raised;
+    std::thread worker([&] { raised = HostErrorOf([&] { Event(deBackgroundOperation, &data); }); });
+    ASSERT_EQ(WaitForSingleObject(started, 10000), WAIT_OBJECT_0);
+    PluginDocumentDelete(Key);
+    SetEvent(deleted);
+    worker.join();
+    EXPECT_EQ(raised, L"Invoke error");
+    EXPECT_EQ(documentsAtDestruction, 1) << "the operation outlived its document";
+    EXPECT_EQ(Script().documentsAlive.load(), 0);
+    CloseHandle(started);
+    CloseHandle(deleted);
+}
+
+// A box shown from an event runs a message loop in which the host may close
+// the document and delete it: the document object and its wrappers must
+// last until the event has returned.
+TEST_F(KitTest, DeleteInsideAnEventsMessageLoopDefersTheFreeingToTheEvent) {
+    host.lines = {L"a", L"b"};
+    PluginDocumentCreate(Key, DocHandle);
+    long liveBefore = QPlugin::CObject::LiveCount();
+    host.duringBox = [&] {
+        host.duringBox = nullptr;
+        PluginDocumentDelete(Key);
+    };
+    Click(L"box-then-read");
+    EXPECT_EQ(Script().log, std::vector<std::wstring>{L"after the box: 1 alive, 2 lines"});
+    EXPECT_EQ(Script().documentsAlive.load(), 0);
+    EXPECT_EQ(QPlugin::CObject::LiveCount(), liveBefore - 5);
+    EXPECT_EQ(QPlugin::GetPluginManager()->GetDocumentCount(), 0);
+}
+
 TEST_F(KitTest, WorkerLookUpsWhileTheUserInterfaceThreadCreatesAndDeletes) {
     PluginDocumentCreate(Key, DocHandle);
     std::atomic<bool> stop{false};

@@ -55,6 +55,13 @@ public:
             window->MessageBox(tlib::TString(4, L"Done"), 0x30);
             return;
         }
+        if (name == L"box-then-read") {
+            // The host may close the document while the box is up.
+            window->MessageBox(tlib::TString(4, L"Wait"), 0x30);
+            Script().Add(L"after the box: " + std::to_wstring(Script().documentsAlive.load()) +
+                         L" alive, " + std::to_wstring(document->GetNumLines()) + L" lines");
+            return;
+        }
         if (name == L"start") {
             editor->StartBackgroundOperation(
                 std::unique_ptr<QPlugin::IBackgroundOperation>(new TestOperation(

@@ -11,7 +11,8 @@ focus "f.txt - Quillbox"
 sleep 0.5
 printf 'changed outside\n' >"$E2E_TMP/docs/f.txt"
 wait_title "Quillbox"
-drive texts "Quillbox" | tr -d '\r' | grep -q 'f.txt - Modified' || fail "dialog text"
+texts=$(drive texts "Quillbox" | tr -d '\r')
+echo "$texts" | grep -qx 'f.txt' && echo "$texts" | grep -qx 'Modified' || fail "dialog text"
 drive click "Quillbox" "OK" || fail "no OK"
 wait_gone "Quillbox"
 keys "f.txt - Quillbox" ctrl+Home

@@ -14,6 +14,9 @@
 //                                           ignored) of that window
 //   qbdrive close <caption>                 posts WM_CLOSE to it
 //   qbdrive activate <caption>              makes it the foreground window
+//   qbdrive point <caption> <class> <x> <y> the screen position of the point
+//                                           (x, y) in the client area of its
+//                                           first child of that class
 //   qbdrive kill <caption>                  ends the process that owns it
 //   qbdrive killapp <title>                 ends the process whose hidden
 //                                           application window has the title
@@ -331,6 +334,21 @@ int wmain(int argc, wchar_t** argv) {
             }
             Sleep(50);
         }
+    }
+    if (command == L"point") {
+        if (argc < 6)
+            return 2;
+        HWND window = WaitFor(caption, 5000);
+        if (!window)
+            return 1;
+        HWND child = FindWindowExW(window, nullptr, argv[3], nullptr);
+        if (!child)
+            return 1;
+        POINT p = {static_cast<LONG>(wcstol(argv[4], nullptr, 10)),
+                   static_cast<LONG>(wcstol(argv[5], nullptr, 10))};
+        ClientToScreen(child, &p);
+        std::printf("%ld %ld\n", p.x, p.y);
+        return 0;
     }
     if (command == L"activate") {
         HWND window = WaitFor(caption, 5000);

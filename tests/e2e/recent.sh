@@ -36,4 +36,15 @@ wait_title "c.txt - Quillbox"
 wait_gone "Quillbox"
 keys "c.txt - Quillbox" alt+f p 2
 wait_title "b.txt - Quillbox"
+
+# A double-click on the welcome window's first entry (b.txt, the most
+# recent) raises its window; the welcome window hides again.
+start_in "$E2E_TMP/docs"
+wait_title "Quillbox"
+focus "Quillbox"
+read -r x y < <(drive point "Quillbox" ListBox 20 6 | tr -d '\r')
+[ -n "$y" ] || fail "no list box"
+xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1
+wait_gone "Quillbox"
+drive activate "b.txt - Quillbox" || fail "b.txt not raised"
 echo "PASS $E2E_NAME"

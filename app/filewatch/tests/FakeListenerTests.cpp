@@ -1,6 +1,7 @@
 // The listener against the fake file system: change records, empty reads,
 // failures and completions arrive exactly when each test says.
 #include "CFakeFileWatchSystem.h"
+#include "app/filewatch/CErrorTextCopies.h"
 #include "CTestWindow.h"
 
 #include <gtest/gtest.h>
@@ -509,11 +510,22 @@ TEST(FileChangeListenerKeys, CallbacksAreEqualByObjectAndMethod) {
     EXPECT_NE(xf, yf);
 }
 
-TEST(FileChangeListenerKeys, ErrorTextIsTakenOnceAndNullIsSafe) {
+TEST(FileChangeListenerKeys, OnlyErrorTextsTheWorkerPostedAreTakenAndEachOnce) {
     EXPECT_TRUE(CFileChangeListener::TakeErrorText(0, 0).IsEmpty());
-    wchar_t* copy = new wchar_t[4]{L'a', L'b', L'c', 0};
-    EXPECT_STREQ(L"abc",
-                 CFileChangeListener::TakeErrorText(reinterpret_cast<WPARAM>(copy), 3).GetData());
+
+    // Another program may post the error message with any wParam: an address
+    // the listener never handed out is neither read nor freed.
+    wchar_t forged[4] = {L'a', L'b', L'c', 0};
+    EXPECT_TRUE(CFileChangeListener::TakeErrorText(reinterpret_cast<WPARAM>(forged), 3).IsEmpty());
+    EXPECT_STREQ(L"abc", forged);
+
+    size_t length = 0;
+    const wchar_t* copy = CErrorTextCopies::Make(L"Watching failed", &length);
+    EXPECT_EQ(length, 15u);
+    EXPECT_STREQ(L"Watching failed",
+                 CFileChangeListener::TakeErrorText(reinterpret_cast<WPARAM>(copy), 15).GetData());
+    // The same message again (the copy is gone by now) gives nothing.
+    EXPECT_TRUE(CFileChangeListener::TakeErrorText(reinterpret_cast<WPARAM>(copy), 15).IsEmpty());
 }
 
 } // namespace

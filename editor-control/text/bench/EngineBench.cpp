@@ -4,7 +4,7 @@
 // The engine runs as in the control: with the frame renderer, whose frames
 // the painter would flush after each command (the flush is timed apart), and
 // a fixed character cell.
-#include "BenchSupport.h"
+#include "TextBenchSupport.h"
 
 #include "editor-control/text/CCellMetrics.h"
 #include "editor-control/text/CText.h"
@@ -113,20 +113,20 @@ void RunEngineBench(bool quick) {
         }
     }
 
-    const double copy = Median(copies);
+    const SStats copy = Stats(copies);
     std::string n = std::to_string(lines);
-    Report("Tab on " + n + " selected lines", Median(tab) * 1e3, "ms", "memcpy of the whole text",
+    Report("Tab on " + n + " selected lines", Stats(tab) * 1e3, "ms", "memcpy of the whole text",
            copy * 1e3, 3);
-    Report("  its Undo", Median(tabUndo) * 1e3, "ms", "memcpy of the whole text", copy * 1e3, 3);
-    Report("Shift+Tab on " + n + " selected lines", Median(shiftTab) * 1e3, "ms",
+    Report("  its Undo", Stats(tabUndo) * 1e3, "ms", "memcpy of the whole text", copy * 1e3, 3);
+    Report("Shift+Tab on " + n + " selected lines", Stats(shiftTab) * 1e3, "ms",
            "memcpy of the whole text", copy * 1e3, 3);
-    Report("  its Undo", Median(shiftTabUndo) * 1e3, "ms", "memcpy of the whole text", copy * 1e3,
+    Report("  its Undo", Stats(shiftTabUndo) * 1e3, "ms", "memcpy of the whole text", copy * 1e3,
            3);
-    Report("  of which CText::Replace of the block alone", Median(replaceAlone) * 1e3, "ms",
+    Report("  of which CText::Replace of the block alone", Stats(replaceAlone) * 1e3, "ms",
            "memcpy of the whole text", copy * 1e3, 0);
-    Report("  and each copy of the block for the undo record", Median(copyRange) * 1e3, "ms",
+    Report("  and each copy of the block for the undo record", Stats(copyRange) * 1e3, "ms",
            "memcpy of the whole text", copy * 1e3, 0);
-    Report("  frame flush after Tab (painter's share)", Median(flush) * 1e3, "ms",
+    Report("  frame flush after Tab (painter's share)", Stats(flush) * 1e3, "ms",
            "memcpy of the whole text", copy * 1e3, 0);
     Note("(Tab writes three new buffers of the text's size: the block, which the undo record");
     Note(" keeps, the undo record's copy of the old lines, and the text's own grown buffer;");

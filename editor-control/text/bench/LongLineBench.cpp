@@ -8,7 +8,7 @@
 // lines (the widest line shrinking must not rescan them), and for
 // information the middle of the line, a line with tabs, and the first
 // keystroke, which loads the line into the edit buffer.
-#include "BenchSupport.h"
+#include "TextBenchSupport.h"
 
 #include "editor-control/text/CCellMetrics.h"
 #include "editor-control/text/CText.h"
@@ -29,7 +29,7 @@ enum EKey { kType, kBackspace, kDelete };
 // The median of keystrokes presses of key at (column, line), after one
 // untimed keystroke there (the first loads the line into the edit buffer).
 // *first receives that first keystroke's time.
-double KeystrokeMedian(const std::wstring& doc, int line, int column, EKey key, int keystrokes,
+SStats KeystrokeMedian(const std::wstring& doc, int line, int column, EKey key, int keystrokes,
                        double* first = nullptr) {
     SEngine e(doc);
     CTextEditor& ed = e.editor;
@@ -60,7 +60,7 @@ double KeystrokeMedian(const std::wstring& doc, int line, int column, EKey key, 
         times.push_back(Now() - t0);
         e.renderer.FlushFrames();
     }
-    return Median(times);
+    return Stats(times);
 }
 
 // Lines of program text, as a short-line document.
@@ -92,15 +92,15 @@ void RunLongLineBench(bool quick) {
     for (size_t i = 500; i + 1 < tabbed.size(); i += 1000)
         tabbed[i] = L'\t';
 
-    double shortType = KeystrokeMedian(shortDoc, 1000, 20, kType, keystrokes);
+    SStats shortType = KeystrokeMedian(shortDoc, 1000, 20, kType, keystrokes);
     double firstKey = 0;
-    double startType = KeystrokeMedian(longDoc, 0, 10, kType, keystrokes, &firstKey);
-    double endType = KeystrokeMedian(longDoc, 0, n - 10, kType, keystrokes);
-    double middleType = KeystrokeMedian(longDoc, 0, n / 2, kType, keystrokes);
-    double tabbedType = KeystrokeMedian(tabbed, 0, n - 10, kType, keystrokes);
-    double shortBack = KeystrokeMedian(shortDoc, 1000, shortEnd + 3, kBackspace, deletes);
-    double endBack = KeystrokeMedian(longDoc, 0, n, kBackspace, deletes);
-    double startDelete = KeystrokeMedian(longDoc, 0, 10, kDelete, deletes);
+    SStats startType = KeystrokeMedian(longDoc, 0, 10, kType, keystrokes, &firstKey);
+    SStats endType = KeystrokeMedian(longDoc, 0, n - 10, kType, keystrokes);
+    SStats middleType = KeystrokeMedian(longDoc, 0, n / 2, kType, keystrokes);
+    SStats tabbedType = KeystrokeMedian(tabbed, 0, n - 10, kType, keystrokes);
+    SStats shortBack = KeystrokeMedian(shortDoc, 1000, shortEnd + 3, kBackspace, deletes);
+    SStats endBack = KeystrokeMedian(longDoc, 0, n, kBackspace, deletes);
+    SStats startDelete = KeystrokeMedian(longDoc, 0, 10, kDelete, deletes);
     longDoc.clear();
     tabbed.clear();
 
@@ -108,8 +108,8 @@ void RunLongLineBench(bool quick) {
     const int many = quick ? 100000 : 1000000;
     std::wstring manyDoc = ShortLines(many / 2) + longLine + L"\n" + ShortLines(many / 2);
     longLine.clear();
-    double manyType = KeystrokeMedian(manyDoc, many / 2, n - 10, kType, keystrokes);
-    double manyBack = KeystrokeMedian(manyDoc, many / 2, n, kBackspace, deletes);
+    SStats manyType = KeystrokeMedian(manyDoc, many / 2, n - 10, kType, keystrokes);
+    SStats manyBack = KeystrokeMedian(manyDoc, many / 2, n, kBackspace, deletes);
 
     const std::string base = "keystroke on a short line";
     const std::string baseBack = "Backspace on a short line";

@@ -8,7 +8,7 @@
 // after a line never moves and what is left is the engine's own share. The
 // same edits on the text alone, without the engine and its undo record, are
 // the baseline.
-#include "BenchSupport.h"
+#include "TextBenchSupport.h"
 
 #include "editor-control/text/CCellMetrics.h"
 #include "editor-control/text/CText.h"
@@ -52,10 +52,10 @@ void ReplaceAll(CText& text, const std::vector<tlib::TString>& lines, int count,
 }
 
 struct SFigures {
-    double block = 0; // the edits inside BeginOperation .. EndOperation
-    double flush = 0; // the renderer's frames afterwards
-    double undo = 0;
-    double redo = 0;
+    SStats block; // the edits inside BeginOperation .. EndOperation
+    SStats flush; // the renderer's frames afterwards
+    SStats undo;
+    SStats redo;
 };
 
 SFigures TimeEngine(const std::wstring& doc, const std::vector<tlib::TString>& lines, int count,
@@ -94,10 +94,10 @@ SFigures TimeEngine(const std::wstring& doc, const std::vector<tlib::TString>& l
         renderer.FlushFrames();
         text.reset();
     }
-    return {Median(block), Median(flush), Median(undo), Median(redo)};
+    return {Stats(block), Stats(flush), Stats(undo), Stats(redo)};
 }
 
-double TimeTextAlone(const std::wstring& doc, const std::vector<tlib::TString>& lines, int count,
+SStats TimeTextAlone(const std::wstring& doc, const std::vector<tlib::TString>& lines, int count,
                      bool up, int runs) {
     std::vector<double> times;
     CQuietHandler quiet;
@@ -107,7 +107,7 @@ double TimeTextAlone(const std::wstring& doc, const std::vector<tlib::TString>& 
         ReplaceAll(text, lines, count, up);
         times.push_back(Now() - t0);
     }
-    return Median(times);
+    return Stats(times);
 }
 
 void Run(const std::wstring& doc, const std::vector<tlib::TString>& lines, int count, bool up,
@@ -118,7 +118,7 @@ void Run(const std::wstring& doc, const std::vector<tlib::TString>& lines, int c
     SFigures e = TimeEngine(doc, lines, count, up, true, runs, &restored);
     bool restoredAlone = false;
     SFigures bare = TimeEngine(doc, lines, count, up, false, runs, &restoredAlone);
-    double alone = TimeTextAlone(doc, lines, count, up, runs);
+    SStats alone = TimeTextAlone(doc, lines, count, up, runs);
     std::string what = "modify block of " + std::to_string(edits) +
                        (count == 1 ? " line replacements"
                                    : " ReplaceLines of " + std::to_string(count) + " lines") +

@@ -7,6 +7,7 @@
 // pattern's first unit.
 //
 //   searchbench [megabytes of text, default 200] [runs, default 5]
+#include "editor-control/bench/BenchSupport.h"
 #include "editor-control/text/CSearchWorkerThread.h"
 #include "editor-control/text/CTextSearch.h"
 #include "editor-control/text/tests/SearchTestSupport.h"
@@ -45,18 +46,6 @@ private:
     int units;
 };
 
-double Now() {
-    LARGE_INTEGER f, c;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&c);
-    return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // Words of English-like text, one line in ten ending early; the pattern
 // appears now and then.
 void Generate(wchar_t* text, int units) {
@@ -81,7 +70,7 @@ void Generate(wchar_t* text, int units) {
 }
 
 struct SFigure {
-    double seconds;
+    Bench::SStats seconds;
     int count;
 };
 
@@ -90,13 +79,13 @@ SFigure TimeOneThread(const wchar_t* text, int units, const wchar_t* pattern, in
     std::vector<double> times;
     int count = 0;
     for (int r = 0; r < runs; ++r) {
-        double t0 = Now();
+        double t0 = Bench::Now();
         SSearchQuarter q = CSearchWorkerThread::ScanQuarter(text, units, 0, units, 0, pattern,
                                                             patternLength, caseSensitive, filter);
-        times.push_back(Now() - t0);
+        times.push_back(Bench::Now() - t0);
         count = q.count;
     }
-    return {Median(times), count};
+    return {Bench::Stats(times), count};
 }
 
 // One worker thread over the whole text, started and joined.
@@ -105,14 +94,14 @@ SFigure TimeOneWorker(const wchar_t* text, int units, const wchar_t* pattern, in
     std::vector<double> times;
     int count = 0;
     for (int r = 0; r < runs; ++r) {
-        double t0 = Now();
+        double t0 = Bench::Now();
         CSearchWorkerThread worker(nullptr, 0, text, units, 0, units, 0, pattern, patternLength,
                                    caseSensitive, filter);
         worker.Join();
-        times.push_back(Now() - t0);
+        times.push_back(Bench::Now() - t0);
         count = worker.GetCount();
     }
-    return {Median(times), count};
+    return {Bench::Stats(times), count};
 }
 
 SFigure TimeFourWorkers(const wchar_t* text, int units, const wchar_t* pattern, int patternLength,
@@ -129,17 +118,17 @@ SFigure TimeFourWorkers(const wchar_t* text, int units, const wchar_t* pattern, 
     std::vector<double> times;
     int count = 0;
     for (int r = 0; r < runs; ++r) {
-        double t0 = Now();
+        double t0 = Bench::Now();
         search.SetString(tlib::TString(static_cast<uint32_t>(patternLength), pattern));
         if (!SearchTest::WaitForSearch(pump, search, 600000)) {
             std::printf("search did not finish\n");
             std::exit(1);
         }
-        times.push_back(Now() - t0);
+        times.push_back(Bench::Now() - t0);
         count = search.GetMatchCount();
     }
     search.SearchFinish();
-    return {Median(times), count};
+    return {Bench::Stats(times), count};
 }
 
 // --- The machine's ceiling: how fast the text can be read at all ----------
@@ -191,7 +180,7 @@ template <class F>
 double TimeThreads(const wchar_t* text, int units, int threads, int runs, F body) {
     std::vector<double> times;
     for (int r = 0; r < runs; ++r) {
-        double t0 = Now();
+        double t0 = Bench::Now();
         if (threads == 1) {
             g_sink = body(text, units);
         } else {
@@ -204,9 +193,9 @@ double TimeThreads(const wchar_t* text, int units, int threads, int runs, F body
             for (std::thread& th : pool)
                 th.join();
         }
-        times.push_back(Now() - t0);
+        times.push_back(Bench::Now() - t0);
     }
-    return Median(times);
+    return Bench::Median(times);
 }
 
 struct SCeiling {
@@ -237,21 +226,42 @@ SCeiling ReportCeiling(const wchar_t* text, int units, double megabytes, int run
     return c;
 }
 
-void Report(const char* what, double megabytes, const SFigure& one, const SFigure& worker,
-            const SFigure& four) {
-    double bytes = megabytes * 1024.0 * 1024.0;
-    std::printf("%s, %.0f MB of text:\n", what, megabytes);
-    std::printf(
-        "  one thread:   %8.3f s  %8.1f MB/s  (%d matches; the scan on the calling thread)\n",
-        one.seconds, bytes / one.seconds / 1048576.0, one.count);
-    std::printf(
-        "  one worker:   %8.3f s  %8.1f MB/s  (%d matches; one worker thread started and joined)\n",
-        worker.seconds, bytes / worker.seconds / 1048576.0, worker.count);
-    std::printf("  four workers: %8.3f s  %8.1f MB/s  (%d matches)\n", four.seconds,
-                bytes / four.seconds / 1048576.0, four.count);
-    std::printf("  speed-up:     %8.2f x over one thread, %.2f x over one worker%s\n",
-                one.seconds / four.seconds, worker.seconds / four.seconds,
-                one.count == four.count && worker.count == four.count ? "" : "  COUNTS DIFFER");
+// Megabytes per second of the medians.
+double Rate(double megabytes, const Bench::SStats& seconds) {
+    return megabytes / seconds.median;
+}
+
+// The figures of one pattern, and the verdict on the four workers: at least
+// 2.5 x one thread where the machine's four threads read at least 3 x as
+// fast as one; otherwise at least 80 % of the four threads' read speed.
+void Report(const std::string& what, double megabytes, const SFigure& one, const SFigure& worker,
+            const SFigure& four, const SCeiling& ceiling, bool withTarget) {
+    Bench::Section(what);
+    Bench::Report("one thread (the scan on the calling thread)", one.seconds, "s", "", 0, 0);
+    Bench::Report("one worker thread started and joined", worker.seconds, "s", "", 0, 0);
+    Bench::Report("four workers", four.seconds, "s", "one thread", one.seconds, 0);
+    const double speedUp = one.seconds.median / four.seconds.median;
+    const double readGain = ceiling.read1 / ceiling.read4;
+    const double readRate4 = megabytes / ceiling.read4;
+    std::printf("   %d matches%s; four workers %.1f MB/s, %.2f x one thread (min %.2f x, max "
+                "%.2f x)\n",
+                four.count,
+                one.count == four.count && worker.count == four.count ? "" : "  COUNTS DIFFER",
+                Rate(megabytes, four.seconds), speedUp, one.seconds.min / four.seconds.max,
+                one.seconds.max / four.seconds.min);
+    // The target is the case-sensitive scan's: a case-insensitive one asks
+    // the system about candidates and is for information.
+    if (!Bench::TargetsApply() || !withTarget)
+        return;
+    if (readGain >= 3)
+        std::printf("   target: >= 2.50 x one thread (four threads read %.2f x as fast as one): "
+                    "%s\n",
+                    readGain, speedUp >= 2.5 ? "met" : "MISSED");
+    else
+        std::printf("   target: >= 80%% of the four-thread read speed %.1f MB/s (four threads "
+                    "read only %.2f x as fast as one here): %.0f%%, %s\n",
+                    readRate4, readGain, 100.0 * Rate(megabytes, four.seconds) / readRate4,
+                    Rate(megabytes, four.seconds) >= 0.8 * readRate4 ? "met" : "MISSED");
 }
 
 } // namespace
@@ -261,6 +271,7 @@ int main(int argc, char** argv) {
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
     const int megabytes = quick ? 20 : argc > 1 ? std::atoi(argv[1]) : 200;
     const int runs = quick ? 3 : argc > 2 ? std::atoi(argv[2]) : 5;
+    Bench::SetTargetsApply(!quick);
     const int units = megabytes * 1024 * 512;
     wchar_t* text = static_cast<wchar_t*>(VirtualAlloc(nullptr, static_cast<size_t>(units) * 2,
                                                        MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
@@ -269,35 +280,39 @@ int main(int argc, char** argv) {
         return 1;
     }
     Generate(text, units);
+    const SCeiling ceiling = ReportCeiling(text, units, megabytes, runs);
+    Bench::Note("(the four-thread read speed is the machine's own reference: it is no ceiling");
+    Bench::Note(" when the text sits in the processor's cache, as a small text does)");
+
+    // A pattern whose first unit is rare in the text, and one whose first
+    // unit is common (every candidate position must then be compared), each
+    // case-sensitive and case-insensitive (the workers skip, through the
+    // filter, positions whose first unit rules a match out).
+    const CNoCaseFilter filter = CNoCaseFilter::ForUserLocale();
+    const struct {
+        const wchar_t* pattern;
+        const char* name;
+    } patterns[] = {{L"Needle", "\"Needle\" (rare first unit)"},
+                    {L"e l", "\"e l\" (common first unit)"}};
+    for (const auto& p : patterns) {
+        const int length = static_cast<int>(std::wcslen(p.pattern));
+        for (bool caseSensitive : {true, false}) {
+            const CNoCaseFilter& f = caseSensitive ? CNoCaseFilter() : filter;
+            SFigure one = TimeOneThread(text, units, p.pattern, length, caseSensitive, runs, f);
+            SFigure worker = TimeOneWorker(text, units, p.pattern, length, caseSensitive, runs, f);
+            SFigure four = TimeFourWorkers(text, units, p.pattern, length, caseSensitive, runs);
+            Report(std::string("Search for ") + p.name +
+                       (caseSensitive ? ", case-sensitive, " : ", case-insensitive, ") +
+                       std::to_string(megabytes) + " MB",
+                   megabytes, one, worker, four, ceiling, caseSensitive);
+        }
+    }
     const wchar_t pattern[] = L"Needle";
     const int patternLength = 6;
-    const SCeiling ceiling = ReportCeiling(text, units, megabytes, runs);
-
-    SFigure one = TimeOneThread(text, units, pattern, patternLength, true, runs);
-    SFigure worker =
-        TimeOneWorker(text, units, pattern, patternLength, true, runs, CNoCaseFilter());
-    SFigure four = TimeFourWorkers(text, units, pattern, patternLength, true, runs);
-    Report("Search, case-sensitive", megabytes, one, worker, four);
-    // Where the limit is: a scan cannot read faster than the loads alone.
-    std::printf("  against the ceiling: one thread at %.0f%% of one thread's read, four workers "
-                "at %.0f%% of four threads' read;\n  four threads read %.2f x as fast as one, "
-                "the most four workers can gain over a scan as fast as the read\n",
-                100.0 * ceiling.read1 / one.seconds, 100.0 * ceiling.read4 / four.seconds,
-                ceiling.read1 / ceiling.read4);
     // What starting and joining a worker costs, apart from its scan.
     SFigure start =
         TimeOneWorker(text, 512, pattern, patternLength, true, runs * 4, CNoCaseFilter());
-    std::printf("  a worker started and joined over 1 KB: %.3f ms\n", start.seconds * 1e3);
-
-    // Case-insensitive: the four workers skip, through the filter, the
-    // positions whose first unit rules a match out; one thread scans with
-    // the same filter. The plain scan that asks the system at every position
-    // is slow, so it runs on a tenth of the text.
-    const CNoCaseFilter filter = CNoCaseFilter::ForUserLocale();
-    SFigure oneNoCase = TimeOneThread(text, units, pattern, patternLength, false, runs, filter);
-    SFigure workerNoCase = TimeOneWorker(text, units, pattern, patternLength, false, runs, filter);
-    SFigure fourNoCase = TimeFourWorkers(text, units, pattern, patternLength, false, runs);
-    Report("Search, case-insensitive", megabytes, oneNoCase, workerNoCase, fourNoCase);
+    Bench::Report("a worker started and joined over 1 KB", start.seconds * 1e3, "ms", "", 0, 0);
 
     const int plainUnits = std::max(units / 10, 1024);
     const double plainMegabytes = plainUnits * 2.0 / 1048576.0;
@@ -305,8 +320,9 @@ int main(int argc, char** argv) {
     SFigure filtered = TimeOneThread(text, plainUnits, pattern, patternLength, false, 3, filter);
     std::printf("Case-insensitive, one thread, %.0f MB: system comparison at every position "
                 "%.1f MB/s, filtered %.1f MB/s (%d and %d matches)%s\n",
-                plainMegabytes, plainMegabytes / plain.seconds, plainMegabytes / filtered.seconds,
-                plain.count, filtered.count, plain.count == filtered.count ? "" : "  DIFFER");
+                plainMegabytes, Rate(plainMegabytes, plain.seconds),
+                Rate(plainMegabytes, filtered.seconds), plain.count, filtered.count,
+                plain.count == filtered.count ? "" : "  DIFFER");
     VirtualFree(text, 0, MEM_RELEASE);
     return 0;
 }

@@ -7,7 +7,7 @@
 //   textbench --engine  only the editing engine's figures (with --quick too)
 //   textbench --modify  only the modify block's figures (with --quick too)
 //   textbench --long    only the long line's figures (with --quick too)
-#include "BenchSupport.h"
+#include "TextBenchSupport.h"
 
 #include "framework/Exception.h"
 

@@ -1,7 +1,7 @@
 // Figures of the text buffer (CText): building from a large text, memory,
 // typing inside a line, the write-back when typing moves to another line,
 // and, for information, a line split and a block of ReplaceLines.
-#include "BenchSupport.h"
+#include "TextBenchSupport.h"
 
 #include "editor-control/text/CText.h"
 
@@ -52,14 +52,20 @@ void BenchBuild(size_t units, int runs) {
     const int lines = CountLines(doc);
     CQuietHandler handler;
 
-    double fresh = MedianTime(runs, [&] {
+    // Timed as the build is: the new buffer is made and filled inside the
+    // timed region and freed outside it.
+    std::vector<double> freshTimes;
+    for (int i = 0; i < runs; ++i) {
+        const double t0 = Now();
         std::unique_ptr<wchar_t[]> copy(new wchar_t[doc.size()]);
         std::memcpy(copy.get(), doc.data(), bytes);
+        freshTimes.push_back(Now() - t0);
         g_sink = copy[doc.size() / 2];
-    });
+    }
+    SStats fresh = Stats(freshTimes);
     std::unique_ptr<wchar_t[]> warmCopy(new wchar_t[doc.size()]);
     std::memcpy(warmCopy.get(), doc.data(), bytes);
-    double warm = MedianTime(runs, [&] {
+    SStats warm = TimeRuns(runs, [&] {
         std::memcpy(warmCopy.get(), doc.data(), bytes);
         g_sink = warmCopy[doc.size() / 3];
     });
@@ -72,7 +78,7 @@ void BenchBuild(size_t units, int runs) {
         times.push_back(Now() - t0);
         g_sink = t->GetLineCount();
     }
-    double build = Median(times);
+    SStats build = Stats(times);
 
     char figure[96];
     std::snprintf(figure, sizeof figure, "build CText from %s (%.2f M lines)", Mb(units).c_str(),
@@ -92,14 +98,14 @@ void BenchBuild(size_t units, int runs) {
 
 // Nanoseconds per keystroke (an insert or a removal) inside a line that is
 // already in the line buffer.
-double KeystrokeNs(size_t units, int runs) {
+SStats KeystrokeNs(size_t units, int runs) {
     CQuietHandler handler;
     std::unique_ptr<CText> t = BuildDocument(units, 2, &handler);
     int line = LineWithLength(*t, t->GetLineCount() / 2, 20);
     t->InsertChar(L'x', 10, line);
     t->RemoveChar(10, line);
     const int pairs = 200000;
-    double seconds = MedianTime(runs, [&] {
+    SStats seconds = TimeRuns(runs, [&] {
         for (int k = 0; k < pairs; ++k) {
             t->InsertChar(L'x', 10, line);
             t->RemoveChar(10, line);
@@ -110,8 +116,8 @@ double KeystrokeNs(size_t units, int runs) {
 }
 
 void BenchKeystroke(size_t small, size_t large, int runs) {
-    double ks = KeystrokeNs(small, runs);
-    double kl = KeystrokeNs(large, runs);
+    SStats ks = KeystrokeNs(small, runs);
+    SStats kl = KeystrokeNs(large, runs);
     Report("keystroke inside a line, " + Mb(large) + " document", kl, "ns",
            "the same, " + Mb(small) + " document", ks, 1.5);
 }
@@ -146,7 +152,7 @@ void BenchWriteBack(size_t units, int runs) {
         }
         times.push_back(Now() - t0);
     }
-    double writeBack = Median(times);
+    SStats writeBack = Stats(times);
 
     std::unique_ptr<wchar_t[]> buf(new wchar_t[tail + 1]);
     std::fill(buf.get(), buf.get() + tail + 1, L'a');
@@ -159,7 +165,7 @@ void BenchWriteBack(size_t units, int runs) {
             std::memmove(buf.get(), buf.get() + 1, tail * sizeof(wchar_t));
         times.push_back(Now() - t0);
     }
-    double move = Median(times);
+    SStats move = Stats(times);
     g_sink = buf[tail / 2];
     Report("first keystroke on another line (write-back), " + Mb(units), writeBack * 1e3, "ms",
            "memmove of the text after the line", move * 1e3, 2);
@@ -173,14 +179,14 @@ void BenchSplit(size_t units, int runs) {
     const int a = LineWithLength(*t, 10, 8);
     t->SplitLine(4, a); // grows the buffer once, outside the timing
     t->JoinLine(4, a);
-    double split = MedianTime(runs * 2, [&] {
+    SStats split = TimeRuns(runs * 2, [&] {
         t->SplitLine(4, a);
         t->JoinLine(4, a);
     });
     const size_t tail = static_cast<size_t>(t->GetTextSize());
     std::unique_ptr<wchar_t[]> buf(new wchar_t[tail + 1]);
     std::fill(buf.get(), buf.get() + tail + 1, L'a');
-    double move = MedianTime(runs * 2, [&] {
+    SStats move = TimeRuns(runs * 2, [&] {
         std::memmove(buf.get() + 1, buf.get(), tail * sizeof(wchar_t));
         std::memmove(buf.get(), buf.get() + 1, tail * sizeof(wchar_t));
     });
@@ -201,7 +207,7 @@ void BenchBlock(size_t units, int runs, int count) {
         indented[k] = tlib::TString(static_cast<uint32_t>(line.size()), line.data());
     }
     t->GetBuffer();
-    double block = MedianTime(runs, [&] {
+    SStats block = TimeRuns(runs, [&] {
         tlib::TString old =
             t->CopyRange(CTextLocation(0, first), CTextLocation(0, first + count), nullptr);
         t->ReplaceLines(first, count, indented.data(), count);
@@ -209,7 +215,7 @@ void BenchBlock(size_t units, int runs, int count) {
     });
     const size_t all = static_cast<size_t>(t->GetTextSize());
     std::unique_ptr<wchar_t[]> buf(new wchar_t[all]);
-    double copy = MedianTime(runs, [&] {
+    SStats copy = TimeRuns(runs, [&] {
         std::memcpy(buf.get(), t->GetBuffer(), all * sizeof(wchar_t));
         g_sink = buf[all / 2];
     });

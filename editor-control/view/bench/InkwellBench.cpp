@@ -27,6 +27,8 @@
 #include "framework/Form.h"
 
 #include <algorithm>
+#include "editor-control/bench/BenchSupport.h"
+
 #include <cstdio>
 #include <cstring>
 #include <cwctype>
@@ -37,42 +39,11 @@
 
 namespace {
 
-double Now() {
-    static const double frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return static_cast<double>(f.QuadPart);
-    }();
-    LARGE_INTEGER c;
-    QueryPerformanceCounter(&c);
-    return static_cast<double>(c.QuadPart) / frequency;
-}
-
-double Median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-bool targetsApply = true;
-
-void Report(const std::string& figure, double value, const std::string& unit,
-            const std::string& baseline, double baselineValue, double target) {
-    const double ratio = baselineValue > 0 ? value / baselineValue : 0;
-    std::printf("%-44s %10.3f %-2s | %-36s %10.3f %-2s | ratio %6.2f", figure.c_str(), value,
-                unit.c_str(), baseline.c_str(), baselineValue, unit.c_str(), ratio);
-    if (target > 0 && targetsApply)
-        std::printf("  (target <= %.0f: %s)", target, ratio <= target ? "target met" : "MISSED");
-    std::printf("\n");
-    std::fflush(stdout);
-}
-
-void Note(const std::string& text) {
-    std::printf("   %s\n", text.c_str());
-    std::fflush(stdout);
-}
+using Inkwell::Bench::Note;
+using Inkwell::Bench::Now;
+using Inkwell::Bench::Report;
+using Inkwell::Bench::SStats;
+using Inkwell::Bench::Stats;
 
 tlib::TString T(const std::wstring& s) {
     return tlib::TString(static_cast<uint32_t>(s.size()), s.data());
@@ -159,8 +130,8 @@ public:
 // --- 1. Typing -----------------------------------------------------------------------
 
 struct STyping {
-    double typed = 0;  // a character, median (us)
-    double erased = 0; // the Backspace key, median (us)
+    SStats typed;  // a character (us)
+    SStats erased; // the Backspace key (us)
     bool focused = false;
 };
 
@@ -192,8 +163,8 @@ STyping TypingMedians(CWindow& w, int lines, int keystrokes) {
         Note("THE DOCUMENT CHANGED: " + std::to_string(w.editor->GetNumLines()) + " lines, \"" +
              std::string(after.GetData(), after.GetData() + after.length) + "\" was \"" +
              std::string(before.GetData(), before.GetData() + before.length) + "\"");
-    result.typed = Median(typed);
-    result.erased = Median(erased);
+    result.typed = Stats(typed);
+    result.erased = Stats(erased);
     return result;
 }
 
@@ -299,16 +270,16 @@ void RunModifyBlock(bool quick) {
         end.push_back(b.end);
         settle.push_back(b.settle);
     }
-    const double base = Median(engine) * 1e3;
-    Report("JInkwell: BeginModify .. painted", Median(total) * 1e3, "ms", "the engine alone", base,
+    const SStats base = Stats(engine) * 1e3;
+    Report("JInkwell: BeginModify .. painted", Stats(total) * 1e3, "ms", "the engine alone", base,
            3);
-    Report("  of which the ReplaceLine calls", Median(edits) * 1e3, "ms", "the engine alone", base,
+    Report("  of which the ReplaceLine calls", Stats(edits) * 1e3, "ms", "the engine alone", base,
            0);
-    Report("  of which EndModify (with its paint)", Median(end) * 1e3, "ms", "the engine alone",
+    Report("  of which EndModify (with its paint)", Stats(end) * 1e3, "ms", "the engine alone",
            base, 0);
-    Report("  of which painting left after it", Median(settle) * 1e3, "ms", "the engine alone",
-           base, 0);
-    Report("the engine with a frame renderer, no window", Median(withFrames) * 1e3, "ms",
+    Report("  of which painting left after it", Stats(settle) * 1e3, "ms", "the engine alone", base,
+           0);
+    Report("the engine with a frame renderer, no window", Stats(withFrames) * 1e3, "ms",
            "the engine alone", base, 0);
 }
 
@@ -319,7 +290,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--quick") == 0)
             quick = true;
-    targetsApply = !quick;
+    Inkwell::Bench::SetTargetsApply(!quick);
     try {
         fw::Application().SetTitle("inkwell_bench");
         std::printf("Inkwell.dll through its window (JInkwell in a framework form)%s\n",

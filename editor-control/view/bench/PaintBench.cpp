@@ -11,31 +11,26 @@
 #include "editor-control/view/CEditorWindowOutput.h"
 
 #include <algorithm>
-#include <chrono>
+#include "editor-control/bench/BenchSupport.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Inkwell::Bench::SStats;
 
-// The median time of work(i) for i = 0 .. runs - 1, in microseconds.
-template <class F> double MedianMicros(int runs, F&& work) {
-    std::vector<double> samples;
-    for (int i = 0; i < runs; ++i) {
-        auto start = Clock::now();
-        work(i);
-        samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-    }
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
+// The spread of work(i) for i = 0 .. runs - 1, in microseconds.
+template <class F> SStats Micros(int runs, F&& work) {
+    int i = 0;
+    return Inkwell::Bench::TimeRuns(runs, [&] { work(i++); }) * 1e6;
 }
 
-double TypingMedian(InkwellTest::TestControl& c, int line, int column, int keystrokes) {
+SStats Typing(InkwellTest::TestControl& c, int line, int column, int keystrokes) {
     c.View([&] { c.editor.MoveCursor(column, line, false); });
-    return MedianMicros(keystrokes,
-                        [&](int i) { c.View([&] { c.editor.TypeChar(i % 2 ? L'x' : L'y'); }); });
+    return Micros(keystrokes,
+                  [&](int i) { c.View([&] { c.editor.TypeChar(i % 2 ? L'x' : L'y'); }); });
 }
 
 std::wstring Lines(int count) {
@@ -57,18 +52,20 @@ void Document(const char* name, const std::wstring& text, int line, int column, 
     c.Focus();
     if (viewX > 0)
         c.View([&] { c.editor.SetViewPosition(viewX, 0); });
-    const double repaint = MedianMicros(200, [&](int) { c.View([] {}); });
+    const SStats repaint = Micros(200, [&](int) { c.View([] {}); });
     // The text layout of one line (the part of the repaint that reads the
     // text): the first line at the view's left edge.
     auto* output =
         static_cast<Inkwell::CEditorWindowOutput*>(c.Area(Inkwell::EAreaRole::Editor)->GetOutput());
     tlib::TArray<tlib::TString> texts;
     tlib::TArray<Inkwell::STextColour> colours;
-    const double layout = MedianMicros(
+    const SStats layout = Micros(
         200, [&](int) { output->LayoutLine(0, viewX, c.editor.GetViewWidth(), texts, colours); });
-    const double median = TypingMedian(c, line, column, 100);
-    std::printf("%-46s %10.1f us repaint only %10.1f us per keystroke %8.1f us layout of line 1\n",
-                name, repaint, median, layout);
+    const SStats typing = Typing(c, line, column, 100);
+    Inkwell::Bench::Section(name);
+    Inkwell::Bench::Report("repaint only", repaint, "us", "", 0, 0);
+    Inkwell::Bench::Report("per keystroke", typing, "us", "", 0, 0);
+    Inkwell::Bench::Report("layout of line 1", layout, "us", "", 0, 0);
 }
 
 } // namespace

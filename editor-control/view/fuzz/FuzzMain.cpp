@@ -116,7 +116,8 @@ void Watchdog(int hangSeconds) {
     while (!finished.load()) {
         Sleep(500);
         const DWORD started = stepStart.load();
-        if (started != 0 && GetTickCount() - started > static_cast<DWORD>(hangSeconds) * 1000) {
+        const LONG running = static_cast<LONG>(GetTickCount() - started);
+        if (started != 0 && running > hangSeconds * 1000) {
             DumpCurrent("HANG (a step ran past the limit)");
             PrintMainThreadStack();
             TerminateProcess(GetCurrentProcess(), 3);
@@ -209,7 +210,8 @@ int main(int argc, char** argv) {
         h.stepHook = [](bool starting) {
             if (starting && harness && harness->current)
                 TraceStep(*harness->current);
-            stepStart = starting ? (GetTickCount() | 1) : 0;
+            const DWORD now = GetTickCount();
+            stepStart = starting ? (now != 0 ? now : 1) : 0;
         };
         if (!o.replay.empty()) {
             status = Replay(h, o);

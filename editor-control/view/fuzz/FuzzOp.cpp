@@ -2,6 +2,7 @@
 
 #include "base/WinApi.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <sstream>
@@ -224,6 +225,10 @@ SFuzzOp MessageOp(std::mt19937& rng, const SFuzzState& s) {
         o.a = chars[Below(rng, sizeof(chars) / sizeof(chars[0]))];
         o.b = Mods(rng);
         o.c = Chance(rng, 90) ? 1 : (Chance(rng, 70) ? Below(rng, 800) : Below(rng, 65536));
+        // Alt+Space opens the form's system menu, whose modal loop waits for
+        // a person; the control only passes it on.
+        if ((o.b & ModAlt) && o.a == ' ')
+            o.a = 'a';
         break;
     case 4:
     case 5:
@@ -253,10 +258,14 @@ SFuzzOp MessageOp(std::mt19937& rng, const SFuzzState& s) {
         if (Chance(rng, 70)) {
             static const int sizes[] = {0, 1, 2, 7, 20, 75, 80, 150, 300, 640, 1100};
             o.op = EOp::Size;
+            // Very wide or very tall, but not both: painting a window of
+            // 32000 x 32000 pixels cell by cell takes minutes.
             o.a = Chance(rng, 3) ? 32000 : sizes[Below(rng, 11)];
             o.b = Chance(rng, 3) ? 32000 : sizes[Below(rng, 11)];
-            if (o.a > 2000 && o.b > 2000)
-                o.b = 3;
+            if (o.a > 2000)
+                o.b = std::min(o.b, 20);
+            else if (o.b > 2000)
+                o.a = std::min(o.a, 20);
         } else {
             o.op = EOp::Focus;
             o.a = Below(rng, 2);

@@ -6,7 +6,8 @@
 #include "editor-control/view/frames/FrameMerge.h"
 
 #include <algorithm>
-#include <chrono>
+#include "editor-control/bench/BenchSupport.h"
+
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -20,17 +21,9 @@ namespace {
 const int LineCount = 1000000;
 const int Width = 200;
 
-double MedianSeconds(int runs, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+using Inkwell::Bench::Report;
+using Inkwell::Bench::SStats;
+using Inkwell::Bench::TimeRuns;
 
 // The frame of a line break at line l: the line redrawn, the lines below
 // pushed down by one.
@@ -53,7 +46,7 @@ CFrame NewLineFrame(int l) {
 
 int main() {
     const int keystrokes = 10000;
-    const double key = MedianSeconds(5, [&] {
+    const SStats key = TimeRuns(5, [&] {
         CTextRenderer r;
         for (int i = 0; i < keystrokes; ++i) {
             r.Reset();
@@ -63,10 +56,10 @@ int main() {
             r.FlushFrames();
         }
     });
-    std::printf("keystroke (one redraw, report and flush): %.2f us\n", key / keystrokes * 1e6);
+    Report("keystroke (one redraw, report and flush)", key / keystrokes * 1e6, "us", "", 0, 0);
 
     const int enters = 2000;
-    const double enter = MedianSeconds(5, [&] {
+    const SStats enter = TimeRuns(5, [&] {
         CTextRenderer r;
         for (int i = 0; i < enters; ++i) {
             r.Reset();
@@ -74,20 +67,21 @@ int main() {
             r.FlushFrames();
         }
     });
-    std::printf("line break in a %d-line text (report and flush): %.2f us\n", LineCount,
-                enter / enters * 1e6);
+    Report("line break in a " + std::to_string(LineCount) + "-line text (report and flush)",
+           enter / enters * 1e6, "us", "", 0, 0);
 
     const int edits = 100000;
-    const double block = MedianSeconds(5, [&] {
+    const SStats block = TimeRuns(5, [&] {
         CTextRenderer r;
         r.Reset();
         for (int i = 0; i < edits; ++i)
             ReportNewLine(r, i * 3);
         r.FlushFrames();
     });
-    std::printf("modify block of %d line breaks (collapses after %d frames): %.2f ms, %.3f us "
-                "per edit\n",
-                edits, CTextRenderer::CollapseFrameCount, block * 1e3, block / edits * 1e6);
+    Report("modify block of " + std::to_string(edits) + " line breaks (collapses after " +
+               std::to_string(CTextRenderer::CollapseFrameCount) + " frames)",
+           block * 1e3, "ms", "", 0, 0);
+    Report("  per edit", block / edits * 1e6, "us", "", 0, 0);
 
     std::printf("merge of N queued line-break frames without a collapse:\n");
     for (int n : {16, 32, 64, 256, 1024}) {
@@ -95,9 +89,10 @@ int main() {
         for (int i = 0; i < n; ++i)
             frames.Add(NewLineFrame(i * 3));
         tlib::TFastArray<CDrawOp> merged;
-        const double t = MedianSeconds(3, [&] { Inkwell::MergeFrames(frames, merged); });
-        std::printf("  N = %4d: %9.3f ms (%.1f us per frame), %d operations out\n", n, t * 1e3,
-                    t / n * 1e6, merged._GetCount());
+        const SStats t = TimeRuns(3, [&] { Inkwell::MergeFrames(frames, merged); });
+        Report("  N = " + std::to_string(n) + " (" + std::to_string(merged._GetCount()) +
+                   " operations out)",
+               t * 1e3, "ms", "", 0, 0);
     }
     return 0;
 }

@@ -1,8 +1,9 @@
-// Helpers of the text engine's benchmark program: a clock, medians, the
-// report lines, generated documents, the process's memory, and the editing
-// engine set up as in the control.
+// Helpers of the text engine's benchmark program (beside the clock, spreads
+// and report lines of editor-control/bench/BenchSupport.h): generated documents, the process's
+// memory, and the editing engine set up as in the control.
 #pragma once
 
+#include "editor-control/bench/BenchSupport.h"
 #include "editor-control/text/CText.h"
 #include "editor-control/text/CTextEditor.h"
 #include "editor-control/text/ITextEventHandler.h"
@@ -15,31 +16,6 @@
 
 namespace Inkwell {
 namespace Bench {
-
-// Seconds on a monotonic high-resolution clock.
-double Now();
-
-double Median(std::vector<double> values);
-
-// Runs body runs times and returns the median of its durations in seconds.
-template <class F> double MedianTime(int runs, F body) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        double t0 = Now();
-        body();
-        times.push_back(Now() - t0);
-    }
-    return Median(times);
-}
-
-// One line of the report: a figure, its baseline, the ratio and the target
-// (the largest ratio allowed; 0 when the line is for information only).
-void Report(const std::string& figure, double value, const std::string& unit,
-            const std::string& baseline, double baselineValue, double target);
-void Section(const std::string& title);
-// The targets hold for the full sizes; a quick run prints no verdicts.
-void SetTargetsApply(bool apply);
-void Note(const std::string& text);
 
 // A generated document: lines of words of 0 to 64 units (33 on average with
 // the newline), some indented with tabs, a few ending in spaces, newline

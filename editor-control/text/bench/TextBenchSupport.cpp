@@ -1,4 +1,4 @@
-#include "BenchSupport.h"
+#include "TextBenchSupport.h"
 
 #include "base/WinApi.h"
 
@@ -7,54 +7,6 @@
 
 namespace Inkwell {
 namespace Bench {
-
-double Now() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER c;
-    QueryPerformanceCounter(&c);
-    return static_cast<double>(c.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-namespace {
-bool g_targetsApply = true;
-} // namespace
-
-void SetTargetsApply(bool apply) {
-    g_targetsApply = apply;
-}
-
-void Section(const std::string& title) {
-    std::printf("\n== %s ==\n", title.c_str());
-    std::fflush(stdout);
-}
-
-void Note(const std::string& text) {
-    std::printf("   %s\n", text.c_str());
-    std::fflush(stdout);
-}
-
-void Report(const std::string& figure, double value, const std::string& unit,
-            const std::string& baseline, double baselineValue, double target) {
-    double ratio = baselineValue > 0 ? value / baselineValue : 0;
-    std::printf("%-52s %10.3f %-3s | %-34s %10.3f %-3s | ratio %6.2f", figure.c_str(), value,
-                unit.c_str(), baseline.c_str(), baselineValue, unit.c_str(), ratio);
-    if (target > 0 && g_targetsApply)
-        std::printf("  (target <= %.2f: %s)", target, ratio <= target ? "met" : "MISSED");
-    std::printf("\n");
-    std::fflush(stdout);
-}
 
 std::wstring MakeDocument(size_t units, unsigned seed) {
     std::wstring s;

@@ -1,0 +1,378 @@
+// The file-changed dialog in real windows: its rows and layout, the choices,
+// F5, OK with its confirmation, the rows that leave it, and that only the
+// program closes it.
+#include "AppFixture.h"
+
+#include "app/AppStrings.h"
+#include "app/forms/TFileChangedForm.h"
+#include "app/forms/TMultiSaveConfirmForm.h"
+#include "app/logic/PathText.h"
+#include "editor-control/view/JInkwell.h"
+#include "framework/Button.h"
+#include "framework/Label.h"
+#include "framework/ListView.h"
+#include "framework/Panel.h"
+#include "framework/RadioButton.h"
+#include "framework/Screen.h"
+#include "framework/ScrollBox.h"
+
+#include <functional>
+
+namespace {
+
+TMultiSaveConfirmForm* OpenConfirmation() {
+    for (int i = 0; i < fw::Application().ComponentCount(); ++i)
+        if (auto* form = dynamic_cast<TFileChangedForm*>(fw::Application().Component(i)))
+            for (int j = 0; j < form->ComponentCount(); ++j)
+                if (auto* c = dynamic_cast<TMultiSaveConfirmForm*>(form->Component(j)))
+                    if (c->Visible())
+                        return c;
+    return nullptr;
+}
+
+HINSTANCE StartedHelpResult = reinterpret_cast<HINSTANCE>(42);
+std::wstring StartedHelp;
+HINSTANCE RecordHelp(const std::wstring& parameters, const std::wstring&) {
+    StartedHelp = parameters;
+    return StartedHelpResult;
+}
+
+SAttributeResult AccessDenied(const tlib::TString&) {
+    return {INVALID_FILE_ATTRIBUTES, ERROR_ACCESS_DENIED};
+}
+
+class FileChangedFormTest : public AppTest {
+protected:
+    void TearDown() override {
+        TFileChangedForm::AttributeTest = nullptr;
+        if (TFileChangedForm* form = Dialog())
+            form->CloseDialog();
+        Pump();
+        AppTest::TearDown();
+    }
+    TFileChangedForm* Dialog() const { return App->GetFileChangedForm(); }
+    // Opens name with text and reports it changed from outside.
+    CDocument* Changed(const std::wstring& name, const char* text = "on disk\n") {
+        folder.Write(name, "original\n");
+        CDocument* document = Open(name);
+        EXPECT_NE(nullptr, document);
+        folder.Write(name, text);
+        App->FileChanged(document);
+        return document;
+    }
+    std::string Text(CDocument* document) {
+        return qb::WideToAnsiString(qb::ToTString(std::wstring(
+            document->Form->Inkwell->GetText(), document->Form->Inkwell->GetTextLength())));
+    }
+    void Choose(int row, EFileChangeAction action) {
+        Dialog()->RowView(row).Choices[action]->SetChecked(true);
+    }
+    void Ok() { Dialog()->OkBtn->Click(); }
+};
+
+TEST_F(FileChangedFormTest, RowsAreSortedAndLaidOutUnderTheirHeadersAlsoWhileScrolled) {
+    CreateDirectoryW((folder.Path() + L"x").c_str(), nullptr);
+    Changed(L"b.txt");
+    Changed(L"x\\B.txt");
+    Changed(L"A.txt");
+    TFileChangedForm* dialog = Dialog();
+    ASSERT_NE(nullptr, dialog);
+    ASSERT_EQ(3, dialog->RowCount());
+    EXPECT_EQ("A.txt", dialog->RowView(0).NameLabel->Text());
+    EXPECT_EQ("b.txt", dialog->RowView(1).NameLabel->Text());
+    EXPECT_EQ("B.txt", dialog->RowView(2).NameLabel->Text());
+    EXPECT_EQ(qb::WideToAnsiString(qb::ToTString(folder.Path() + L"x\\B.txt")),
+              dialog->RowView(2).NameLabel->Hint());
+    dialog->ShowOrFocus();
+    Pump();
+    // Many rows make the box scroll; the layout stays in content positions.
+    for (int i = 0; i < 20; ++i)
+        Changed(L"r" + std::to_wstring(10 + i) + L".txt");
+    dialog->FilesArea->ScrollTo(fw::ScaleY(100));
+    Changed(L"a0.txt"); // a new first row while scrolled
+    const int scroll = dialog->FilesArea->VertScrollPosition();
+    ASSERT_GT(scroll, 0);
+    for (int i = 0; i < dialog->RowCount(); ++i)
+        EXPECT_EQ(fw::ScaleY(32 + 24 * i), dialog->RowView(i).Panel->Top() + scroll) << i;
+    // Wider: the choices stay under their headers.
+    dialog->SetWidth(dialog->Width() + 200);
+    Pump();
+    for (int c = 0; c < 4; ++c) {
+        fw::TLabel* header = dialog->Headers[2 + c];
+        fw::TRadioButton* choice = dialog->RowView(0).Choices[c];
+        const int headerMiddle = header->Left() + header->Width() / 2;
+        const int choiceMiddle =
+            dialog->RowView(0).Panel->Left() + choice->Left() + choice->Width() / 2;
+        EXPECT_NEAR(headerMiddle, choiceMiddle, 2) << c;
+    }
+}
+
+TEST_F(FileChangedFormTest, RowsStartOnTheChoiceTheirStateSuggests) {
+    Changed(L"saved.txt");
+    CDocument* edited = Changed(L"edited.txt");
+    Type(edited->Form, L"x");
+    App->FileChanged(edited); // unsaved text now, but the row was made saved
+    folder.Write(L"unsaved.txt", "original\n");
+    CDocument* unsaved = Open(L"unsaved.txt");
+    ASSERT_NE(nullptr, unsaved);
+    Type(unsaved->Form, L"y");
+    folder.Write(L"unsaved.txt", "on disk\n");
+    App->FileChanged(unsaved);
+    CDocument* deleted = Changed(L"deleted.txt");
+    DeleteFileW((folder.Path() + L"deleted.txt").c_str());
+    App->FileChanged(deleted);
+    TFileChangedForm* dialog = Dialog();
+    ASSERT_EQ(4, dialog->RowCount());
+    struct {
+        const char* name;
+        const char* change;
+        EFileChangeAction choice;
+        bool reload;
+    } const expected[] = {
+        {"deleted.txt", "Deleted", fcaClose, false},
+        {"edited.txt", "Modified", fcaReload, true},
+        {"saved.txt", "Modified", fcaReload, true},
+        {"unsaved.txt *", "Modified", fcaDetach, true},
+    };
+    for (int i = 0; i < 4; ++i) {
+        const TFileChangedForm::SRowView& row = dialog->RowView(i);
+        EXPECT_EQ(expected[i].name, row.NameLabel->Text());
+        EXPECT_EQ(expected[i].change, row.ChangeLabel->Text());
+        EXPECT_TRUE(row.Choices[expected[i].choice]->Checked()) << i;
+        EXPECT_EQ(expected[i].reload, row.Choices[fcaReload]->Enabled()) << i;
+    }
+}
+
+TEST_F(FileChangedFormTest, AFailedAttributeTestOtherThanNotFoundShowsModified) {
+    TFileChangedForm::AttributeTest = AccessDenied;
+    Changed(L"locked.txt");
+    ASSERT_EQ(1, Dialog()->RowCount());
+    EXPECT_EQ("Modified", Dialog()->RowView(0).ChangeLabel->Text());
+    EXPECT_TRUE(Dialog()->RowView(0).Choices[fcaReload]->Checked());
+}
+
+TEST_F(FileChangedFormTest, F5TestsTheFilesAgainButNotWithCtrlOrShift) {
+    CDocument* document = Changed(L"f.txt");
+    TFileChangedForm* dialog = Dialog();
+    dialog->ShowOrFocus();
+    Pump();
+    DeleteFileW((folder.Path() + L"f.txt").c_str());
+    for (fw::TShiftState shift : {fw::TShiftState(fw::ssCtrl), fw::TShiftState(fw::ssShift)}) {
+        WORD key = VK_F5;
+        dialog->FormKeyDown(dialog, key, shift);
+        EXPECT_EQ("Modified", dialog->RowView(0).ChangeLabel->Text());
+    }
+    WORD key = VK_F5;
+    dialog->FormKeyDown(dialog, key, 0);
+    EXPECT_EQ("Deleted", dialog->RowView(0).ChangeLabel->Text());
+    EXPECT_TRUE(dialog->RowView(0).Choices[fcaClose]->Checked());
+    EXPECT_FALSE(dialog->RowView(0).Choices[fcaReload]->Enabled());
+    // The file comes back: Reload again.
+    folder.Write(L"f.txt", "back\n");
+    key = VK_F5;
+    dialog->FormKeyDown(dialog, key, 0);
+    EXPECT_EQ("Modified", dialog->RowView(0).ChangeLabel->Text());
+    EXPECT_TRUE(dialog->RowView(0).Choices[fcaReload]->Checked());
+    // The real key through the message loop does the same.
+    DeleteFileW((folder.Path() + L"f.txt").c_str());
+    HWND focus = GetFocus();
+    ASSERT_NE(nullptr, focus);
+    PostMessageW(focus, WM_KEYDOWN, VK_F5, 1);
+    PostMessageW(focus, WM_KEYUP, VK_F5, 0xC0000001);
+    Pump();
+    EXPECT_EQ("Deleted", dialog->RowView(0).ChangeLabel->Text());
+    (void)document;
+}
+
+TEST_F(FileChangedFormTest, TheDialogOpensWithTheFocusOnTheFirstRowsChoice) {
+    Changed(L"b.txt");
+    Changed(L"a.txt");
+    Dialog()->ShowOrFocus();
+    Pump();
+    EXPECT_EQ(Dialog()->RowView(0).Choices[fcaReload]->Handle(), GetFocus());
+    // Space and Enter there change nothing and apply nothing.
+    PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageW(GetFocus(), WM_KEYUP, VK_RETURN, 0xC0000001);
+    PostMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 1);
+    PostMessageW(GetFocus(), WM_KEYUP, VK_ESCAPE, 0xC0000001);
+    Pump(5);
+    ASSERT_NE(nullptr, Dialog());
+    EXPECT_EQ(2, Dialog()->RowCount());
+    EXPECT_TRUE(Dialog()->Visible());
+}
+
+TEST_F(FileChangedFormTest, OnlyTheProgramClosesTheDialog) {
+    Changed(L"f.txt");
+    TFileChangedForm* dialog = Dialog();
+    dialog->ShowOrFocus();
+    Pump();
+    const HWND window = dialog->Handle();
+    Choose(0, fcaIgnore);
+    // Alt+F4 through the message loop, SC_CLOSE, WM_CLOSE from outside.
+    PostMessageW(GetFocus(), WM_SYSKEYDOWN, VK_F4, 0x20000001);
+    PostMessageW(GetFocus(), WM_SYSKEYUP, VK_F4, 0xE0000001);
+    Pump(5);
+    SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    SendMessageW(window, WM_CLOSE, 0, 0);
+    Pump(5);
+    ASSERT_EQ(dialog, Dialog());
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_TRUE(dialog->RowView(0).Choices[fcaIgnore]->Checked());
+    EXPECT_TRUE(boxes.empty());
+    // Logging off: yes, and still open.
+    EXPECT_EQ(TRUE, SendMessageW(window, WM_QUERYENDSESSION, 0, 0));
+    EXPECT_TRUE(IsWindowVisible(window));
+    // OK closes and frees it.
+    Ok();
+    Pump(5);
+    EXPECT_EQ(nullptr, Dialog());
+    EXPECT_FALSE(IsWindow(window));
+}
+
+TEST_F(FileChangedFormTest, EachActionDoesWhatItSays) {
+    CDocument* reload = Changed(L"reload.txt", "new text\n");
+    CDocument* detach = Changed(L"detach.txt");
+    CDocument* ignore = Changed(L"ignore.txt");
+    Changed(L"close.txt");
+    TFileChangedForm* dialog = Dialog();
+    dialog->ShowOrFocus();
+    Choose(1, fcaDetach);
+    Choose(2, fcaIgnore);
+    Choose(0, fcaClose);
+    Ok();
+    Pump(5);
+    EXPECT_EQ(nullptr, Dialog());
+    EXPECT_EQ(3, DocumentCount());
+    EXPECT_EQ(nullptr, App->FindDocument(qb::ToTString(folder.Path() + L"close.txt")));
+    EXPECT_EQ("new text\n", Text(reload));
+    EXPECT_FALSE(detach->HasPath());
+    EXPECT_TRUE(detach->Form->Inkwell->GetTextChanged());
+    EXPECT_TRUE(ignore->HasPath());
+    EXPECT_TRUE(ignore->Form->Inkwell->GetTextChanged());
+    EXPECT_EQ("original\n", Text(ignore));
+    EXPECT_TRUE(boxes.empty());
+}
+
+// Unsaved is read again at OK: text typed after the row appeared is asked
+// about; Cancel there keeps the dialog and its choices, OK applies.
+TEST_F(FileChangedFormTest, AnEditAfterTheRowAppearedIsConfirmedBeforeItIsLost) {
+    CDocument* document = Changed(L"f.txt", "on disk\n");
+    Changed(L"g.txt");
+    TFileChangedForm* dialog = Dialog();
+    dialog->ShowOrFocus();
+    Pump();
+    document->Form->Inkwell->Write(qb::ToTString(L"typed "), false);
+    ASSERT_TRUE(document->Form->Inkwell->GetTextChanged());
+    std::vector<std::wstring> names, directories;
+    RunLater([&] {
+        TMultiSaveConfirmForm* confirm = OpenConfirmation();
+        ASSERT_NE(nullptr, confirm);
+        for (int i = 0; i < confirm->FileLst->ItemCount(); ++i) {
+            names.push_back(confirm->FileLst->Item(i)->CaptionW());
+            directories.push_back(confirm->FileLst->Item(i)->SubItemW(0));
+        }
+        // Esc means Cancel.
+        PostMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 1);
+        PostMessageW(GetFocus(), WM_KEYUP, VK_ESCAPE, 0xC0000001);
+    });
+    Ok();
+    ASSERT_EQ(1u, names.size());
+    EXPECT_EQ(L"f.txt", names[0]);
+    EXPECT_EQ(folder.Path(), directories[0]);
+    ASSERT_EQ(dialog, Dialog());
+    EXPECT_EQ(2, dialog->RowCount());
+    EXPECT_TRUE(dialog->RowView(0).Choices[fcaReload]->Checked());
+    EXPECT_EQ("typed original\n", Text(document));
+    // The close box (Alt+F4) of the confirmation is Cancel too.
+    RunLater([&] {
+        TMultiSaveConfirmForm* confirm = OpenConfirmation();
+        ASSERT_NE(nullptr, confirm);
+        SendMessageW(confirm->Handle(), WM_CLOSE, 0, 0);
+    });
+    Ok();
+    EXPECT_EQ(2, Dialog()->RowCount());
+    // OK there applies.
+    RunLater([&] {
+        TMultiSaveConfirmForm* confirm = OpenConfirmation();
+        ASSERT_NE(nullptr, confirm);
+        confirm->OkBtn->Click();
+    });
+    Ok();
+    Pump(5);
+    EXPECT_EQ(nullptr, Dialog());
+    EXPECT_EQ("on disk\n", Text(document));
+}
+
+TEST_F(FileChangedFormTest, ARowLeavesWhenItsDocumentClosesOrTakesAnotherPath) {
+    CDocument* a = Changed(L"a.txt");
+    CDocument* b = Changed(L"b.txt");
+    CDocument* c = Changed(L"c.txt");
+    TFileChangedForm* dialog = Dialog();
+    dialog->ShowOrFocus();
+    // Save As to the same path in other letter case keeps the row.
+    ASSERT_FALSE(b->SetPath(qb::ToTString(folder.Path() + L"B.TXT")));
+    EXPECT_EQ(3, dialog->RowCount());
+    // Save As to another path removes it and closes the gap.
+    ASSERT_FALSE(b->SetPath(qb::ToTString(folder.Path() + L"other.txt")));
+    ASSERT_EQ(2, dialog->RowCount());
+    EXPECT_EQ("c.txt", dialog->RowView(1).NameLabel->Text());
+    EXPECT_EQ(fw::ScaleY(32 + 24), dialog->RowView(1).Panel->Top());
+    // A document closed by hand.
+    a->Form->Close();
+    Pump();
+    ASSERT_EQ(1, dialog->RowCount());
+    // The only row's document takes another path: the dialog closes.
+    ASSERT_FALSE(c->SetPath(qb::ToTString(folder.Path() + L"third.txt")));
+    Pump(5);
+    EXPECT_EQ(nullptr, Dialog());
+}
+
+TEST_F(FileChangedFormTest, ADocumentThatHasGoneNeverBlocksOk) {
+    CDocument* gone = Changed(L"gone.txt");
+    CDocument* kept = Changed(L"kept.txt", "new\n");
+    TFileChangedForm* dialog = Dialog();
+    dialog->ShowOrFocus();
+    // Closed without leaving the dialog, as the Close action does.
+    Type(gone->Form, L"x");
+    gone->Form->CloseWithoutSaving();
+    Pump();
+    ASSERT_EQ(2, dialog->RowCount());
+    Ok();
+    Pump(5);
+    EXPECT_EQ(nullptr, Dialog());
+    EXPECT_EQ("new\n", Text(kept));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(FileChangedFormTest, ASavingDocumentGetsItsActionWhenTheSaveEnds) {
+    CDocument* document = Changed(L"f.txt", "new\n");
+    Dialog()->ShowOrFocus();
+    App->BeginSave(document, 1, 1, true);
+    Ok();
+    Pump(5);
+    EXPECT_EQ(nullptr, Dialog());
+    EXPECT_EQ("original\n", Text(document));
+    App->EndSave(true);
+    EXPECT_EQ("new\n", Text(document));
+}
+
+TEST_F(FileChangedFormTest, HelpStartsTheViewerOrSaysItCannot) {
+    Changed(L"f.txt");
+    THelpStarter saved = HelpStarter;
+    HelpStarter = RecordHelp;
+    Dialog()->HelpBtn->Click();
+    EXPECT_NE(std::wstring::npos, StartedHelp.find(L"mk:@MSITStore:"));
+    EXPECT_NE(std::wstring::npos,
+              StartedHelp.find(L"Quillbox.chm::/Files/Quillbox_FileChange.html"));
+    EXPECT_TRUE(boxes.empty());
+    StartedHelpResult = reinterpret_cast<HINSTANCE>(2);
+    Dialog()->HelpBtn->Click();
+    StartedHelpResult = reinterpret_cast<HINSTANCE>(42);
+    HelpStarter = saved;
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ("Unable to display help.", boxes[0].Text);
+    EXPECT_EQ("Quillbox", boxes[0].Caption);
+}
+
+} // namespace

@@ -1,0 +1,278 @@
+// The open command's dialog: the real system dialog with the ADVOPENDLG
+// template, driven from timers; Format Options and its four lists.
+#include "AppFixture.h"
+
+#include "app/AppStrings.h"
+#include "app/CAdvOpenDialog.h"
+#include "app/forms/TOpenOptionsForm.h"
+#include "framework/Button.h"
+#include "framework/ComboBox.h"
+#include "framework/Exception.h"
+
+#include <commdlg.h>
+
+namespace {
+
+struct SFound {
+    HWND window;
+    const wchar_t* className;
+};
+
+BOOL CALLBACK FindOurs(HWND window, LPARAM param) {
+    auto* found = reinterpret_cast<SFound*>(param);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    wchar_t name[64] = L"";
+    GetClassNameW(window, name, 64);
+    if (process == GetCurrentProcessId() && IsWindowVisible(window) &&
+        wcscmp(name, found->className) == 0) {
+        found->window = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The system's open dialog while it is up.
+HWND OpenDialogWindow() {
+    SFound found{nullptr, L"#32770"};
+    EnumWindows(FindOurs, reinterpret_cast<LPARAM>(&found));
+    return found.window;
+}
+
+BOOL CALLBACK FindFormatButton(HWND window, LPARAM param) {
+    wchar_t text[64] = L"";
+    GetWindowTextW(window, text, 64);
+    if (GetDlgCtrlID(window) == 0 && wcscmp(text, L"Format Options") == 0) {
+        *reinterpret_cast<HWND*>(param) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND FormatButton(HWND dialog) {
+    HWND button = nullptr;
+    EnumChildWindows(dialog, FindFormatButton, reinterpret_cast<LPARAM>(&button));
+    return button;
+}
+
+class OpenDialogTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        WelcomeForm->Show();
+        Pump();
+    }
+    void TearDown() override {
+        CAdvOpenDialog::CreateOptionsForm = [] { return new TOpenOptionsForm(nullptr); };
+        AppTest::TearDown();
+    }
+    // Runs the dialog; steps run one after the other from timers while it is
+    // up, each finding what it needs (the dialog, Format Options).
+    bool Execute(CAdvOpenDialog& dialog, std::vector<std::function<void()>> steps) {
+        pending = std::move(steps);
+        next = 0;
+        Next();
+        return dialog.Execute();
+    }
+    void Next() {
+        if (next >= pending.size())
+            return;
+        RunLater([this] {
+            // Waits until a window of this thread is up and enabled to act.
+            std::function<void()> step = pending[next++];
+            Next();
+            step();
+        });
+    }
+    static TOpenOptionsForm* VisibleOptionsForm(CAdvOpenDialog& dialog) {
+        TOpenOptionsForm* form = dialog.OptionsForm();
+        return form && form->Visible() ? form : nullptr;
+    }
+    std::vector<std::function<void()>> pending;
+    size_t next = 0;
+};
+
+TEST_F(OpenDialogTest, CancelGivesFalseAndAPathGivesTrueWithAllOptionsAutomatic) {
+    CAdvOpenDialog cancelled(WelcomeForm->Handle());
+    EXPECT_FALSE(Execute(cancelled, {[] {
+                             HWND dialog = OpenDialogWindow();
+                             ASSERT_NE(nullptr, dialog);
+                             PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+                         }}));
+    EXPECT_EQ(nullptr, cancelled.DialogWindow());
+
+    const std::wstring file = folder.Write(L"chosen.txt", "x\n");
+    CAdvOpenDialog chosen(WelcomeForm->Handle());
+    EXPECT_TRUE(Execute(chosen, {[&] {
+                            HWND dialog = OpenDialogWindow();
+                            ASSERT_NE(nullptr, dialog);
+                            SendMessageW(dialog, CDM_SETCONTROLTEXT, 0x47C,
+                                         reinterpret_cast<LPARAM>(file.c_str()));
+                            PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+                        }}));
+    EXPECT_EQ(file, qb::ToWide(chosen.GetPath()));
+    EXPECT_TRUE(chosen.Options() == SLoadOptions{});
+}
+
+TEST_F(OpenDialogTest, AMissingPathIsRefusedWithABoxOverTheDialog) {
+    CAdvOpenDialog dialog(WelcomeForm->Handle());
+    const std::wstring missing = folder.Path() + L"missing.txt";
+    HWND boxOwner = nullptr, openDialog = nullptr;
+    EXPECT_FALSE(Execute(dialog, {[&] {
+                                      openDialog = OpenDialogWindow();
+                                      ASSERT_NE(nullptr, openDialog);
+                                      SendMessageW(openDialog, CDM_SETCONTROLTEXT, 0x47C,
+                                                   reinterpret_cast<LPARAM>(missing.c_str()));
+                                      PostMessageW(openDialog, WM_COMMAND, IDOK, 0);
+                                  },
+                                  [&] {
+                                      // The system's own box, owned by the dialog.
+                                      HWND box = GetActiveWindow();
+                                      boxOwner = GetWindow(box, GW_OWNER);
+                                      PostMessageW(box, WM_COMMAND, IDOK, 0);
+                                  },
+                                  [&] {
+                                      ASSERT_TRUE(IsWindowVisible(openDialog));
+                                      PostMessageW(openDialog, WM_COMMAND, IDCANCEL, 0);
+                                  }}));
+    EXPECT_EQ(openDialog, boxOwner);
+}
+
+// Format Options: its lists before and after choices, the four bytes on OK,
+// the last choices shown again, the open dialog disabled while it is up and
+// every document window disabled while the open dialog is.
+TEST_F(OpenDialogTest, FormatOptionsGivesItsFourBytesAndRemembersThem) {
+    TForm1* document = NewDocument()->Form;
+    Pump();
+    const std::wstring file = folder.Write(L"f.txt", "x\n");
+    CAdvOpenDialog dialog(WelcomeForm->Handle());
+    bool documentDisabled = false, openDisabled = false;
+    std::vector<int> first, second;
+    auto read = [&](std::vector<int>& into) {
+        TOpenOptionsForm* form = VisibleOptionsForm(dialog);
+        ASSERT_NE(nullptr, form);
+        into = {form->CharsetLoadMethodList->ItemIndex(), form->NewlineLoadMethodList->ItemIndex(),
+                form->TrailingNewlineList->ItemIndex(), form->InvalidCharactersList->ItemIndex()};
+    };
+    auto clickFormat = [&] {
+        HWND open = OpenDialogWindow();
+        ASSERT_NE(nullptr, open);
+        documentDisabled = !IsWindowEnabled(document->Handle());
+        HWND button = FormatButton(open);
+        ASSERT_NE(nullptr, button);
+        PostMessageW(button, BM_CLICK, 0, 0);
+    };
+    EXPECT_TRUE(Execute(dialog, {clickFormat,
+                                 [&] {
+                                     read(first);
+                                     TOpenOptionsForm* form = VisibleOptionsForm(dialog);
+                                     openDisabled = !IsWindowEnabled(OpenDialogWindow());
+                                     // The user's picks run the change handlers.
+                                     form->CharsetLoadMethodList->SetItemIndex(1);
+                                     form->CharsetLoadMethodListChange(form->CharsetLoadMethodList);
+                                     form->NewlineLoadMethodList->SetItemIndex(3);
+                                     form->NewlineLoadMethodListChange(form->NewlineLoadMethodList);
+                                     form->TrailingNewlineList->SetItemIndex(1);
+                                     form->NewlineLoadMethodListChange(form->TrailingNewlineList);
+                                     form->InvalidCharactersList->SetItemIndex(1);
+                                     form->OkButton->Click();
+                                 },
+                                 clickFormat,
+                                 [&] {
+                                     read(second);
+                                     VisibleOptionsForm(dialog)->CancelBtn->Click();
+                                 },
+                                 [&] {
+                                     HWND open = OpenDialogWindow();
+                                     SendMessageW(open, CDM_SETCONTROLTEXT, 0x47C,
+                                                  reinterpret_cast<LPARAM>(file.c_str()));
+                                     PostMessageW(open, WM_COMMAND, IDOK, 0);
+                                 }}));
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 0}), first);
+    EXPECT_EQ((std::vector<int>{1, 3, 1, 1}), second);
+    EXPECT_TRUE(documentDisabled);
+    EXPECT_TRUE(openDisabled);
+    EXPECT_TRUE(IsWindowEnabled(document->Handle()));
+    EXPECT_TRUE(dialog.Options() == (SLoadOptions{1, 3, 1, 2}));
+}
+
+TEST_F(OpenDialogTest, OkWithoutChangesAsksNoMoreAboutInvalidCharacters) {
+    CAdvOpenDialog dialog(WelcomeForm->Handle());
+    const std::wstring file = folder.Write(L"f.txt", "x\n");
+    EXPECT_TRUE(
+        Execute(dialog, {[&] { PostMessageW(FormatButton(OpenDialogWindow()), BM_CLICK, 0, 0); },
+                         [&] { VisibleOptionsForm(dialog)->OkButton->Click(); },
+                         [&] {
+                             HWND open = OpenDialogWindow();
+                             SendMessageW(open, CDM_SETCONTROLTEXT, 0x47C,
+                                          reinterpret_cast<LPARAM>(file.c_str()));
+                             PostMessageW(open, WM_COMMAND, IDOK, 0);
+                         }}));
+    EXPECT_TRUE(dialog.Options() == (SLoadOptions{0, 0, 0, 1}));
+}
+
+// An exception inside the hook is shown after the hook has returned, over
+// the open dialog, which goes on working.
+TEST_F(OpenDialogTest, AFailingFormatOptionsIsShownLaterAndTheDialogGoesOn) {
+    CAdvOpenDialog::CreateOptionsForm = []() -> TOpenOptionsForm* {
+        throw fw::Exception("no form today");
+    };
+    // Sent, not posted: the click returns once the hook has returned.
+    bool hookReturned = false;
+    bool shownAfterHook = false;
+    onBox = [&] { shownAfterHook = hookReturned; };
+    TForm1* document = NewDocument()->Form;
+    CAdvOpenDialog dialog(WelcomeForm->Handle());
+    EXPECT_FALSE(Execute(dialog, {[&] {
+                                      SendMessageW(FormatButton(OpenDialogWindow()), BM_CLICK, 0,
+                                                   0);
+                                      hookReturned = true;
+                                  },
+                                  [&] {
+                                      HWND open = OpenDialogWindow();
+                                      ASSERT_NE(nullptr, open);
+                                      PostMessageW(open, WM_COMMAND, IDCANCEL, 0);
+                                  }}));
+    Pump(5);
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ("no form today", boxes[0].Text);
+    EXPECT_TRUE(shownAfterHook);
+    EXPECT_EQ(nullptr, dialog.DialogWindow());
+    EXPECT_TRUE(IsWindowEnabled(document->Handle()));
+}
+
+TEST_F(OpenDialogTest, TheTemplateResourceHoldsOneFormatOptionsButton) {
+    HRSRC resource = FindResourceW(nullptr, L"ADVOPENDLG", MAKEINTRESOURCEW(5));
+    ASSERT_NE(nullptr, resource);
+    const auto* bytes = static_cast<const uint8_t*>(LockResource(LoadResource(nullptr, resource)));
+    ASSERT_NE(nullptr, bytes);
+    const auto* dialog = reinterpret_cast<const DLGTEMPLATE*>(bytes);
+    EXPECT_EQ(DWORD(WS_CHILD | WS_CLIPSIBLINGS | DS_3DLOOK | DS_CONTROL | DS_SETFONT),
+              dialog->style);
+    EXPECT_EQ(0u, dialog->dwExtendedStyle);
+    EXPECT_EQ(1, dialog->cdit);
+    EXPECT_EQ(128, dialog->cx);
+    EXPECT_EQ(18, dialog->cy);
+    const auto* words = reinterpret_cast<const WORD*>(dialog + 1);
+    EXPECT_EQ(0, words[0]); // no menu
+    EXPECT_EQ(0, words[1]); // no class
+    EXPECT_EQ(0, words[2]); // no title
+    EXPECT_EQ(10, words[3]);
+    const wchar_t* font = reinterpret_cast<const wchar_t*>(words + 4);
+    EXPECT_STREQ(L"Arial", font);
+    const uint8_t* at = reinterpret_cast<const uint8_t*>(font + wcslen(font) + 1);
+    at = reinterpret_cast<const uint8_t*>((reinterpret_cast<uintptr_t>(at) + 3) & ~uintptr_t(3));
+    const auto* item = reinterpret_cast<const DLGITEMTEMPLATE*>(at);
+    EXPECT_EQ(DWORD(WS_CHILD | WS_VISIBLE | WS_TABSTOP), item->style);
+    EXPECT_EQ(56, item->x);
+    EXPECT_EQ(1, item->y);
+    EXPECT_EQ(65, item->cx);
+    EXPECT_EQ(13, item->cy);
+    EXPECT_EQ(0, item->id);
+    const auto* itemWords = reinterpret_cast<const WORD*>(item + 1);
+    EXPECT_EQ(0xFFFF, itemWords[0]);
+    EXPECT_EQ(0x0080, itemWords[1]);
+    EXPECT_STREQ(L"Format Options", reinterpret_cast<const wchar_t*>(itemWords + 2));
+}
+
+} // namespace
