@@ -219,6 +219,9 @@ public:
     // remembered, the operation asked to stop, and the window closes when
     // the use has ended.
     bool DeferCloseForPlugin();
+    // True (and the user told) while a plug-in call on the stack uses the
+    // document: a save or reload must not run under it.
+    bool RefusePluginDocumentUse();
     bool PluginClosePending = false;
     std::vector<CMenuItemInfo> PluginMenuItems;
     uint32_t PluginMenuGeneration = 0;

@@ -178,6 +178,8 @@ void TForm1::ReloadFile(bool mayAsk) {
     // The text of a document being saved is not replaced.
     if (Document->IsSaving())
         return;
+    if (RefusePluginDocumentUse())
+        return;
     bool cancelled = false;
     try {
         cancelled = LoadFile(mayAsk);
@@ -225,6 +227,8 @@ void TForm1::TimeDateItemClick(fw::TObject*) {
 }
 
 bool TForm1::SaveFile() {
+    if (RefusePluginDocumentUse())
+        return false;
     SDocumentSave save;
     save.format.encoding = static_cast<uint8_t>(
         CheckedOf({ANSICharsetItem, UTF_16CharsetItem, UTF_16_BECharsetItem, UTF_8CharsetItem}));

@@ -378,6 +378,14 @@ void TForm1::EndPluginOperation() {
     ResumePendingClose();
 }
 
+bool TForm1::RefusePluginDocumentUse() {
+    if (!CPluginCallGuard::IsDocumentInUse(Document))
+        return false;
+    CQBApp::ShowBox("A plug-in is still busy. Please try again when it has finished.",
+                    MB_ICONWARNING);
+    return true;
+}
+
 bool TForm1::DeferCloseForPlugin() {
     if (!InterruptEvent && !CPluginCallGuard::IsDocumentInUse(Document))
         return false;

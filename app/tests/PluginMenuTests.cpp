@@ -341,3 +341,13 @@ TEST_F(PluginMenuTest, CloseWaitsForThePluginUse) {
     EXPECT_EQ(before, during) << "not closed under the call";
     EXPECT_TRUE(PumpUntil([&] { return DocumentCount() == before - 1; }));
 }
+
+TEST_F(PluginMenuTest, SaveUnderAPluginCallIsRefused) {
+    bool saved = true;
+    menu->during = [&] { saved = form->SaveFile(); };
+    Item(L"Cmd")->Click();
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ("A plug-in is still busy. Please try again when it has finished.", boxes[0].Text);
+    EXPECT_FALSE(document->IsSaving());
+}

@@ -30,11 +30,26 @@ CPluginCallGuard::CPluginCallGuard(const void* plugin, CDocument* document)
         Documents()[document]++;
 }
 
+void (*CPluginCallGuard::listener)(void* context) = nullptr;
+void* CPluginCallGuard::listenerContext = nullptr;
+
+void CPluginCallGuard::SetReleaseListener(void (*function)(void* context), void* context) {
+    listener = function;
+    listenerContext = context;
+}
+
 CPluginCallGuard::~CPluginCallGuard() {
     if (plugin && --Plugins()[plugin] == 0)
         Plugins().erase(plugin);
     if (document && --Documents()[document] == 0)
         Documents().erase(document);
+    if (listener) {
+        try {
+            listener(listenerContext);
+        } catch (...) {
+            // A destructor: the held work is retried at the next release.
+        }
+    }
 }
 
 bool CPluginCallGuard::IsPluginInCall(const void* plugin) {

@@ -25,10 +25,14 @@ public:
     static bool IsDocumentInUse(CDocument* document);
     // Why a call would be refused now; null when it may run.
     static const char* Refusal(const void* plugin, CDocument* document);
+    // Called whenever a guard ends (work held for a document may go on).
+    static void SetReleaseListener(void (*listener)(void* context), void* context);
 
 private:
     const void* plugin;
     CDocument* document;
     static std::map<const void*, int>& Plugins();
     static std::map<CDocument*, int>& Documents();
+    static void (*listener)(void* context);
+    static void* listenerContext;
 };

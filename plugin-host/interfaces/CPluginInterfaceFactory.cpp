@@ -7,12 +7,14 @@
 #include "framework/Exception.h"
 
 CPluginInterfaceFactory::CPluginInterfaceFactory(IPluginDocumentAccess& access)
-    : access(access), handler_0_3(access) {}
+    : access(access), handler_0_3(access), handler_0_2(access) {}
 
 IPluginInterface* CPluginInterfaceFactory::CreateInterface(CPluginInstance* plugin,
                                                            const CPluginData* version) {
     if (version->archMajor == 0 && version->archMinor == 3)
         return handler_0_3.CreateInterface(plugin, version->saveEvents);
+    if (version->archMajor == 0 && version->archMinor == 2)
+        return handler_0_2.CreateInterface(plugin);
     if (version->archMajor == 0 && version->archMinor == 0)
         return new CPluginInterface_0_0(access);
     throw fw::Exception("CPluginInterfaceFactory::CreateInterface() - Interface not supported");

@@ -5,6 +5,7 @@
 
 #include "plugin-host/IPluginInterface.h"
 #include "plugin-host/interfaces/CPluginInterfaceHandler_0_3.h"
+#include "plugin-host/interfaces/CPluginInterface_0_2.h"
 
 class IPluginDocumentAccess;
 
@@ -13,6 +14,7 @@ public:
     explicit CPluginInterfaceFactory(IPluginDocumentAccess& access);
     IPluginInterface* CreateInterface(CPluginInstance* plugin, const CPluginData* version) override;
     CPluginInterfaceHandler_0_3& GetHandler_0_3() { return handler_0_3; }
+    CPluginInterfaceHandler_0_2& GetHandler_0_2() { return handler_0_2; }
     bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return handler_0_3.HandleMessage(message, wParam, lParam);
     }
@@ -20,4 +22,5 @@ public:
 private:
     IPluginDocumentAccess& access;
     CPluginInterfaceHandler_0_3 handler_0_3;
+    CPluginInterfaceHandler_0_2 handler_0_2;
 };

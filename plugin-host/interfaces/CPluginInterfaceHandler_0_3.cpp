@@ -3,6 +3,7 @@
 #include "plugin-host/CPluginInstance.h"
 #include "plugin-host/interfaces/CForegroundThread.h"
 #include "plugin-host/interfaces/CPluginCall.h"
+#include "plugin-host/interfaces/CPluginCallGuard.h"
 #include "plugin-host/interfaces/CPluginInterface_0_3.h"
 #include "plugin-host/interfaces/IPluginDocumentAccess.h"
 
@@ -36,9 +37,16 @@ struct SInvokeRequest {
 CPluginInterfaceHandler_0_3::CPluginInterfaceHandler_0_3(IPluginDocumentAccess& access)
     : access(access), uiThread(GetCurrentThreadId()) {
     current = this;
+    CPluginCallGuard::SetReleaseListener(&RetryHeldInvokes, this);
 }
 
 CPluginInterfaceHandler_0_3::~CPluginInterfaceHandler_0_3() {
+    CPluginCallGuard::SetReleaseListener(nullptr, nullptr);
+    // Workers still waiting get their answer: the host is going.
+    for (SInvokeRequest* request : heldInvokes) {
+        request->failed = true;
+        SetEvent(request->done);
+    }
     for (auto& entry : stringsOut)
         delete[] entry.first;
     if (current == this)
@@ -132,7 +140,39 @@ void CPluginInterfaceHandler_0_3::Invoke(uint32_t index, void* block) {
         throw fw::Exception("Invoke error");
 }
 
+CDocument* CPluginInterfaceHandler_0_3::DocumentOfBlock(uint32_t index, void* block) const {
+    // Every block but PluginError's starts with the document's handle.
+    if (index == pfPluginError)
+        return nullptr;
+    SObjectHandle handle = *static_cast<const SObjectHandle*>(block);
+    if (!interfaces.HasKey(handle.pluginId))
+        return nullptr;
+    try {
+        return interfaces[handle.pluginId]->GetDocument(handle);
+    } catch (...) {
+        return nullptr; // the function itself reports the bad handle
+    }
+}
+
+void CPluginInterfaceHandler_0_3::RetryHeldInvokes(void* context) {
+    CPluginInterfaceHandler_0_3* self = static_cast<CPluginInterfaceHandler_0_3*>(context);
+    std::vector<SInvokeRequest*> held;
+    held.swap(self->heldInvokes);
+    // Posted, so that they run after the ending call has unwound.
+    for (SInvokeRequest* request : held)
+        if (!self->access.PostToApp(WM_PLUGIN_INVOKE_MESSAGE, request->index,
+                                    reinterpret_cast<LPARAM>(request)))
+            self->heldInvokes.push_back(request);
+}
+
 void CPluginInterfaceHandler_0_3::ProcessInvoke(SInvokeRequest* request) {
+    // A document that a plug-in call on the stack is using (a nested message
+    // loop): the request waits until that use has ended.
+    CDocument* document = DocumentOfBlock(request->index, request->block);
+    if (document && CPluginCallGuard::IsDocumentInUse(document)) {
+        heldInvokes.push_back(request);
+        return;
+    }
     if (++invokesInProgress > 1)
         invokeOverlaps++;
     bool failed;

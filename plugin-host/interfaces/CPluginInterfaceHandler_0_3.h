@@ -28,6 +28,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 constexpr UINT WM_PLUGIN_INVOKE_MESSAGE = WM_USER + 0;
 constexpr UINT WM_PLUGIN_THREAD_DONE_MESSAGE = WM_USER + 1;
@@ -77,6 +78,7 @@ public:
                                   uint32_t value);
     void ForegroundThreadFinished(CForegroundThread* thread, bool failed);
     int GetRunningOperations() const { return runningOperations; }
+    int GetHeldInvokes() const { return static_cast<int>(heldInvokes.size()); }
     bool IsDocumentBusy(CDocument* document) const;
 
     // Who opened a document's modify block through a host function: the
@@ -108,5 +110,10 @@ private:
     tlib::THashTable<int> operationBlocks;
 
     void ProcessInvoke(struct SInvokeRequest* request);
+    // Requests for documents in use by a call on the stack, posted again
+    // when a use ends.
+    std::vector<struct SInvokeRequest*> heldInvokes;
+    CDocument* DocumentOfBlock(uint32_t index, void* block) const;
+    static void RetryHeldInvokes(void* context);
     void RunFunction(uint32_t index, void* block);
 };

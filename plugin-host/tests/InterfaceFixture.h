@@ -97,6 +97,7 @@ public:
     // Pumps messages until `done` or the timeout; false on timeout.
     bool PumpUntil(const std::function<bool()>& done, DWORD milliseconds = 10000);
     CPluginInterfaceHandler_0_3& Handler03() { return factory03->GetHandler_0_3(); }
+    CPluginInterfaceHandler_0_2& Factory02() { return factory03->GetHandler_0_2(); }
 
     CFakeDocumentAccess access;
     std::unique_ptr<CPluginInterfaceFactory> factory03;

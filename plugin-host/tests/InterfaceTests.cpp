@@ -5,6 +5,7 @@
 #include "InterfaceFixture.h"
 
 #include "plugin-host/interfaces/CPluginCall.h"
+#include "plugin-host/interfaces/CPluginCallGuard.h"
 #include "plugin-host/interfaces/CPluginInterface_0_3.h"
 
 #include "base/TArray.h"
@@ -1047,4 +1048,96 @@ TEST_F(InterfaceTest, ConcurrentInvokesAreSerialised) {
     }
     EXPECT_TRUE(plugin->IsEnabled());
     EXPECT_TRUE(access.pluginErrors.empty());
+}
+
+TEST_F(InterfaceTest, HostErrorOnAWorkerBeneathAFrameWithoutUnwindInformation) {
+    CDocument* document = NewDocument(L"a\n");
+    std::atomic<int> lines{-1};
+    hookScript = [&](const SQbTestCall& call) {
+        if (IsEvent(call, deMenuCommand))
+            call.functions->StartBackgroundOperation(call.handle, 0);
+        if (IsEvent(call, deBackgroundOperation)) {
+            // A direct call from the worker: refused, recorded, zero result.
+            lines = call.functions->GetNumLines(call.handle);
+        }
+        return 0;
+    };
+    CPluginInstance* plugin = Start(L"c03nounwind");
+    int contained = CPluginCall::ContainedErrors();
+    ASSERT_EQ(PLUGIN_DONE, plugin->MenuCommand(document));
+    ASSERT_TRUE(PumpUntil([&] { return Handler03().GetRunningOperations() == 0; }));
+    EXPECT_EQ(0, lines.load());
+    EXPECT_EQ(contained + 1, CPluginCall::ContainedErrors());
+    EXPECT_EQ("Incorrect thread", Handler03().lastCallError);
+    EXPECT_FALSE(plugin->IsEnabled());
+    EXPECT_EQ(1u, access.pluginErrors.size());
+}
+
+// A block opened by a background operation belongs to it: another plug-in's
+// save events leave it alone, and when the operation ends only the
+// operation's plug-in is blamed.
+TEST_F(InterfaceTest, ABlockOfAnOperationBlamesOnlyItsPlugin) {
+    CDocument* document = NewDocument(L"a\n");
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> opened{false};
+    hookScript = [&](const SQbTestCall& call) {
+        std::string plugin = call.plugin;
+        if (plugin == "cpp03" && IsEvent(call, deMenuCommand))
+            call.functions->StartBackgroundOperation(call.handle, 0);
+        if (plugin == "cpp03" && IsEvent(call, deBackgroundOperation)) {
+            SBlockDocument block{call.handle};
+            call.functions->Invoke(pfBeginModify, &block);
+            opened = true;
+            WaitForSingleObject(release, 10000);
+        }
+        if (plugin == "c03" && IsEvent(call, deGetSaveHandlers))
+            *static_cast<uint32_t*>(call.data) = 1;
+        return 0;
+    };
+    Install(L"c03", L"c03");
+    CPluginInstance* worker = Start(L"cpp03");
+    CPluginInstance* saver = Plugin(*handler, L"c03");
+    ASSERT_NE(nullptr, saver);
+    ASSERT_EQ(PLUGIN_DONE, worker->MenuCommand(document));
+    ASSERT_TRUE(PumpUntil([&] { return opened.load(); }));
+    tlib::TArray<ISaveHandler*> handlers;
+    ASSERT_EQ(PLUGIN_DONE, saver->GetSaveHandlers(document, handlers));
+    CBytesSource source(L"a\n");
+    CBytesSink sink;
+    EXPECT_FALSE(handlers[0]->Process(&source, &sink));
+    EXPECT_FALSE(handlers[0]->End(false));
+    delete handlers[0];
+    EXPECT_TRUE(saver->IsEnabled());
+    EXPECT_TRUE(Editor(document)->IsModifyBlock()) << "the operation's block stays open";
+    SetEvent(release);
+    ASSERT_TRUE(PumpUntil([&] { return Handler03().GetRunningOperations() == 0; }));
+    EXPECT_FALSE(Editor(document)->IsModifyBlock());
+    EXPECT_FALSE(worker->IsEnabled());
+    EXPECT_TRUE(saver->IsEnabled());
+    CloseHandle(release);
+}
+
+// A worker's Invoke for a document that a plug-in call on the stack is
+// using waits until that use has ended, then runs.
+TEST_F(InterfaceTest, InvokeForADocumentInUseIsHeld) {
+    CDocument* document = NewDocument(L"a\n");
+    hookScript = [&](const SQbTestCall& call) {
+        if (IsEvent(call, deMenuCommand))
+            call.functions->StartBackgroundOperation(call.handle, 0);
+        if (IsEvent(call, deBackgroundOperation))
+            InvokeInsert(call, 0, L"w");
+        return 0;
+    };
+    CPluginInstance* plugin = Start(L"cpp03");
+    {
+        // As a click's call does while a box of the plug-in is up.
+        CPluginCallGuard use(nullptr, document);
+        ASSERT_EQ(PLUGIN_DONE, plugin->MenuCommand(document));
+        ASSERT_TRUE(PumpUntil([&] { return Handler03().GetHeldInvokes() == 1; }));
+        PumpUntil([] { return false; }, 200);
+        EXPECT_EQ(L"a\n", Text(document)) << "held while the document is in use";
+    }
+    ASSERT_TRUE(PumpUntil([&] { return Handler03().GetRunningOperations() == 0; }));
+    EXPECT_EQ(L"wa\n", Text(document));
+    EXPECT_TRUE(plugin->IsEnabled());
 }

@@ -22,6 +22,9 @@ typedef struct SQbTestCall {
     const CPluginFunctions_0_3* functions;
     SObjectHandle handle; /* the plug-in's handle, or the document's */
     CInkEdit_0_0* edit;   /* 0.0: the record handed to Activate */
+    /* 0.2: the table and the document's edit, document and UI objects */
+    const SPluginTable_0_2* table02;
+    CQBObject_0_2* objects02[3];
 } SQbTestCall;
 
 /* What the hook may ask the plug-in to do itself, with its own code. */

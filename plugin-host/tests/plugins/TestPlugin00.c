@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <string.h>
+
 __declspec(dllexport) const char* ItemName(void) {
     return "Zero Test";
 }
@@ -14,6 +16,7 @@ __declspec(dllexport) void Activate(CInkEdit_0_0* edit) {
     SQbTestCall call;
     if (!hook)
         return;
+    memset(&call, 0, sizeof call);
     call.plugin = "c00";
     call.name = "Activate";
     call.key = 0;

@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <string.h>
+
 #ifndef QB_PLUGIN_NAME
 #define QB_PLUGIN_NAME "c03"
 #endif
@@ -44,6 +46,7 @@ static void Report(const char* name, uint32_t key, uint32_t event, void* data,
     int action;
     if (!hook)
         return;
+    memset(&call, 0, sizeof call);
     call.plugin = QB_PLUGIN_NAME;
     call.name = name;
     call.key = key;

@@ -26,7 +26,7 @@ int Hook(const char* name, uint32_t key, uint32_t event, void* data, SObjectHand
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(nullptr), QB_TEST_HOOK)));
     if (!hook)
         return qbNothing;
-    SQbTestCall call{"cpp03", name, key, event, data, functions, handle, nullptr};
+    SQbTestCall call{"cpp03", name, key, event, data, functions, handle, nullptr, nullptr, {}};
     return hook(&call);
 }
 
