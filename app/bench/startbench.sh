@@ -54,11 +54,12 @@ drive close "a.txt - Quillbox" >/dev/null
 drive gone "a.txt - Quillbox" 20000 >/dev/null 2>&1
 sleep 1
 
-# A text of lines of varying length with CR LF line ends.
+# A text of lines of varying length with CR LF line ends (none ends with a
+# blank: the editor would remove it and count the text as changed).
 awk -v mb="$size_mb" 'BEGIN {
   line = "The quick brown fox jumps over the lazy dog; 0123456789 abcdefghij";
   total = mb * 1024 * 1024; n = 0; i = 0;
-  while (n < total) { s = substr(line, 1, 20 + (i * 7) % 48); printf "%s\r\n", s; n += length(s) + 2; i++ }
+  while (n < total) { s = substr(line, 1, 20 + (i * 7) % 48); sub(/ +$/, "", s); printf "%s\r\n", s; n += length(s) + 2; i++ }
 }' >"$tmp/docs/big.txt"
 big=$(winpath "$tmp/docs/big.txt")
 quillbox=$(for i in $(seq $runs); do

@@ -32,6 +32,16 @@ for _ in $(seq 50); do
   drive texts "a.txt - Quillbox" 2>/dev/null | grep -q 'Line Reverser' || break
   sleep 0.2
 done
+# Again, stopped with Alt+S from the keyboard this time.
+keys "a.txt - Quillbox" alt+p Down Right Down Return
+sleep 1
+drive texts "a.txt - Quillbox" | grep -q 'Line Reverser' || fail "no busy panel the second time"
+type_text "a.txt - Quillbox" "zz"
+sleep 0.5
+changed=$(drive count 'a.txt* - Quillbox' | tr -d '\r')
+[ "$changed" = 0 ] || fail "the busy window took typing the second time ($changed)"
+keys "a.txt - Quillbox" alt+s
+sleep 1
 type_text "a.txt - Quillbox" "ok"
 wait_title "a.txt* - Quillbox"
 keys "a.txt* - Quillbox" ctrl+s
