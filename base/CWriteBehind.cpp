@@ -6,7 +6,7 @@ namespace Codex {
 
 CWriteBehind::CWriteBehind(HANDLE handle, IFileApi& api)
     : handle(handle), api(api), filling(0), used(0), pending(nullptr), pendingBytes(0),
-      stopping(false), failed(false), error(0) {}
+      stopping(false), failed(false), error(0), alone(false) {}
 
 CWriteBehind::~CWriteBehind() {
     if (!writer.joinable())
@@ -60,13 +60,25 @@ void CWriteBehind::WaitIdle(std::unique_lock<std::mutex>& held) {
 }
 
 bool CWriteBehind::Submit() {
-    if (!writer.joinable())
-        writer = std::thread([this] {
-            try {
-                Run();
-            } catch (...) {
-            }
-        });
+    if (!writer.joinable() && !alone) {
+        try {
+            writer = std::thread([this] {
+                try {
+                    Run();
+                } catch (...) {
+                }
+            });
+        } catch (...) {
+            // No thread to be had: the blocks are written here.
+            alone = true;
+        }
+    }
+    if (alone) {
+        WriteBlock(blocks[filling].get(), used);
+        used = 0;
+        std::lock_guard<std::mutex> held(lock);
+        return !failed;
+    }
     {
         std::unique_lock<std::mutex> held(lock);
         WaitIdle(held);

@@ -59,6 +59,7 @@ private:
     bool stopping;
     bool failed;
     DWORD error;
+    bool alone; // no writer thread could be started
 
     // Writes a block whole; records a failure.
     void WriteBlock(const uint8_t* data, uint32_t bytes);
