@@ -220,7 +220,7 @@ bool CPluginInterfaceHandler_0_3::IsBlockOwnedByOperation(CDocument* document) c
 
 void CPluginInterfaceHandler_0_3::StartBackgroundOperation(CPluginInterface_0_3* plugin,
                                                            CDocument* document, uint32_t value) {
-    if (IsDocumentBusy(document) || access.IsBusy(document))
+    if (plugin->IsReleasing() || IsDocumentBusy(document) || access.IsBusy(document))
         throw fw::Exception("CPluginInterface_0_3::StartBackgroundOperation() - Document is busy");
     HANDLE interrupt = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (!interrupt)

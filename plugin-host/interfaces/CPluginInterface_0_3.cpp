@@ -61,11 +61,13 @@ bool CPluginInterface_0_3::Close() {
         throw fw::Exception("Documents not deleted");
     std::exception_ptr error;
     bool failed = false;
+    releasing++;
     try {
         failed = CallExport(nullptr, [&] { close(); });
     } catch (...) {
         error = std::current_exception();
     }
+    releasing--;
     DestroyAllObjects();
     handler.FreeStringsOf(id);
     if (error)
@@ -79,11 +81,13 @@ bool CPluginInterface_0_3::DocumentDelete(CDocument* document) {
         return false;
     std::exception_ptr error;
     bool failed = false;
+    releasing++;
     try {
         failed = CallExport(document, [&] { documentDelete(key); });
     } catch (...) {
         error = std::current_exception();
     }
+    releasing--;
     DestroyBoundObjects(key);
     documents.Remove(key);
     documentObjects.Remove(key);

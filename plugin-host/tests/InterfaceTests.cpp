@@ -245,6 +245,36 @@ TEST_F(InterfaceTest, UnloadDeletesOnlyKnownDocumentsThenCloses) {
     EXPECT_EQ(0, Handler03().GetStringsOut());
 }
 
+// While the plug-in lets go of documents (PluginDocumentDelete on unload,
+// then PluginClose), it may not start an operation on a document it kept a
+// handle of: the operation would outlive the document or the plug-in.
+class StartWhileReleasingTest : public InterfaceTest,
+                                public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(StartWhileReleasingTest, IsRefusedAsBusy) {
+    CDocument* document = NewDocument(L"a\n");
+    SObjectHandle kept{QB_INVALID_OBJECT_ID, QB_INVALID_OBJECT_ID};
+    hookScript = [&](const SQbTestCall& call) {
+        if (IsEvent(call, deMenuCommand))
+            kept = call.handle;
+        if (std::string(call.name) == GetParam())
+            call.functions->StartBackgroundOperation(kept, 0);
+        return 0;
+    };
+    CPluginInstance* plugin = Start(L"c03");
+    ASSERT_EQ(PLUGIN_DONE, plugin->MenuCommand(document));
+    Handler03().lastCallError.clear();
+    SetEnabled(plugin, false);
+    EXPECT_EQ("CPluginInterface_0_3::StartBackgroundOperation() - Document is busy",
+              Handler03().lastCallError);
+    EXPECT_EQ(0, Handler03().GetRunningOperations());
+    EXPECT_FALSE(access.documents[document].busy);
+    EXPECT_EQ(0, Handler03().GetInterfaceCount()) << "the unload went through";
+}
+
+INSTANTIATE_TEST_SUITE_P(Exports, StartWhileReleasingTest,
+                         ::testing::Values("PluginDocumentDelete", "PluginClose"));
+
 // ---------------------------------------------------------------------------
 // Exceptions across the boundary
 
