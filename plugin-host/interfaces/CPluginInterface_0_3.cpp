@@ -256,6 +256,17 @@ void CPluginInterface_0_3::DetachSaveObjects(uint32_t sourceId, uint32_t sinkId)
     }
 }
 
+void CPluginInterface_0_3::DetachTextSources(uint32_t documentKey) {
+    tlib::TArray<int> keys = objects.GetKeys();
+    for (int i = 0; i < keys._GetCount(); i++) {
+        SObjectInfo& info = objects[static_cast<uint32_t>(keys[i])];
+        // Text sources are the deletable sources; a save's are not.
+        if (info.type == otSource && info.deletable && info.bound &&
+            info.documentKey == documentKey && info.wrapper)
+            static_cast<CSourceObjectHolder*>(info.wrapper)->object = nullptr;
+    }
+}
+
 void CPluginInterface_0_3::DestroyAllObjects() {
     tlib::TArray<int> keys = objects.GetKeys();
     for (int i = 0; i < keys._GetCount(); i++) {

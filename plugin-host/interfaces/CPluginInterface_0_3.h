@@ -73,6 +73,8 @@ public:
     // A save has ended: its source and sink objects stay registered but no
     // longer reach the save's streams.
     void DetachSaveObjects(uint32_t sourceId, uint32_t sinkId);
+    // The document's text was replaced: its text sources no longer reach it.
+    void DetachTextSources(uint32_t documentKey);
 
     // Function 4: an open temporary file, deleted after the current call.
     SFileSinkInfo CreateTemporaryFileSink(const tlib::TString& extension);

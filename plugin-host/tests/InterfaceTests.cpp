@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstring>
 #include <random>
+#include <map>
 #include <set>
 
 namespace {
@@ -863,6 +864,36 @@ TEST_F(InterfaceTest, SaveObjectsAreDetachedWhenTheSaveEnds) {
         handlers[0]->End(false);
         delete handlers[0];
     }
+    EXPECT_EQ(PLUGIN_FAILED, plugin->MenuCommand(document));
+    EXPECT_EQ("CPluginInterface_0_3::GetSource() - Object no longer valid",
+              Handler03().lastCallError);
+}
+
+// A reload replaces the document's text: a text source the plug-in kept
+// from before reaches nothing, while one of another document still reads.
+TEST_F(InterfaceTest, AReloadDetachesTheDocumentsTextSources) {
+    CDocument* document = NewDocument(L"a\n");
+    CDocument* other = NewDocument(L"b\n");
+    std::map<uint32_t, SObjectHandle> kept;
+    bool read = false;
+    hookScript = [&](const SQbTestCall& call) {
+        if (!IsEvent(call, deMenuCommand))
+            return 0;
+        if (read) {
+            call.functions->SourceHasData(kept[call.key]);
+        } else {
+            SObjectHandle source;
+            call.functions->GetTextSource(call.handle, &source);
+            kept[call.key] = source;
+        }
+        return 0;
+    };
+    CPluginInstance* plugin = Start(L"c03");
+    ASSERT_EQ(PLUGIN_DONE, plugin->MenuCommand(document));
+    ASSERT_EQ(PLUGIN_DONE, plugin->MenuCommand(other));
+    handler->DocumentReload(document);
+    read = true;
+    EXPECT_EQ(PLUGIN_DONE, plugin->MenuCommand(other)) << "another document's source still reads";
     EXPECT_EQ(PLUGIN_FAILED, plugin->MenuCommand(document));
     EXPECT_EQ("CPluginInterface_0_3::GetSource() - Object no longer valid",
               Handler03().lastCallError);
