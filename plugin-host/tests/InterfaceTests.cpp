@@ -899,6 +899,45 @@ TEST_F(InterfaceTest, AReloadDetachesTheDocumentsTextSources) {
               Handler03().lastCallError);
 }
 
+// A save handler's calls are a use of the plug-in and of the document: a
+// nested loop inside them (a box the plug-in shows) can neither call the
+// plug-in again nor let another call work on the document.
+class SaveHandlerUseTest : public InterfaceTest,
+                           public ::testing::WithParamInterface<const wchar_t*> {};
+
+TEST_P(SaveHandlerUseTest, TheSaveCallsHoldThePluginAndTheDocument) {
+    CDocument* document = NewDocument(L"a\n");
+    CDocument* other = NewDocument(L"b\n");
+    CPluginInstance* plugin = nullptr;
+    std::vector<std::string> seen;
+    auto text = [](const char* refusal) { return std::string(refusal ? refusal : "free"); };
+    hookScript = [&](const SQbTestCall& call) {
+        if (IsEvent(call, deGetSaveHandlers))
+            *static_cast<uint32_t*>(call.data) = 1;
+        if (IsEvent(call, deSaveProcess) || IsEvent(call, deSaveFinished))
+            seen.push_back(text(CPluginCallGuard::Refusal(CPluginCallGuard::KeyOf(plugin), other)) +
+                           " | " + text(CPluginCallGuard::Refusal(nullptr, document)));
+        return 0;
+    };
+    plugin = Start(GetParam());
+    tlib::TArray<ISaveHandler*> handlers;
+    ASSERT_EQ(PLUGIN_DONE, plugin->GetSaveHandlers(document, handlers));
+    ASSERT_EQ(1, handlers._GetCount());
+    CBytesSource source(L"a\n");
+    CBytesSink sink;
+    EXPECT_FALSE(handlers[0]->Process(&source, &sink));
+    EXPECT_FALSE(handlers[0]->End(false));
+    delete handlers[0];
+    const std::string during = "CPluginCallGuard::Enter() - Plug-in call in progress | "
+                               "CPluginCallGuard::Enter() - Document in use by a plug-in";
+    EXPECT_EQ((std::vector<std::string>{during, during}), seen);
+    EXPECT_EQ(nullptr, CPluginCallGuard::Refusal(CPluginCallGuard::KeyOf(plugin), document))
+        << "free again after the save";
+    EXPECT_TRUE(plugin->IsEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Interfaces, SaveHandlerUseTest, ::testing::Values(L"c03", L"c02"));
+
 // ---------------------------------------------------------------------------
 // Background operations and Invoke
 
