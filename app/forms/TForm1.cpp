@@ -165,7 +165,11 @@ void TForm1::Dispatch(fw::TMessage& message) {
         WMDropFiles(message);
         return;
     }
-    if (message.Msg == WM_QUERYENDSESSION && Document && Document->IsSaving()) {
+    // Logging off or shutting down: a document being saved or in use by a
+    // plug-in answers "cannot close". Only a question: nothing is
+    // remembered and no operation is asked to stop.
+    if (message.Msg == WM_QUERYENDSESSION && Document &&
+        (Document->IsSaving() || IsInUseByPlugin())) {
         message.Result = 0;
         return;
     }

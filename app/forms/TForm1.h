@@ -219,6 +219,9 @@ public:
     // remembered, the operation asked to stop, and the window closes when
     // the use has ended.
     bool DeferCloseForPlugin();
+    // A plug-in uses the document now: an operation runs on it, or a call
+    // concerning it is on the stack below a nested message loop.
+    bool IsInUseByPlugin() const;
     // True (and the user told) while a plug-in call on the stack uses the
     // document: a save or reload must not run under it.
     bool RefusePluginDocumentUse();

@@ -386,8 +386,12 @@ bool TForm1::RefusePluginDocumentUse() {
     return true;
 }
 
+bool TForm1::IsInUseByPlugin() const {
+    return InterruptEvent || (Document && CPluginCallGuard::IsDocumentInUse(Document));
+}
+
 bool TForm1::DeferCloseForPlugin() {
-    if (!InterruptEvent && !CPluginCallGuard::IsDocumentInUse(Document))
+    if (!IsInUseByPlugin())
         return false;
     PluginClosePending = true;
     if (InterruptEvent)
@@ -396,7 +400,7 @@ bool TForm1::DeferCloseForPlugin() {
 }
 
 void TForm1::ResumePendingClose() {
-    if (!PluginClosePending || InterruptEvent || CPluginCallGuard::IsDocumentInUse(Document))
+    if (!PluginClosePending || IsInUseByPlugin())
         return;
     PluginClosePending = false;
     // Posted: the caller (a plug-in call's clean-up) still runs on this window.

@@ -351,3 +351,24 @@ TEST_F(PluginMenuTest, SaveUnderAPluginCallIsRefused) {
     EXPECT_EQ("A plug-in is still busy. Please try again when it has finished.", boxes[0].Text);
     EXPECT_FALSE(document->IsSaving());
 }
+
+TEST_F(PluginMenuTest, TheEndOfTheSessionIsRefusedWhileInUseAndNothingIsRemembered) {
+    int before = DocumentCount();
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    form->StartPluginOperation(menu.get(), event);
+    EXPECT_EQ(0, SendMessageW(form->Handle(), WM_QUERYENDSESSION, 0, 0));
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(event, 0)) << "a question stops nothing";
+    form->EndPluginOperation();
+    Pump();
+    EXPECT_EQ(before, DocumentCount()) << "no close was remembered";
+    CloseHandle(event);
+
+    // Under a plug-in call on the stack (a nested loop) likewise.
+    LRESULT during = 1;
+    menu->during = [&] { during = SendMessageW(form->Handle(), WM_QUERYENDSESSION, 0, 0); };
+    Item(L"Cmd")->Click();
+    EXPECT_EQ(0, during);
+    Pump();
+    EXPECT_EQ(before, DocumentCount());
+    EXPECT_TRUE(boxes.empty());
+}
