@@ -4,6 +4,7 @@
 #include "app/CDocument.h"
 #include "app/CQBApp.h"
 #include "app/WindowPlacement.h"
+#include "app/logic/FileChangeAction.h"
 #include "app/textfile/LoadExceptions.h"
 #include "editor-control/view/JInkwell.h"
 #include "framework/Application.h"
@@ -171,6 +172,18 @@ void TForm1::Dispatch(fw::TMessage& message) {
     if (message.Msg == WM_QUERYENDSESSION && Document &&
         (Document->IsSaving() || IsInUseByPlugin())) {
         message.Result = 0;
+        return;
+    }
+    if (message.Msg == WM_QB_PLUGIN_RELOAD) {
+        message.Result = 0;
+        if (!Document)
+            return;
+        try {
+            if (Document->ApplyFileChangeAction(fcaReload))
+                App->NotifyPluginsChanged();
+        } catch (...) {
+            fw::Application().HandleException();
+        }
         return;
     }
     fw::TForm::Dispatch(message);
