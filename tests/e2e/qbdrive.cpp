@@ -14,6 +14,8 @@
 //                                           one a line: the status picture's
 //                                           number, then each column's text,
 //                                           separated by TABs
+//   qbdrive select <caption> <row>          selects and focuses that row
+//                                           (from 0) of its first list view
 //   qbdrive click <caption> <button> [ms]   presses the button (ampersands
 //                                           ignored) of that window
 //   qbdrive close <caption>                 posts WM_CLOSE to it
@@ -300,18 +302,48 @@ private:
     void* address;
 };
 
+// The window's first list view, or null.
+HWND FirstListView(HWND window) {
+    std::pair<const wchar_t*, HWND> search(WC_LISTVIEWW, nullptr);
+    EnumChildWindows(window, FindClass, reinterpret_cast<LPARAM>(&search));
+    return search.second;
+}
+
+// The process that owns the window, opened for reading and writing its
+// memory; null when it cannot be reached.
+HANDLE OpenOwner(HWND window) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    return OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+}
+
+// Selects and focuses one row of the window's first list view, as a click
+// on it would; the list tells its owner of the change.
+bool SelectRow(HWND window, int row) {
+    HWND list = FirstListView(window);
+    HANDLE process = list ? OpenOwner(list) : nullptr;
+    if (!process)
+        return false;
+    bool ok;
+    {
+        CRemoteBlock block(process, sizeof(LVITEMW));
+        LVITEMW item = {};
+        item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        item.state = LVIS_SELECTED | LVIS_FOCUSED;
+        ok = block.Address() &&
+             WriteProcessMemory(process, block.Address(), &item, sizeof item, nullptr) &&
+             SendMessageW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(block.Address())) !=
+                 FALSE;
+    }
+    CloseHandle(process);
+    return ok;
+}
+
 // Prints the rows of the window's first list view; false when there is none
 // or the other process cannot be reached.
 bool PrintRows(HWND window) {
-    std::pair<const wchar_t*, HWND> search(WC_LISTVIEWW, nullptr);
-    EnumChildWindows(window, FindClass, reinterpret_cast<LPARAM>(&search));
-    HWND list = search.second;
-    if (!list)
-        return false;
-    DWORD pid = 0;
-    GetWindowThreadProcessId(list, &pid);
-    HANDLE process =
-        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    HWND list = FirstListView(window);
+    HANDLE process = list ? OpenOwner(list) : nullptr;
     if (!process)
         return false;
     const int textUnits = 512;
@@ -409,6 +441,10 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"rows") {
         HWND window = WaitFor(caption, 5000);
         return window && PrintRows(window) ? 0 : 1;
+    }
+    if (command == L"select") {
+        HWND window = WaitFor(caption, 5000);
+        return argc > 3 && window && SelectRow(window, _wtoi(argv[3])) ? 0 : 1;
     }
     if (command == L"click") {
         if (argc < 4)
