@@ -143,3 +143,68 @@ recent_file() {
 recent_text() {
   tr -d '\0' <"$(recent_file)" 2>/dev/null
 }
+
+# A program folder of this scenario's own holding Quillbox.exe, its DLLs and
+# the delivered plug-ins in Plug-ins; new plug-ins are found and enabled
+# through the scenario's key rather than the defaults. Sets PROGRAM.
+program_with_plugins() {
+  PROGRAM="$E2E_TMP/program"
+  mkdir -p "$PROGRAM/Plug-ins"
+  cp "$E2E_BIN"/Quillbox.exe "$E2E_BIN"/*.dll "$PROGRAM/"
+  cp "$E2E_BIN"/Plug-ins/*.dll "$PROGRAM/Plug-ins/"
+  local value
+  for value in PluginsDiscoverNew PluginsEnableNew; do
+    wine reg add "HKCU\\$QB_REGISTRY_KEY" /v "$value" /t REG_DWORD /d 1 /f >/dev/null 2>&1 ||
+      fail "cannot set $value"
+  done
+}
+
+# Starts the program of program_with_plugins on the file $2 of folder $1
+# and waits for its window.
+open_with_plugins() {
+  local folder=$1 file=$2
+  (cd "$folder" && exec wine "$PROGRAM/Quillbox.exe" "$file") >>"$E2E_TMP/wine.log" 2>&1 &
+  E2E_PIDS+=($!)
+  LAST_PID=$!
+  wait_title "$file - Quillbox"
+}
+
+# Quits the document window with this caption and waits for the program.
+quit_program() {
+  keys "$1" ctrl+q
+  wait_exit "$LAST_PID"
+}
+
+# The caption of the visible top-level window one of whose child texts has a
+# line that starts with $1, waited for up to $2 seconds (default 20).
+window_with_text() {
+  local text=$1 deadline=$((SECONDS + ${2:-20})) caption
+  while [ $SECONDS -lt $deadline ]; do
+    while IFS= read -r caption; do
+      if drive texts "$caption" 2>/dev/null | tr -d '\r' | awk -v t="$text" 'index($0, t) == 1 { found = 1 } END { exit !found }'; then
+        echo "$caption"
+        return 0
+      fi
+    done < <(drive list 2>/dev/null | tr -d '\r' | sed -n 's/^[^"]*"\(.*\)"$/\1/p' | sort -u)
+    sleep 0.2
+  done
+  return 1
+}
+
+# When QB_E2E_SHOTS names a folder, saves a picture of the screen there as
+# $1.png. Under Xvfb a root-window capture shows Wine's menus and message
+# boxes black, so each window of the program is captured on its own and laid
+# over the picture, the lowest first.
+shot() {
+  [ -n "${QB_E2E_SHOTS:-}" ] || return 0
+  mkdir -p "$QB_E2E_SHOTS"
+  local out="$QB_E2E_SHOTS/$1.png" w pos
+  sleep 1
+  xwd -root -silent -display "$DISPLAY" | convert xwd:- "$out"
+  xwininfo -root -tree >"$E2E_TMP/tree.txt"
+  for w in $(grep ': ("quillbox' "$E2E_TMP/tree.txt" | awk '{print $1}' | tac); do
+    pos=$(grep "^ *$w " "$E2E_TMP/tree.txt" | grep -o '+[0-9]*+[0-9]*$')
+    xwd -id "$w" -silent -display "$DISPLAY" 2>/dev/null | convert xwd:- "$E2E_TMP/menu.png" 2>/dev/null &&
+      convert "$out" "$E2E_TMP/menu.png" -geometry "$pos" -composite "$out"
+  done
+}

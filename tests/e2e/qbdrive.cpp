@@ -10,6 +10,12 @@
 //   qbdrive gone <caption> [ms]             waits until none has it
 //   qbdrive count <caption>                 prints how many have it
 //   qbdrive texts <caption>                 the texts of its child windows
+//   qbdrive rows <caption>                  the rows of its first list view,
+//                                           one a line: the status picture's
+//                                           number, then each column's text,
+//                                           separated by TABs
+//   qbdrive select <caption> <row>          selects and focuses that row
+//                                           (from 0) of its first list view
 //   qbdrive click <caption> <button> [ms]   presses the button (ampersands
 //                                           ignored) of that window
 //   qbdrive close <caption>                 posts WM_CLOSE to it
@@ -40,6 +46,8 @@
 //                                           prints milliseconds
 // Exit status 0 on success, 1 on a time-out or a missing window, 2 on misuse.
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -263,6 +271,125 @@ int Handoff(const std::wstring& title, const std::wstring& kind) {
     return 0;
 }
 
+// The first child window of this class, searched at every depth.
+BOOL CALLBACK FindClass(HWND child, LPARAM p) {
+    auto* search = reinterpret_cast<std::pair<const wchar_t*, HWND>*>(p);
+    wchar_t cls[64] = L"";
+    GetClassNameW(child, cls, 64);
+    if (_wcsicmp(cls, search->first) != 0)
+        return TRUE;
+    search->second = child;
+    return FALSE;
+}
+
+// The list view lives in another process: its item records and texts pass
+// through a block of memory allocated in that process.
+class CRemoteBlock {
+public:
+    CRemoteBlock(HANDLE process, SIZE_T size)
+        : process(process),
+          address(VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE)) {}
+    ~CRemoteBlock() {
+        if (address)
+            VirtualFreeEx(process, address, 0, MEM_RELEASE);
+    }
+    CRemoteBlock(const CRemoteBlock&) = delete;
+    CRemoteBlock& operator=(const CRemoteBlock&) = delete;
+    char* Address() const { return static_cast<char*>(address); }
+
+private:
+    HANDLE process;
+    void* address;
+};
+
+// The window's first list view, or null.
+HWND FirstListView(HWND window) {
+    std::pair<const wchar_t*, HWND> search(WC_LISTVIEWW, nullptr);
+    EnumChildWindows(window, FindClass, reinterpret_cast<LPARAM>(&search));
+    return search.second;
+}
+
+// The process that owns the window, opened for reading and writing its
+// memory; null when it cannot be reached.
+HANDLE OpenOwner(HWND window) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    return OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+}
+
+// Selects and focuses one row of the window's first list view, as a click
+// on it would; the list tells its owner of the change.
+bool SelectRow(HWND window, int row) {
+    HWND list = FirstListView(window);
+    HANDLE process = list ? OpenOwner(list) : nullptr;
+    if (!process)
+        return false;
+    bool ok;
+    {
+        CRemoteBlock block(process, sizeof(LVITEMW));
+        LVITEMW item = {};
+        item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        item.state = LVIS_SELECTED | LVIS_FOCUSED;
+        ok = block.Address() &&
+             WriteProcessMemory(process, block.Address(), &item, sizeof item, nullptr) &&
+             SendMessageW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(block.Address())) !=
+                 FALSE;
+    }
+    CloseHandle(process);
+    return ok;
+}
+
+// Prints the rows of the window's first list view; false when there is none
+// or the other process cannot be reached.
+bool PrintRows(HWND window) {
+    HWND list = FirstListView(window);
+    HANDLE process = list ? OpenOwner(list) : nullptr;
+    if (!process)
+        return false;
+    const int textUnits = 512;
+    bool ok = true;
+    {
+        CRemoteBlock block(process, sizeof(LVITEMW) + textUnits * sizeof(wchar_t));
+        HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+        int columns = header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 1;
+        int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+        wchar_t* remoteText = reinterpret_cast<wchar_t*>(block.Address() + sizeof(LVITEMW));
+        for (int row = 0; ok && row < count; ++row) {
+            std::wstring line;
+            for (int column = -1; ok && column < columns; ++column) {
+                // Column -1 stands for the picture of the row's first column.
+                LVITEMW item = {};
+                item.iItem = row;
+                item.iSubItem = column < 0 ? 0 : column;
+                item.mask = column < 0 ? LVIF_IMAGE : LVIF_TEXT;
+                item.pszText = remoteText;
+                item.cchTextMax = textUnits;
+                wchar_t text[textUnits] = L"";
+                ok = block.Address() &&
+                     WriteProcessMemory(process, block.Address(), &item, sizeof item, nullptr);
+                if (!ok)
+                    break;
+                if (column < 0) {
+                    SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(block.Address()));
+                    ok = ReadProcessMemory(process, block.Address(), &item, sizeof item, nullptr);
+                    line = std::to_wstring(item.iImage);
+                    continue;
+                }
+                SendMessageW(list, LVM_GETITEMTEXTW, row,
+                             reinterpret_cast<LPARAM>(block.Address()));
+                ok = ReadProcessMemory(process, remoteText, text, sizeof text, nullptr);
+                text[textUnits - 1] = 0;
+                line += L"\t";
+                line += text;
+            }
+            if (ok)
+                std::printf("%ls\n", line.c_str());
+        }
+    }
+    CloseHandle(process);
+    return ok;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -310,6 +437,14 @@ int wmain(int argc, wchar_t** argv) {
         for (const std::wstring& t : texts)
             std::printf("%ls\n", t.c_str());
         return 0;
+    }
+    if (command == L"rows") {
+        HWND window = WaitFor(caption, 5000);
+        return window && PrintRows(window) ? 0 : 1;
+    }
+    if (command == L"select") {
+        HWND window = WaitFor(caption, 5000);
+        return argc > 3 && window && SelectRow(window, _wtoi(argv[3])) ? 0 : 1;
     }
     if (command == L"click") {
         if (argc < 4)
