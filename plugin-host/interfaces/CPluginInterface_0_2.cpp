@@ -64,7 +64,7 @@ std::string To1252(const tlib::TString& text, const char* where) {
 
 CPluginInterface_0_2::CPluginInterface_0_2(CPluginInterfaceHandler_0_2& handler, uint32_t id,
                                            CPluginInstance* owner)
-    : handler(handler), access(handler.GetAccess()), id(id), owner(owner) {}
+    : CPluginInterfaceBase(handler.GetAccess()), handler(handler), id(id), owner(owner) {}
 
 CPluginInterface_0_2::~CPluginInterface_0_2() {
     FreeStrings();
@@ -101,29 +101,14 @@ bool CPluginInterface_0_2::Close() {
     return failed;
 }
 
-template <class F> bool CPluginInterface_0_2::CallExport(CDocument* document, F&& call) {
-    JInkwell* editor = document ? access.GetEditor(document) : nullptr;
-    bool blockBefore = editor && editor->IsModifyBlock();
-    bool failed;
-    lastError.clear();
-    {
-        CPluginCall wrapper;
-        failed = wrapper.Run(call);
-        if (failed)
-            lastError = wrapper.ErrorText();
-    }
-    // Every clean-up step runs, whatever failed.
+std::string CPluginInterface_0_2::AfterCall() {
     text.reset();
     FreeStrings();
-    if (editor && !blockBefore && editor->IsModifyBlock()) {
-        editor->EndModify();
-        failed = true;
-        if (lastError.empty())
-            lastError = "Modify block left open";
-    }
-    if (failed)
-        handler.lastCallError = lastError;
-    return failed;
+    return std::string();
+}
+
+void CPluginInterface_0_2::NoteFailure(const std::string& error) {
+    handler.lastCallError = error;
 }
 
 CDocument* CPluginInterface_0_2::GetDocument(uint32_t key) const {

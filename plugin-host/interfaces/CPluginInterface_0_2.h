@@ -10,7 +10,7 @@
 // a failed event 4 fails the save instead of writing a garbled file.
 #pragma once
 
-#include "plugin-host/IPluginInterface.h"
+#include "plugin-host/interfaces/CPluginInterfaceBase.h"
 #include "plugin-host/abi/PluginAbi.h"
 
 #include "base/CTextReader.h"
@@ -24,7 +24,7 @@ class CPluginInterfaceHandler_0_2;
 class IPluginDocumentAccess;
 class JInkwell;
 
-class CPluginInterface_0_2 : public IPluginInterface {
+class CPluginInterface_0_2 : public CPluginInterfaceBase {
 public:
     CPluginInterface_0_2(CPluginInterfaceHandler_0_2& handler, uint32_t id, CPluginInstance* owner);
     ~CPluginInterface_0_2() override;
@@ -67,14 +67,12 @@ public:
     SSaveStreams& Streams(uint32_t key);
     bool SaveProcess(CDocument* document, Flow::ISource* source, Flow::ISink* sink);
     bool SaveEnd(CDocument* document, bool failed);
-    const std::string& GetLastErrorText() const { return lastError; }
 
 private:
     struct SObjects {
         CQBObject_0_2 edit, document, ui;
     };
     CPluginInterfaceHandler_0_2& handler;
-    IPluginDocumentAccess& access;
     uint32_t id;
     CPluginInstance* owner;
     PFN_PluginInitialise_0_2 initialise = nullptr;
@@ -88,9 +86,11 @@ private:
     std::map<uint32_t, std::unique_ptr<SSaveStreams>> streams;
     std::unique_ptr<char[]> text;
     std::set<char*> strings;
-    std::string lastError;
 
-    template <class F> bool CallExport(CDocument* document, F&& call);
+    // CPluginInterfaceBase: the cached text and the strings of the call go
+    // after it.
+    std::string AfterCall() override;
+    void NoteFailure(const std::string& error) override;
     bool Announce(CDocument* document);
     bool SendEvent(CDocument* document, uint32_t eventId, void* data);
     // Refuses (with a warning) a document that code page 1252 cannot carry.

@@ -1,7 +1,6 @@
 #include "plugin-host/interfaces/CPluginInterface_0_3.h"
 
 #include "plugin-host/CPluginInstance.h"
-#include "plugin-host/interfaces/CPluginCall.h"
 #include "plugin-host/interfaces/CPluginInterfaceHandler_0_3.h"
 #include "plugin-host/interfaces/CPluginSaveHandler_0_3.h"
 #include "plugin-host/interfaces/ExportBinding.h"
@@ -17,8 +16,8 @@ constexpr uint32_t MaxSaveHandlers = 64;
 
 CPluginInterface_0_3::CPluginInterface_0_3(CPluginInterfaceHandler_0_3& handler, uint32_t id,
                                            CPluginInstance* owner, bool saveEvents)
-    : handler(handler), access(handler.GetAccess()), id(id), owner(owner), saveEvents(saveEvents),
-      threadId(GetCurrentThreadId()) {}
+    : CPluginInterfaceBase(handler.GetAccess()), handler(handler), id(id), owner(owner),
+      saveEvents(saveEvents), threadId(GetCurrentThreadId()) {}
 
 CPluginInterface_0_3::~CPluginInterface_0_3() {
     // Never calls the plug-in: the library is already freed.
@@ -155,30 +154,12 @@ bool CPluginInterface_0_3::Announce(CDocument* document) {
     return CallExport(document, [&] { documentCreate(key, handle); });
 }
 
-template <class F> bool CPluginInterface_0_3::CallExport(CDocument* document, F&& call) {
-    JInkwell* editor = document ? Editor(document) : nullptr;
-    bool blockBefore = editor && editor->IsModifyBlock();
-    bool failed;
-    lastError.clear();
-    {
-        CPluginCall wrapper;
-        failed = wrapper.Run(call);
-        if (failed)
-            lastError = wrapper.ErrorText();
-    }
-    std::string fileError = DeleteTemporaryFiles();
-    if (editor && !blockBefore && editor->IsModifyBlock() &&
-        !handler.IsBlockOwnedByOperation(document)) {
-        editor->EndModify();
-        failed = true;
-        if (lastError.empty())
-            lastError = "Modify block left open";
-    }
-    if (failed)
-        handler.lastCallError = lastError;
-    if (!fileError.empty())
-        throw fw::Exception(fileError);
-    return failed;
+bool CPluginInterface_0_3::IsBlockOwnedElsewhere(CDocument* document) const {
+    return handler.IsBlockOwnedByOperation(document);
+}
+
+void CPluginInterface_0_3::NoteFailure(const std::string& text) {
+    handler.lastCallError = text;
 }
 
 JInkwell* CPluginInterface_0_3::Editor(CDocument* document) const {

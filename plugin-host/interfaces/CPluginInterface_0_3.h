@@ -17,7 +17,7 @@
 // background operations are in CPluginInterfaceHandler_0_3.
 #pragma once
 
-#include "plugin-host/IPluginInterface.h"
+#include "plugin-host/interfaces/CPluginInterfaceBase.h"
 #include "plugin-host/abi/PluginAbi.h"
 #include "plugin-host/interfaces/CObjectWrapper.h"
 
@@ -30,7 +30,7 @@ class CPluginInterfaceHandler_0_3;
 class IPluginDocumentAccess;
 class JInkwell;
 
-class CPluginInterface_0_3 : public IPluginInterface {
+class CPluginInterface_0_3 : public CPluginInterfaceBase {
 public:
     CPluginInterface_0_3(CPluginInterfaceHandler_0_3& handler, uint32_t id, CPluginInstance* owner,
                          bool saveEvents);
@@ -82,14 +82,11 @@ public:
     // A document call on the event export (saves, menu events); true when
     // the plug-in failed.
     bool SendEvent(CDocument* document, uint32_t event, void* data);
-    // The text of the last failure of a call (for diagnostics and tests).
-    const std::string& GetLastErrorText() const { return lastError; }
     JInkwell* Editor(CDocument* document) const;
     uint32_t DocumentHandleId(CDocument* document) const;
 
 private:
     CPluginInterfaceHandler_0_3& handler;
-    IPluginDocumentAccess& access;
     uint32_t id;
     CPluginInstance* owner;
     bool saveEvents;
@@ -105,13 +102,13 @@ private:
     tlib::THashTable<SObjectInfo> objects;
     uint32_t nextObjectId = 0;
     std::vector<tlib::TString> temporaryFiles;
-    std::string lastError;
     DWORD threadId;
     int releasing = 0;
 
-    // Runs one export call: the call wrapper, then the clean-up. True when
-    // the plug-in failed; a host error of the clean-up is raised after it.
-    template <class F> bool CallExport(CDocument* document, F&& call);
+    // CPluginInterfaceBase: the temporary files of the call go after it.
+    std::string AfterCall() override { return DeleteTemporaryFiles(); }
+    bool IsBlockOwnedElsewhere(CDocument* document) const override;
+    void NoteFailure(const std::string& text) override;
     // Lazy announcement; true when PluginDocumentCreate failed.
     bool Announce(CDocument* document);
     // Deletes the temporary files; the text of a failure, or "".

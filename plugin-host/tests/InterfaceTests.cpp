@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <random>
 #include <map>
+#include <random>
 #include <set>
 
 namespace {
