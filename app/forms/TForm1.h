@@ -258,6 +258,9 @@ private:
     bool RefusePluginReentry(IMenuPlugin* plugin);
     void ResumePendingClose();
     void ShowPluginResult(uint8_t result);
+    // Calls into plugin for this document under the in-use guard, then runs
+    // what waited for the call to end; the call's click result.
+    uint8_t CallPlugin(IMenuPlugin* plugin, const std::function<uint8_t()>& call);
     const CMenuItemInfo* ClickedInfo(fw::TObject* sender);
     fw::TMenuItem* CheckedRadioSibling(fw::TMenuItem* item);
     uint32_t PluginItemKind(IMenuPlugin* plugin, const tlib::TString& name, const char* method);

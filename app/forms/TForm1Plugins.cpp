@@ -192,6 +192,17 @@ const CMenuItemInfo* TForm1::ClickedInfo(fw::TObject* sender) {
     return &PluginMenuItems[index];
 }
 
+uint8_t TForm1::CallPlugin(IMenuPlugin* plugin, const std::function<uint8_t()>& call) {
+    uint8_t result;
+    {
+        CPluginCallGuard guard(plugin, Document);
+        result = call();
+    }
+    // A close or reload asked for during the call runs now.
+    ResumePendingClose();
+    return result;
+}
+
 void TForm1::PluginSingleItemClick(fw::TObject* sender) {
     if (!PluginClickAllowed())
         return;
@@ -204,13 +215,7 @@ void TForm1::PluginSingleItemClick(fw::TObject* sender) {
     IMenuPlugin* plugin = plugins[index];
     if (RefusePluginReentry(plugin))
         return;
-    uint8_t result;
-    {
-        CPluginCallGuard guard(plugin, Document);
-        result = plugin->MenuCommand(Document);
-    }
-    ResumePendingClose();
-    ShowPluginResult(result);
+    ShowPluginResult(CallPlugin(plugin, [&] { return plugin->MenuCommand(Document); }));
 }
 
 void TForm1::PluginCommandItemClick(fw::TObject* sender) {
@@ -222,13 +227,8 @@ void TForm1::PluginCommandItemClick(fw::TObject* sender) {
     CMenuItemInfo call = *info;
     if (RefusePluginReentry(call.Plugin))
         return;
-    uint8_t result;
-    {
-        CPluginCallGuard guard(call.Plugin, Document);
-        result = call.Plugin->MenuItemClick(Document, call.Name);
-    }
-    ResumePendingClose();
-    ShowPluginResult(result);
+    ShowPluginResult(
+        CallPlugin(call.Plugin, [&] { return call.Plugin->MenuItemClick(Document, call.Name); }));
 }
 
 void TForm1::PluginCheckItemClick(fw::TObject* sender) {
@@ -243,13 +243,8 @@ void TForm1::PluginCheckItemClick(fw::TObject* sender) {
     // Inverted first: the plug-in sees the new state.
     bool state = !call.Item->Checked();
     call.Item->SetChecked(state);
-    uint8_t result;
-    {
-        CPluginCallGuard guard(call.Plugin, Document);
-        result = call.Plugin->CheckItemClick(Document, call.Name, state);
-    }
-    ResumePendingClose();
-    ShowPluginResult(result);
+    ShowPluginResult(CallPlugin(
+        call.Plugin, [&] { return call.Plugin->CheckItemClick(Document, call.Name, state); }));
 }
 
 void TForm1::PluginRadioMenuItemClick(fw::TObject* sender) {
@@ -268,12 +263,9 @@ void TForm1::PluginRadioMenuItemClick(fw::TObject* sender) {
     if (RefusePluginReentry(call.Plugin))
         return;
     uint32_t generation = PluginMenuGeneration;
-    uint8_t result;
-    {
-        CPluginCallGuard guard(call.Plugin, Document);
-        result = call.Plugin->RadioItemClick(Document, call.Name, previousName);
-    }
-    ResumePendingClose();
+    uint8_t result = CallPlugin(call.Plugin, [&] {
+        return call.Plugin->RadioItemClick(Document, call.Name, previousName);
+    });
     // The item may have been freed by a rebuild during the call.
     if (generation == PluginMenuGeneration && result == PLUGIN_DONE)
         call.Item->SetChecked(true);

@@ -7,6 +7,7 @@
 #include "app/AppStrings.h"
 #include "app/CDocumentSaveSite.h"
 #include "app/forms/TInvalidCharactersForm.h"
+#include "app/textfile/DocumentLoad.h"
 #include "app/textfile/ISaveHandler.h"
 #include "editor-control/view/JInkwell.h"
 #include "framework/Button.h"
@@ -133,11 +134,18 @@ TEST_F(FileCommandsTest, ReloadFailuresAreShown) {
 
 TEST_F(FileCommandsTest, DotLogAppendsTheStamp) {
     std::wstring path = folder.Write(L"log.txt", ".LOG\r\nfirst\r\n");
+    // The stamp is taken during the load; the clock may tick to the next
+    // second (or minute) before or after it, so it must equal one of the
+    // stamps read around the load.
+    const std::wstring before = qb::ToWide(::GetTimeDateStamp());
     CDocument* document = Open(path);
     ASSERT_NE(nullptr, document);
     TForm1* form = document->Form;
+    const std::wstring after = qb::ToWide(form->GetTimeDateStamp());
     ASSERT_EQ(3, form->Inkwell->GetNumLines());
-    EXPECT_EQ(qb::ToWide(form->GetTimeDateStamp()), qb::ToWide(form->Inkwell->GetLine(2)));
+    const std::wstring stamp = qb::ToWide(form->Inkwell->GetLine(2));
+    EXPECT_TRUE(stamp == before || stamp == after)
+        << "stamp '" << std::string(stamp.begin(), stamp.end()) << "'";
     EXPECT_EQ(3, form->Inkwell->GetCursorY());
     EXPECT_EQ(0, form->Inkwell->GetCursorX());
     EXPECT_EQ("log.txt* - Quillbox", form->Caption());
