@@ -1,9 +1,10 @@
 # Linesift through the real host (interface 0.0): files in each newline form,
 # with and without a final newline, are saved sorted in the same form; a
 # first line "*-f <path>" writes the sorted lines to that file (CR LF, no
-# final newline) and leaves the document without the command line; a
-# document with a character outside Windows-1252 is refused before the
-# plug-in runs, and its file stays as it was.
+# final newline) and leaves the document without the command line, or says
+# so when it cannot open that file; a document with a character outside
+# Windows-1252 is refused before the plug-in runs, and its file stays as it
+# was.
 . "$(dirname "$0")/lib.sh" "$1"
 program_with_plugins
 docs="$E2E_TMP/docs"
@@ -51,6 +52,22 @@ printf 'alpha\nmid\nzeta\n' >"$E2E_TMP/expected"
 cmp -s "$docs/cmd.txt" "$E2E_TMP/expected" ||
   fail "cmd.txt saved as: $(od -c "$docs/cmd.txt" | head -4)"
 quit_program "cmd.txt - Quillbox"
+
+# An output file that cannot be opened: Linesift's own box names it, and the
+# document and its file stay as they were.
+missing="$(winpath "$E2E_TMP")\\no such folder\\sorted.txt"
+printf '*-f %s\nzeta\nalpha\n' "$missing" >"$docs/nofile.txt"
+cp "$docs/nofile.txt" "$E2E_TMP/expected"
+open_with_plugins "$docs" nofile.txt
+keys "nofile.txt - Quillbox" alt+p Down Down Down Return
+box=$(window_with_text "Failed to Open File:") || fail "no box about the output file"
+drive texts "$box" | tr -d '\r' | grep -qF -- "$missing" || fail "the box does not name the file"
+shot linesift-open-failed
+drive click "$box" "OK" || fail "no OK button in '$box'"
+wait_gone "$box"
+[ "$(drive count 'nofile.txt* - Quillbox' | tr -d '\r')" = 0 ] || fail "the document changed"
+cmp -s "$docs/nofile.txt" "$E2E_TMP/expected" || fail "nofile.txt changed"
+quit_program "nofile.txt - Quillbox"
 
 # Omega (a UTF-8 file with its byte-order mark) is not in Windows-1252: the
 # host refuses, the document and its file stay as they were.
