@@ -137,6 +137,9 @@ bool CDocument::ApplyFileChangeAction(int action) {
     }
     switch (action) {
     case fcaReload:
+        // A plug-in still works on the text: the reload waits for it.
+        if (Form->DeferReloadForPlugin())
+            return false;
         return Reload(false);
     case fcaDetach:
         App->ChangeDocumentPath(this, Path, tlib::TString());

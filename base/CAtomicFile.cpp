@@ -72,6 +72,12 @@ CAtomicFile::CAtomicFile(const tlib::TString& target, IFileApi* api, EPlacement 
         this->api.Delete(temporary.GetData());
         throw;
     }
+    try {
+        // Large files are written while the next block is being prepared;
+        // without the writer thread they are written here.
+        sink->WriteBehind();
+    } catch (...) {
+    }
 }
 
 CAtomicFile::~CAtomicFile() {

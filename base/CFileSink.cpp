@@ -1,5 +1,6 @@
 #include "base/CFileSink.h"
 
+#include "base/CWriteBehind.h"
 #include "base/TException.h"
 
 #include <cstring>
@@ -11,7 +12,10 @@ CFileSink::CFileSink(HANDLE handle, IFileApi* api)
 
 CFileSink::~CFileSink() {
     if (!closed) {
-        Flush();
+        try {
+            Flush();
+        } catch (...) {
+        }
         api.Close(handle);
     }
     delete[] buffer;
@@ -25,6 +29,8 @@ bool CFileSink::WriteAll(const void* data, uint32_t bytes) {
 }
 
 bool CFileSink::Flush() {
+    if (behind && !behind->Drain())
+        return false;
     if (used == 0)
         return true;
     uint32_t n = used;
@@ -37,6 +43,11 @@ bool CFileSink::WriteData(const void* data, uint32_t bytes) {
         throw tlib::TException(L"CFileSink::WriteData() - File is closed");
     if (bytes == 0)
         return false;
+    if (behind) {
+        if (!behind->Write(data, bytes))
+            throw tlib::TException(L"CFileSink::WriteData() - WriteFile() failed");
+        return false;
+    }
     if (bytes <= kBufferSize - used) {
         if (!buffer)
             buffer = new uint8_t[kBufferSize];
@@ -54,6 +65,17 @@ bool CFileSink::WriteData(const void* data, uint32_t bytes) {
     std::memcpy(buffer, data, bytes);
     used = bytes;
     return false;
+}
+
+void CFileSink::WriteBehind() {
+    if (closed)
+        throw tlib::TException(L"CFileSink::WriteBehind() - File is closed");
+    if (!behind) {
+        // What was collected so far goes first.
+        if (!Flush())
+            throw tlib::TException(L"CFileSink::WriteBehind() - WriteFile() failed");
+        behind.reset(new CWriteBehind(handle, api));
+    }
 }
 
 void CFileSink::Close() {

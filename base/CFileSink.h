@@ -12,6 +12,10 @@
 // the disk (FlushFileBuffers), for writers that must know the data is stored
 // before they go on, such as an atomic replacement.
 //
+// WriteBehind switches the sink to writing on a thread of its own (see
+// CWriteBehind), for large files that the writer produces as it goes; a
+// failed write then shows at a later WriteData, FlushToDisk or Close.
+//
 // Every system call goes through an IFileApi (null: the current one), so
 // that tests can make any of them fail.
 #pragma once
@@ -21,8 +25,11 @@
 #include "base/WinApi.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Codex {
+
+class CWriteBehind;
 
 class CFileSink : public IFileSink {
 public:
@@ -38,6 +45,8 @@ public:
     void Close() override;
     // Writes the buffer out, then FlushFileBuffers; throws on failure.
     void FlushToDisk();
+    // From now on, writes go to the file on a writer thread.
+    void WriteBehind();
 
 private:
     IFileApi& api;
@@ -45,6 +54,7 @@ private:
     bool closed;
     uint8_t* buffer;
     uint32_t used;
+    std::unique_ptr<CWriteBehind> behind;
 
     // Writes all of data to the file; false when the system failed or took
     // less.

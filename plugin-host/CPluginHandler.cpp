@@ -302,6 +302,9 @@ bool CPluginHandler::DocumentDelete(CDocument* document) {
 }
 
 bool CPluginHandler::DocumentReload(CDocument* document) {
+    // Every loaded plug-in, with save events or not, may hold a reader of
+    // the old text.
+    factory.DocumentTextReplaced(document);
     bool any = false;
     tlib::TArray<tlib::TString> names = Snapshot(enabledPlugins);
     for (int i = 0; i < names._GetCount(); i++) {

@@ -42,4 +42,7 @@ public:
     virtual ~IPluginInterfaceFactory() = default;
     virtual IPluginInterface* CreateInterface(CPluginInstance* plugin,
                                               const CPluginData* version) = 0;
+    // A reload replaced the document's text: host objects that read the old
+    // text must stop reaching it.
+    virtual void DocumentTextReplaced(CDocument*) {}
 };

@@ -4,6 +4,7 @@
 #include "app/CDocument.h"
 #include "app/CQBApp.h"
 #include "app/WindowPlacement.h"
+#include "app/logic/FileChangeAction.h"
 #include "app/textfile/LoadExceptions.h"
 #include "editor-control/view/JInkwell.h"
 #include "framework/Application.h"
@@ -165,8 +166,24 @@ void TForm1::Dispatch(fw::TMessage& message) {
         WMDropFiles(message);
         return;
     }
-    if (message.Msg == WM_QUERYENDSESSION && Document && Document->IsSaving()) {
+    // Logging off or shutting down: a document being saved or in use by a
+    // plug-in answers "cannot close". Only a question: nothing is
+    // remembered and no operation is asked to stop.
+    if (message.Msg == WM_QUERYENDSESSION && Document &&
+        (Document->IsSaving() || IsInUseByPlugin())) {
         message.Result = 0;
+        return;
+    }
+    if (message.Msg == WM_QB_PLUGIN_RELOAD) {
+        message.Result = 0;
+        if (!Document)
+            return;
+        try {
+            if (Document->ApplyFileChangeAction(fcaReload))
+                App->NotifyPluginsChanged();
+        } catch (...) {
+            fw::Application().HandleException();
+        }
         return;
     }
     fw::TForm::Dispatch(message);

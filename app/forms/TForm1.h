@@ -55,6 +55,9 @@ struct CMenuItemInfo {
     fw::TMenuItem* Item;
 };
 
+// Posted to a document window to run a reload that waited for a plug-in.
+constexpr UINT WM_QB_PLUGIN_RELOAD = WM_APP + 0x0151;
+
 class TForm1 : public fw::TForm {
 public:
     TForm1(fw::TComponent* owner, CDocument* document, uint8_t charsetLoadMethod,
@@ -219,6 +222,14 @@ public:
     // remembered, the operation asked to stop, and the window closes when
     // the use has ended.
     bool DeferCloseForPlugin();
+    // A plug-in uses the document now: an operation runs on it, or a call
+    // concerning it is on the stack below a nested message loop.
+    bool IsInUseByPlugin() const;
+    // The file-changed dialog's Reload while a plug-in uses the document:
+    // remembered like a close, the operation asked to stop, and applied
+    // when the use has ended. True when deferred.
+    bool DeferReloadForPlugin();
+    bool PluginReloadPending = false;
     // True (and the user told) while a plug-in call on the stack uses the
     // document: a save or reload must not run under it.
     bool RefusePluginDocumentUse();

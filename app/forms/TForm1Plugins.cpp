@@ -386,8 +386,12 @@ bool TForm1::RefusePluginDocumentUse() {
     return true;
 }
 
+bool TForm1::IsInUseByPlugin() const {
+    return InterruptEvent || (Document && CPluginCallGuard::IsDocumentInUse(Document));
+}
+
 bool TForm1::DeferCloseForPlugin() {
-    if (!InterruptEvent && !CPluginCallGuard::IsDocumentInUse(Document))
+    if (!IsInUseByPlugin())
         return false;
     PluginClosePending = true;
     if (InterruptEvent)
@@ -395,12 +399,28 @@ bool TForm1::DeferCloseForPlugin() {
     return true;
 }
 
+bool TForm1::DeferReloadForPlugin() {
+    if (!IsInUseByPlugin())
+        return false;
+    PluginReloadPending = true;
+    if (InterruptEvent)
+        SetEvent(InterruptEvent);
+    return true;
+}
+
 void TForm1::ResumePendingClose() {
-    if (!PluginClosePending || InterruptEvent || CPluginCallGuard::IsDocumentInUse(Document))
+    if ((!PluginClosePending && !PluginReloadPending) || IsInUseByPlugin())
         return;
-    PluginClosePending = false;
-    // Posted: the caller (a plug-in call's clean-up) still runs on this window.
-    PostMessageW(Handle(), WM_CLOSE, 0, 0);
+    // Posted: the caller (a plug-in call's clean-up) still runs on this
+    // window. A waiting reload goes first, then a waiting close.
+    if (PluginReloadPending) {
+        PluginReloadPending = false;
+        PostMessageW(Handle(), WM_QB_PLUGIN_RELOAD, 0, 0);
+    }
+    if (PluginClosePending) {
+        PluginClosePending = false;
+        PostMessageW(Handle(), WM_CLOSE, 0, 0);
+    }
 }
 
 void TForm1::SetPluginBusyItems(bool enabled) {

@@ -3,6 +3,7 @@
 // interfaces call; results shown to the user; marks kept across a rebuild;
 // the busy state; clicks while the search bar is open or on a stale item.
 #include "AppFixture.h"
+#include "app/logic/FileChangeAction.h"
 
 #include "editor-control/view/JInkwell.h"
 #include "framework/Button.h"
@@ -350,4 +351,64 @@ TEST_F(PluginMenuTest, SaveUnderAPluginCallIsRefused) {
     ASSERT_EQ(1u, boxes.size());
     EXPECT_EQ("A plug-in is still busy. Please try again when it has finished.", boxes[0].Text);
     EXPECT_FALSE(document->IsSaving());
+}
+
+TEST_F(PluginMenuTest, TheEndOfTheSessionIsRefusedWhileInUseAndNothingIsRemembered) {
+    int before = DocumentCount();
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    form->StartPluginOperation(menu.get(), event);
+    EXPECT_EQ(0, SendMessageW(form->Handle(), WM_QUERYENDSESSION, 0, 0));
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(event, 0)) << "a question stops nothing";
+    form->EndPluginOperation();
+    Pump();
+    EXPECT_EQ(before, DocumentCount()) << "no close was remembered";
+    CloseHandle(event);
+
+    // Under a plug-in call on the stack (a nested loop) likewise.
+    LRESULT during = 1;
+    menu->during = [&] { during = SendMessageW(form->Handle(), WM_QUERYENDSESSION, 0, 0); };
+    Item(L"Cmd")->Click();
+    EXPECT_EQ(0, during);
+    Pump();
+    EXPECT_EQ(before, DocumentCount());
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(PluginMenuTest, AReloadChosenWhileInUseWaitsForTheUse) {
+    folder.Write(L"reload.txt", "original\n");
+    CDocument* opened = Open(L"reload.txt");
+    ASSERT_NE(nullptr, opened);
+    TForm1* window = opened->Form;
+    window->UpdatePluginsMenu();
+    auto startsWith = [&](const wchar_t* text) {
+        std::wstring now(window->Inkwell->GetText(), window->Inkwell->GetTextLength());
+        return now.compare(0, wcslen(text), text) == 0;
+    };
+
+    // A background operation: asked to stop, and the reload runs when it
+    // has ended.
+    folder.Write(L"reload.txt", "on disk\n");
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    window->StartPluginOperation(menu.get(), event);
+    opened->ApplyFileChangeAction(fcaReload);
+    Pump();
+    EXPECT_TRUE(startsWith(L"original"));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(event, 0)) << "the operation was asked to stop";
+    window->EndPluginOperation();
+    EXPECT_TRUE(PumpUntil([&] { return startsWith(L"on disk"); }));
+    CloseHandle(event);
+
+    // A plug-in call on the stack (a nested loop): no refusal, the reload
+    // runs after the call.
+    folder.Write(L"reload.txt", "again\n");
+    bool reloadedDuring = true;
+    menu->during = [&] {
+        opened->ApplyFileChangeAction(fcaReload);
+        Pump();
+        reloadedDuring = startsWith(L"again");
+    };
+    window->GetMenuItem(menu.get(), T(L"Cmd"))->Click();
+    EXPECT_FALSE(reloadedDuring);
+    EXPECT_TRUE(PumpUntil([&] { return startsWith(L"again"); }));
+    EXPECT_TRUE(boxes.empty()) << "waits without a box";
 }

@@ -22,9 +22,11 @@ bool IsLow(uint32_t u) {
 
 #ifdef QB_HAVE_SSE2_PATH
 
-// Encodes the run at p (at most n units, in blocks of eight) that encoding E
-// writes unit for unit: no LF, no surrogate, and for the byte encodings only
-// ASCII. Writes its bytes to o; returns the units taken.
+// Copies the run at p (at most n units, in blocks of eight) that encoding E
+// writes unit for unit, to o: it stops before the first LF or surrogate, and
+// for the byte encodings before the first unit outside ASCII. Each block's
+// store is whole, so o needs room for eight units past the run. Returns the
+// units taken.
 template <int E>
 __attribute__((target("sse2"))) uint32_t EncodePlainRun(const wchar_t* p, uint32_t n, uint8_t* o) {
     const __m128i lf = _mm_set1_epi16(10);
@@ -32,23 +34,29 @@ __attribute__((target("sse2"))) uint32_t EncodePlainRun(const wchar_t* p, uint32
     const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
     const __m128i nonAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
     const __m128i zero = _mm_setzero_si128();
+    const bool bytes = E == ceUtf8 || E == ceAnsi;
     uint32_t i = 0;
     for (; i + 8 <= n; i += 8) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        __m128i stop = _mm_or_si128(_mm_cmpeq_epi16(v, lf),
-                                    _mm_cmpeq_epi16(_mm_and_si128(v, surrogateMask), surrogate));
-        int ascii = 0xFFFF;
-        if (E == ceUtf8 || E == ceAnsi)
-            ascii = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, nonAscii), zero));
-        if (_mm_movemask_epi8(stop) != 0 || ascii != 0xFFFF)
-            break;
-        if (E == ceUtf8 || E == ceAnsi)
+        __m128i stop;
+        if (bytes) {
+            // Outside ASCII covers the surrogates.
+            stop = _mm_or_si128(_mm_cmpeq_epi16(v, lf),
+                                _mm_xor_si128(_mm_cmpeq_epi16(_mm_and_si128(v, nonAscii), zero),
+                                              _mm_cmpeq_epi16(zero, zero)));
             _mm_storel_epi64(reinterpret_cast<__m128i*>(o + i), _mm_packus_epi16(v, v));
-        else if (E == ceUtf16LE)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 2 * i), v);
-        else
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 2 * i),
-                             _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)));
+        } else {
+            stop = _mm_or_si128(_mm_cmpeq_epi16(v, lf),
+                                _mm_cmpeq_epi16(_mm_and_si128(v, surrogateMask), surrogate));
+            if (E == ceUtf16LE)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 2 * i), v);
+            else
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 2 * i),
+                                 _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)));
+        }
+        uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(stop));
+        if (mask != 0)
+            return i + static_cast<uint32_t>(__builtin_ctz(mask)) / 2;
     }
     return i;
 }
@@ -255,78 +263,131 @@ void CTextFormatFilter::Unit(uint32_t u) {
 }
 
 template <int E> void CTextFormatFilter::EncodeBlock(const wchar_t* units, uint32_t n) {
+    if (n == 0)
+        return;
+    // What a previous block left open goes first, the slow way. At most one
+    // of the two is set: each comes from the last unit of a block.
+    uint32_t i = 0;
+    if (NewlinePending) {
+        WriteNewline();
+        NewlinePending = false;
+    }
+    if (pendingHigh)
+        Unit(units[i++]);
+
+    // The newline's bytes in this encoding.
+    uint8_t newline[4];
+    uint32_t newlineSize = 0;
+    for (wchar_t c : {L'\r', L'\n'}) {
+        if ((c == L'\r' && Newline == nlUnix) || (c == L'\n' && Newline == nlMac))
+            continue;
+        if (E == ceUtf16LE || E == ceUtf16BE) {
+            newline[newlineSize++] = E == ceUtf16LE ? static_cast<uint8_t>(c) : 0;
+            newline[newlineSize++] = E == ceUtf16LE ? 0 : static_cast<uint8_t>(c);
+        } else {
+            newline[newlineSize++] = static_cast<uint8_t>(c);
+        }
+    }
+
+    // The most bytes one unit can give: a BMP character in UTF-8 (3), a
+    // newline of two units in UTF-16 (4). A surrogate pair gives 4 bytes for
+    // two units; the slack below covers a pair that straddles a chunk's end.
+    const uint32_t most = E == ceAnsi ? 2 : E == ceUtf8 ? 3 : 4;
+    const uint32_t slack = 16;
     // Locals, not members: the byte stores below may alias anything, and the
     // compiler would reload every member after each of them.
     uint8_t* const base = out;
-    uint8_t* const limit = base + kOutSize - 8;
+    uint8_t* const end = base + kOutSize;
     uint8_t* o = base + used;
-    bool slow = pendingHigh || NewlinePending;
 #ifdef QB_HAVE_SSE2_PATH
     const bool sse2 = Inkwell::TextScan::HasSse2();
     const uint32_t width = E == ceUtf8 || E == ceAnsi ? 1 : 2;
 #endif
-    uint32_t scalarUntil = 0; // units to take one at a time after a stop
-    for (uint32_t i = 0; i < n; i++) {
-        if (o > limit) {
+    while (i < n) {
+        // A chunk of units that surely fits in the local block.
+        if (static_cast<uint32_t>(end - o) < slack + 64 * most) {
             used = static_cast<uint32_t>(o - base);
             FlushOut();
             o = base;
         }
+        uint32_t room = (static_cast<uint32_t>(end - o) - slack) / most;
+        uint32_t stop = n - i < room ? n : i + room;
+        while (i < stop) {
 #ifdef QB_HAVE_SSE2_PATH
-        if (sse2 && !slow && i >= scalarUntil) {
-            // Whole blocks of plain characters at once, keeping 16 bytes of
-            // slack for the last block's store.
-            if (base + kOutSize - o < 64) {
-                used = static_cast<uint32_t>(o - base);
-                FlushOut();
-                o = base;
+            if (sse2 && i + 8 <= stop) {
+                uint32_t run = EncodePlainRun<E>(units + i, stop - i, o);
+                i += run;
+                o += run * width;
+                if (i >= stop)
+                    break;
             }
-            uint32_t room = static_cast<uint32_t>((base + kOutSize - o - 16) / width);
-            uint32_t run = EncodePlainRun<E>(units + i, n - i < room ? n - i : room, o);
-            i += run;
-            o += run * width;
-            if (run == 0)
-                scalarUntil = i + 8;
-            if (i >= n)
-                break;
-            if (o > limit) {
-                used = static_cast<uint32_t>(o - base);
-                FlushOut();
-                o = base;
-            }
-        }
 #endif
-        uint32_t u = units[i];
-        if (slow || u - 0xD800u < 0x800u || u == L'\n') {
-            used = static_cast<uint32_t>(o - base);
-            Unit(u);
-            o = base + used;
-            slow = pendingHigh || NewlinePending;
-            continue;
-        }
-        if (E == ceUtf8) {
-            if (u < 0x80) {
-                *o++ = static_cast<uint8_t>(u);
-            } else if (u < 0x800) {
-                o[0] = static_cast<uint8_t>(0xC0 | u >> 6);
-                o[1] = static_cast<uint8_t>(0x80 | (u & 0x3F));
+            uint32_t u = units[i++];
+            if (u == L'\n') {
+                if (i == n && !FinalNewline) {
+                    // The text's last LF waits: more text may follow.
+                    NewlinePending = true;
+                    break;
+                }
+                for (uint32_t k = 0; k < newlineSize; k++)
+                    o[k] = newline[k];
+                o += newlineSize;
+                continue;
+            }
+            if (u - 0xD800u < 0x800u) {
+                if (u >= 0xDC00)
+                    InvalidCharacter();
+                if (i == n) {
+                    pendingHigh = static_cast<wchar_t>(u);
+                    break;
+                }
+                uint32_t low = units[i++];
+                if (low - 0xDC00u >= 0x400u)
+                    InvalidCharacter();
+                if (E == ceUtf16LE || E == ceUtf16BE) {
+                    int h = E == ceUtf16LE ? 1 : 0;
+                    o[h] = static_cast<uint8_t>(u >> 8);
+                    o[1 - h] = static_cast<uint8_t>(u);
+                    o[2 + h] = static_cast<uint8_t>(low >> 8);
+                    o[3 - h] = static_cast<uint8_t>(low);
+                    o += 4;
+                } else if (E == ceUtf8) {
+                    uint32_t c = 0x10000 + ((u & 0x3FF) << 10 | (low & 0x3FF));
+                    o[0] = static_cast<uint8_t>(0xF0 | c >> 18);
+                    o[1] = static_cast<uint8_t>(0x80 | (c >> 12 & 0x3F));
+                    o[2] = static_cast<uint8_t>(0x80 | (c >> 6 & 0x3F));
+                    o[3] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+                    o += 4;
+                } else {
+                    *o++ = '?';
+                }
+                continue;
+            }
+            if (E == ceUtf8) {
+                if (u < 0x80) {
+                    *o++ = static_cast<uint8_t>(u);
+                } else if (u < 0x800) {
+                    o[0] = static_cast<uint8_t>(0xC0 | u >> 6);
+                    o[1] = static_cast<uint8_t>(0x80 | (u & 0x3F));
+                    o += 2;
+                } else {
+                    o[0] = static_cast<uint8_t>(0xE0 | u >> 12);
+                    o[1] = static_cast<uint8_t>(0x80 | (u >> 6 & 0x3F));
+                    o[2] = static_cast<uint8_t>(0x80 | (u & 0x3F));
+                    o += 3;
+                }
+            } else if (E == ceUtf16LE) {
+                o[0] = static_cast<uint8_t>(u);
+                o[1] = static_cast<uint8_t>(u >> 8);
+                o += 2;
+            } else if (E == ceUtf16BE) {
+                o[0] = static_cast<uint8_t>(u >> 8);
+                o[1] = static_cast<uint8_t>(u);
                 o += 2;
             } else {
-                o[0] = static_cast<uint8_t>(0xE0 | u >> 12);
-                o[1] = static_cast<uint8_t>(0x80 | (u >> 6 & 0x3F));
-                o[2] = static_cast<uint8_t>(0x80 | (u & 0x3F));
-                o += 3;
+                *o++ = u < 0x80 || (u >= 0xA0 && u <= 0xFF) ? static_cast<uint8_t>(u)
+                                                            : Cp1252::FromCodePoint(u);
             }
-        } else if (E == ceUtf16LE) {
-            o[0] = static_cast<uint8_t>(u);
-            o[1] = static_cast<uint8_t>(u >> 8);
-            o += 2;
-        } else if (E == ceUtf16BE) {
-            o[0] = static_cast<uint8_t>(u >> 8);
-            o[1] = static_cast<uint8_t>(u);
-            o += 2;
-        } else {
-            *o++ = u < 0x80 ? static_cast<uint8_t>(u) : Cp1252::FromCodePoint(u);
         }
     }
     used = static_cast<uint32_t>(o - base);

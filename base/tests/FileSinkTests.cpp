@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -399,4 +400,84 @@ TEST_F(FileSinkTest, AFailedCloseIsReportedAndTheHandleIsStillClosed) {
     }
     EXPECT_EQ(ReadFile(path), "z");
     EXPECT_TRUE(DeleteFileW(path.c_str())); // nothing holds the file
+}
+
+// Writes on the writer thread: random pieces, tiny to several blocks, some
+// written before the switch, give the file exactly the bytes written, in
+// order.
+TEST_F(FileSinkTest, WriteBehindKeepsEveryByteInOrder) {
+    const uint32_t seed = std::random_device()();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    for (int round = 0; round < 6; round++) {
+        std::wstring path = PathOf(L"behind.bin");
+        CFileSink sink(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+        std::string expected;
+        size_t total = random() % (6u << 20);
+        bool switched = false;
+        while (expected.size() < total) {
+            if (!switched && (random() % 4 == 0 || expected.size() > total / 2)) {
+                sink.WriteBehind();
+                switched = true;
+            }
+            static const uint32_t limits[] = {16, 70000, 1u << 20, 3u << 20};
+            uint32_t n = random() % limits[random() % 4] + 1;
+            std::string piece(n, '\0');
+            for (uint32_t i = 0; i < n; i += 97)
+                piece[i] = static_cast<char>(random());
+            ASSERT_FALSE(sink.WriteData(piece.data(), n));
+            expected += piece;
+        }
+        if (round % 2)
+            sink.FlushToDisk();
+        sink.Close();
+        ASSERT_TRUE(ReadFile(path) == expected)
+            << "round " << round << ", " << expected.size() << " bytes";
+    }
+}
+
+// A write that fails on the writer thread shows at a later write, or at the
+// latest when the sink is flushed or closed, with the system's error code.
+TEST_F(FileSinkTest, WriteBehindReportsAFailedOrShortWrite) {
+    const struct {
+        bool shortWrite;
+        uint32_t skip;
+    } rows[] = {{false, 0}, {false, 1}, {false, 3}, {true, 0}, {true, 2}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.shortWrite ? "short" : "failed") + " write after " +
+                     std::to_string(r.skip));
+        std::wstring path = PathOf(L"behind-fault.bin");
+        Codex::CFaultyFileApi api;
+        HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+        CFileSink sink(handle, &api);
+        sink.WriteBehind();
+        if (r.shortWrite)
+            api.ShortWrites(r.skip);
+        else
+            api.Fail(Codex::EFileCall::Write, ERROR_DISK_FULL, r.skip, 1);
+        std::string block(300000, 'w');
+        bool thrown = false;
+        for (int i = 0; i < 30 && !thrown; i++) {
+            try {
+                sink.WriteData(block.data(), static_cast<uint32_t>(block.size()));
+            } catch (const tlib::TException&) {
+                thrown = true;
+            }
+        }
+        if (!thrown) {
+            try {
+                sink.FlushToDisk();
+            } catch (const tlib::TException&) {
+                thrown = true;
+            }
+        }
+        EXPECT_TRUE(thrown);
+        if (!r.shortWrite) {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+        }
+        EXPECT_THROW(sink.Close(), tlib::TException);
+    }
 }

@@ -199,6 +199,7 @@ void CINKControl::Editing(const char* method, bool engineOperation, bool blockAw
 // --- Window events ----------------------------------------------------------------
 
 void CINKControl::Resize(int width, int height) {
+    relaidOutInBlock = relaidOutInBlock || modifyBlockOpen;
     if (initialised)
         layout->Resize(width, height);
 }
@@ -232,10 +233,12 @@ void CINKControl::SetView(int column, int line) {
 }
 
 void CINKControl::FocusGained() {
+    relaidOutInBlock = relaidOutInBlock || modifyBlockOpen;
     Bracketed("FocusGained", false, false, [&] { layout->FocusGained(); });
 }
 
 void CINKControl::FocusLost() {
+    relaidOutInBlock = relaidOutInBlock || modifyBlockOpen;
     Bracketed("FocusLost", false, false, [&] { layout->FocusLost(); });
 }
 
@@ -439,20 +442,19 @@ void CINKControl::BeginModifyBlock() {
         throw;
     }
     modifyBlockOpen = true;
-    blockStartWidth = layout->GetClientWidth();
-    blockStartHeight = layout->GetClientHeight();
+    relaidOutInBlock = false;
 }
 
 void CINKControl::EndModifyBlock() {
     if (!modifyBlockOpen)
         throw fw::Exception("CINKControl::EndModifyBlock() - No Modify block open");
     modifyBlockOpen = false;
-    // A bar shown or hidden, or a new size, inside the block laid the areas
-    // out against the text as it was then, while the block's changes were
-    // still to come: the window is drawn again whole.
-    const bool relaidOut = editMode != modeAtOutermost ||
-                           layout->GetClientWidth() != blockStartWidth ||
-                           layout->GetClientHeight() != blockStartHeight;
+    // A bar shown or hidden, a new size or a focus change inside the block
+    // laid the areas out or drew them against the text as it was then,
+    // while the block's changes were still to come: the window is drawn
+    // again whole.
+    const bool relaidOut = relaidOutInBlock || editMode != modeAtOutermost;
+    relaidOutInBlock = false;
     try {
         editor->EndOperation();
     } catch (...) {

@@ -160,8 +160,8 @@ public:
 
 private:
     void RequireInitialised(const char* method) const;
-    int blockStartWidth = 0; // the client size when the modify block began
-    int blockStartHeight = 0;
+    // A resize or focus change came while a modify block was open.
+    bool relaidOutInBlock = false;
     // line clamped to the text's lines (0 for an empty text).
     int ViewLineInText(int line) const;
     void BeginViewChange();

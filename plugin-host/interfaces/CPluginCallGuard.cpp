@@ -1,5 +1,7 @@
 #include "plugin-host/interfaces/CPluginCallGuard.h"
 
+#include "plugin-host/CPluginInstance.h"
+
 #include "framework/Exception.h"
 
 std::map<const void*, int>& CPluginCallGuard::Plugins() {
@@ -50,6 +52,10 @@ CPluginCallGuard::~CPluginCallGuard() {
             // A destructor: the held work is retried at the next release.
         }
     }
+}
+
+const void* CPluginCallGuard::KeyOf(CPluginInstance* plugin) {
+    return static_cast<IMenuPlugin*>(plugin);
 }
 
 bool CPluginCallGuard::IsPluginInCall(const void* plugin) {

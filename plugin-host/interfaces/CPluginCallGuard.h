@@ -11,6 +11,7 @@
 #include <map>
 
 class CDocument;
+class CPluginInstance;
 
 class CPluginCallGuard {
 public:
@@ -20,6 +21,9 @@ public:
     ~CPluginCallGuard();
     CPluginCallGuard(const CPluginCallGuard&) = delete;
     CPluginCallGuard& operator=(const CPluginCallGuard&) = delete;
+
+    // The key of a loaded plug-in: the menus name it by its IMenuPlugin.
+    static const void* KeyOf(CPluginInstance* plugin);
 
     static bool IsPluginInCall(const void* plugin);
     static bool IsDocumentInUse(CDocument* document);

@@ -13,6 +13,9 @@ class CPluginInterfaceFactory : public IPluginInterfaceFactory {
 public:
     explicit CPluginInterfaceFactory(IPluginDocumentAccess& access);
     IPluginInterface* CreateInterface(CPluginInstance* plugin, const CPluginData* version) override;
+    void DocumentTextReplaced(CDocument* document) override {
+        handler_0_3.DocumentTextReplaced(document);
+    }
     CPluginInterfaceHandler_0_3& GetHandler_0_3() { return handler_0_3; }
     CPluginInterfaceHandler_0_2& GetHandler_0_2() { return handler_0_2; }
     bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -202,6 +202,13 @@ bool CPluginInterfaceHandler_0_3::HandleMessage(UINT message, WPARAM wParam, LPA
     return false;
 }
 
+void CPluginInterfaceHandler_0_3::DocumentTextReplaced(CDocument* document) {
+    uint32_t key = access.GetDocumentKey(document);
+    tlib::TArray<int> ids = interfaces.GetKeys();
+    for (int i = 0; i < ids._GetCount(); i++)
+        interfaces[static_cast<uint32_t>(ids[i])]->DetachTextSources(key);
+}
+
 bool CPluginInterfaceHandler_0_3::IsDocumentBusy(CDocument* document) const {
     return busyDocuments.HasKey(access.GetDocumentKey(document));
 }
@@ -220,7 +227,7 @@ bool CPluginInterfaceHandler_0_3::IsBlockOwnedByOperation(CDocument* document) c
 
 void CPluginInterfaceHandler_0_3::StartBackgroundOperation(CPluginInterface_0_3* plugin,
                                                            CDocument* document, uint32_t value) {
-    if (IsDocumentBusy(document) || access.IsBusy(document))
+    if (plugin->IsReleasing() || IsDocumentBusy(document) || access.IsBusy(document))
         throw fw::Exception("CPluginInterface_0_3::StartBackgroundOperation() - Document is busy");
     HANDLE interrupt = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (!interrupt)

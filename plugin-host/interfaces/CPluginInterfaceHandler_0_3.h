@@ -73,6 +73,10 @@ public:
     // WM_PLUGIN_THREAD_DONE here; true when the message was one of them.
     bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
+    // A reload replaced the document's text: every plug-in's text sources of
+    // it are detached.
+    void DocumentTextReplaced(CDocument* document);
+
     // Host function 39.
     void StartBackgroundOperation(CPluginInterface_0_3* plugin, CDocument* document,
                                   uint32_t value);

@@ -1,6 +1,7 @@
 #include "plugin-host/interfaces/CPluginInterface_0_2.h"
 
 #include "plugin-host/CPluginInstance.h"
+#include "plugin-host/interfaces/CPluginCallGuard.h"
 #include "plugin-host/interfaces/CPluginCall.h"
 #include "plugin-host/interfaces/CPluginInterface_0_0.h"
 #include "plugin-host/interfaces/ExportBinding.h"
@@ -31,10 +32,15 @@ public:
     CPluginSaveHandler_0_2(const CPluginSaveHandler_0_2&) = delete;
     CPluginSaveHandler_0_2& operator=(const CPluginSaveHandler_0_2&) = delete;
     CPluginInstance* GetPlugin() override { return owner; }
+    // The save's own calls count as the plug-in's use of the document.
     bool Process(Flow::ISource* source, Flow::ISink* sink) override {
+        CPluginCallGuard guard(CPluginCallGuard::KeyOf(owner), document);
         return plugin->SaveProcess(document, source, sink);
     }
-    bool End(bool failed) override { return plugin->SaveEnd(document, failed); }
+    bool End(bool failed) override {
+        CPluginCallGuard guard(CPluginCallGuard::KeyOf(owner), document);
+        return plugin->SaveEnd(document, failed);
+    }
 
 private:
     CPluginInstance* owner;

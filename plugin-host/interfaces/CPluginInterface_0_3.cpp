@@ -61,11 +61,13 @@ bool CPluginInterface_0_3::Close() {
         throw fw::Exception("Documents not deleted");
     std::exception_ptr error;
     bool failed = false;
+    releasing++;
     try {
         failed = CallExport(nullptr, [&] { close(); });
     } catch (...) {
         error = std::current_exception();
     }
+    releasing--;
     DestroyAllObjects();
     handler.FreeStringsOf(id);
     if (error)
@@ -79,11 +81,13 @@ bool CPluginInterface_0_3::DocumentDelete(CDocument* document) {
         return false;
     std::exception_ptr error;
     bool failed = false;
+    releasing++;
     try {
         failed = CallExport(document, [&] { documentDelete(key); });
     } catch (...) {
         error = std::current_exception();
     }
+    releasing--;
     DestroyBoundObjects(key);
     documents.Remove(key);
     documentObjects.Remove(key);
@@ -249,6 +253,17 @@ void CPluginInterface_0_3::DetachSaveObjects(uint32_t sourceId, uint32_t sinkId)
             static_cast<CSourceObjectHolder*>(info.wrapper)->object = nullptr;
         if (info.type == otSink && info.wrapper)
             static_cast<CSinkObjectHolder*>(info.wrapper)->object = nullptr;
+    }
+}
+
+void CPluginInterface_0_3::DetachTextSources(uint32_t documentKey) {
+    tlib::TArray<int> keys = objects.GetKeys();
+    for (int i = 0; i < keys._GetCount(); i++) {
+        SObjectInfo& info = objects[static_cast<uint32_t>(keys[i])];
+        // Text sources are the deletable sources; a save's are not.
+        if (info.type == otSource && info.deletable && info.bound &&
+            info.documentKey == documentKey && info.wrapper)
+            static_cast<CSourceObjectHolder*>(info.wrapper)->object = nullptr;
     }
 }
 

@@ -55,6 +55,9 @@ public:
     CPluginInterfaceHandler_0_3& GetHandler() const { return handler; }
     PFN_PluginDocumentEvent GetDocumentEventExport() const { return documentEvent; }
     bool IsUiThread() const;
+    // PluginDocumentDelete or PluginClose is running: the plug-in is letting
+    // go of documents and may not start work on one.
+    bool IsReleasing() const { return releasing > 0; }
 
     // Object table.
     SObjectHandle RegisterObject(uint32_t type, bool deletable, bool bound, uint32_t documentKey,
@@ -70,6 +73,8 @@ public:
     // A save has ended: its source and sink objects stay registered but no
     // longer reach the save's streams.
     void DetachSaveObjects(uint32_t sourceId, uint32_t sinkId);
+    // The document's text was replaced: its text sources no longer reach it.
+    void DetachTextSources(uint32_t documentKey);
 
     // Function 4: an open temporary file, deleted after the current call.
     SFileSinkInfo CreateTemporaryFileSink(const tlib::TString& extension);
@@ -102,6 +107,7 @@ private:
     std::vector<tlib::TString> temporaryFiles;
     std::string lastError;
     DWORD threadId;
+    int releasing = 0;
 
     // Runs one export call: the call wrapper, then the clean-up. True when
     // the plug-in failed; a host error of the clean-up is raised after it.

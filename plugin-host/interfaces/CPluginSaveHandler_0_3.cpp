@@ -1,6 +1,7 @@
 #include "plugin-host/interfaces/CPluginSaveHandler_0_3.h"
 
 #include "plugin-host/CPluginInstance.h"
+#include "plugin-host/interfaces/CPluginCallGuard.h"
 #include "plugin-host/interfaces/CPluginInterface_0_3.h"
 #include "plugin-host/interfaces/CPluginInterfaceHandler_0_3.h"
 #include "plugin-host/interfaces/IPluginDocumentAccess.h"
@@ -33,13 +34,18 @@ bool CPluginSaveHandler_0_3::Process(Flow::ISource* input, Flow::ISink* output) 
         sink = plugin->RegisterObject(otSink, false, true, key, new CSinkObjectHolder(output));
     }
     SSaveProcessData data{index, source, sink};
+    // The save's own calls count as the plug-in's use of the document: a
+    // nested loop inside them cannot re-enter the plug-in or the document.
+    CPluginCallGuard guard(CPluginCallGuard::KeyOf(owner), document);
     return plugin->SendEvent(document, deSaveProcess, &data);
 }
 
 bool CPluginSaveHandler_0_3::End(bool) {
     bool failed = false;
-    if (index == 0)
+    if (index == 0) {
+        CPluginCallGuard guard(CPluginCallGuard::KeyOf(owner), document);
         failed = plugin->SendEvent(document, deSaveFinished, nullptr);
+    }
     ended = true;
     if (source.objectId != QB_INVALID_OBJECT_ID)
         plugin->DetachSaveObjects(source.objectId, sink.objectId);

@@ -381,6 +381,10 @@ void __cdecl SetSelectedRadioItem(SObjectHandle document, SPluginString item) {
 void __cdecl StartBackgroundOperation(SObjectHandle document, uint32_t value) {
     HostBoundary<void>([&] {
         CPluginInterface_0_3& plugin = Plugin(document);
+        // Checked before the handle: in PluginClose the plug-in's documents
+        // are already gone.
+        if (plugin.IsReleasing())
+            Fail("StartBackgroundOperation", "Document is busy");
         Handler().StartBackgroundOperation(&plugin, plugin.GetDocument(document), value);
     });
 }

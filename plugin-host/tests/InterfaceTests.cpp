@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstring>
 #include <random>
+#include <map>
 #include <set>
 
 namespace {
@@ -244,6 +245,36 @@ TEST_F(InterfaceTest, UnloadDeletesOnlyKnownDocumentsThenCloses) {
     EXPECT_EQ(0, Handler03().GetInterfaceCount());
     EXPECT_EQ(0, Handler03().GetStringsOut());
 }
+
+// While the plug-in lets go of documents (PluginDocumentDelete on unload,
+// then PluginClose), it may not start an operation on a document it kept a
+// handle of: the operation would outlive the document or the plug-in.
+class StartWhileReleasingTest : public InterfaceTest,
+                                public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(StartWhileReleasingTest, IsRefusedAsBusy) {
+    CDocument* document = NewDocument(L"a\n");
+    SObjectHandle kept{QB_INVALID_OBJECT_ID, QB_INVALID_OBJECT_ID};
+    hookScript = [&](const SQbTestCall& call) {
+        if (IsEvent(call, deMenuCommand))
+            kept = call.handle;
+        if (std::string(call.name) == GetParam())
+            call.functions->StartBackgroundOperation(kept, 0);
+        return 0;
+    };
+    CPluginInstance* plugin = Start(L"c03");
+    ASSERT_EQ(PLUGIN_DONE, plugin->MenuCommand(document));
+    Handler03().lastCallError.clear();
+    SetEnabled(plugin, false);
+    EXPECT_EQ("CPluginInterface_0_3::StartBackgroundOperation() - Document is busy",
+              Handler03().lastCallError);
+    EXPECT_EQ(0, Handler03().GetRunningOperations());
+    EXPECT_FALSE(access.documents[document].busy);
+    EXPECT_EQ(0, Handler03().GetInterfaceCount()) << "the unload went through";
+}
+
+INSTANTIATE_TEST_SUITE_P(Exports, StartWhileReleasingTest,
+                         ::testing::Values("PluginDocumentDelete", "PluginClose"));
 
 // ---------------------------------------------------------------------------
 // Exceptions across the boundary
@@ -837,6 +868,75 @@ TEST_F(InterfaceTest, SaveObjectsAreDetachedWhenTheSaveEnds) {
     EXPECT_EQ("CPluginInterface_0_3::GetSource() - Object no longer valid",
               Handler03().lastCallError);
 }
+
+// A reload replaces the document's text: a text source the plug-in kept
+// from before reaches nothing, while one of another document still reads.
+TEST_F(InterfaceTest, AReloadDetachesTheDocumentsTextSources) {
+    CDocument* document = NewDocument(L"a\n");
+    CDocument* other = NewDocument(L"b\n");
+    std::map<uint32_t, SObjectHandle> kept;
+    bool read = false;
+    hookScript = [&](const SQbTestCall& call) {
+        if (!IsEvent(call, deMenuCommand))
+            return 0;
+        if (read) {
+            call.functions->SourceHasData(kept[call.key]);
+        } else {
+            SObjectHandle source;
+            call.functions->GetTextSource(call.handle, &source);
+            kept[call.key] = source;
+        }
+        return 0;
+    };
+    CPluginInstance* plugin = Start(L"c03");
+    ASSERT_EQ(PLUGIN_DONE, plugin->MenuCommand(document));
+    ASSERT_EQ(PLUGIN_DONE, plugin->MenuCommand(other));
+    handler->DocumentReload(document);
+    read = true;
+    EXPECT_EQ(PLUGIN_DONE, plugin->MenuCommand(other)) << "another document's source still reads";
+    EXPECT_EQ(PLUGIN_FAILED, plugin->MenuCommand(document));
+    EXPECT_EQ("CPluginInterface_0_3::GetSource() - Object no longer valid",
+              Handler03().lastCallError);
+}
+
+// A save handler's calls are a use of the plug-in and of the document: a
+// nested loop inside them (a box the plug-in shows) can neither call the
+// plug-in again nor let another call work on the document.
+class SaveHandlerUseTest : public InterfaceTest,
+                           public ::testing::WithParamInterface<const wchar_t*> {};
+
+TEST_P(SaveHandlerUseTest, TheSaveCallsHoldThePluginAndTheDocument) {
+    CDocument* document = NewDocument(L"a\n");
+    CDocument* other = NewDocument(L"b\n");
+    CPluginInstance* plugin = nullptr;
+    std::vector<std::string> seen;
+    auto text = [](const char* refusal) { return std::string(refusal ? refusal : "free"); };
+    hookScript = [&](const SQbTestCall& call) {
+        if (IsEvent(call, deGetSaveHandlers))
+            *static_cast<uint32_t*>(call.data) = 1;
+        if (IsEvent(call, deSaveProcess) || IsEvent(call, deSaveFinished))
+            seen.push_back(text(CPluginCallGuard::Refusal(CPluginCallGuard::KeyOf(plugin), other)) +
+                           " | " + text(CPluginCallGuard::Refusal(nullptr, document)));
+        return 0;
+    };
+    plugin = Start(GetParam());
+    tlib::TArray<ISaveHandler*> handlers;
+    ASSERT_EQ(PLUGIN_DONE, plugin->GetSaveHandlers(document, handlers));
+    ASSERT_EQ(1, handlers._GetCount());
+    CBytesSource source(L"a\n");
+    CBytesSink sink;
+    EXPECT_FALSE(handlers[0]->Process(&source, &sink));
+    EXPECT_FALSE(handlers[0]->End(false));
+    delete handlers[0];
+    const std::string during = "CPluginCallGuard::Enter() - Plug-in call in progress | "
+                               "CPluginCallGuard::Enter() - Document in use by a plug-in";
+    EXPECT_EQ((std::vector<std::string>{during, during}), seen);
+    EXPECT_EQ(nullptr, CPluginCallGuard::Refusal(CPluginCallGuard::KeyOf(plugin), document))
+        << "free again after the save";
+    EXPECT_TRUE(plugin->IsEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Interfaces, SaveHandlerUseTest, ::testing::Values(L"c03", L"c02"));
 
 // ---------------------------------------------------------------------------
 // Background operations and Invoke

@@ -66,6 +66,18 @@ focus() {
   sleep 0.2
 }
 
+# Waits for a message box with this caption and prints its texts. The
+# welcome window may carry the same caption, so the box is told apart by its
+# window class.
+box_texts() {
+  local caption=$1 deadline=$((SECONDS + ${2:-20}))
+  until drive list | tr -d '\r' | grep -qF " #32770 \"$caption\""; do
+    [ $SECONDS -lt $deadline ] || fail "no message box '$caption'"
+    sleep 0.1
+  done
+  drive texts "$caption"
+}
+
 # Types keys into the window with this caption (xdotool names, e.g. ctrl+s).
 keys() {
   local caption=$1

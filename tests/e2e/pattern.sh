@@ -6,7 +6,7 @@ printf '1\n' >"$E2E_TMP/docs/p1.txt"
 printf '2\n' >"$E2E_TMP/docs/p2.txt"
 start_in "$E2E_TMP/docs" '*.txt'
 wait_title "Quillbox" 30000
-texts=$(drive texts "Quillbox" | tr -d '\r')
+texts=$(box_texts "Quillbox" | tr -d '\r')
 echo "$texts" | grep -q '^Failed to open file: File not found.$' || fail "box: $texts"
 drive click "Quillbox" "OK" || fail "no OK"
 wait_title "p1.txt - Quillbox"

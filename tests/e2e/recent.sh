@@ -24,7 +24,7 @@ first=$LAST_PID
 wait_title "Quillbox"
 # The list has the focus: the third entry is a.txt.
 keys "Quillbox" Down Down Down Return
-texts=$(drive texts "Quillbox" | tr -d '\r')
+texts=$(box_texts "Quillbox" | tr -d '\r')
 echo "$texts" | grep -q '^Failed to open file: File not found.$' || fail "box: $texts"
 drive click "Quillbox" "OK" || fail "no OK"
 sleep 1

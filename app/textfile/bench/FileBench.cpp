@@ -1,10 +1,13 @@
 // filebench: how fast documents load and save, against what the machine does
 // with the same bytes in the same run, and how large an ASCII file opens.
 //
-//   filebench [--quick]
+//   filebench [--quick] [--save] [--runs N]
 //
-// Each figure is the median of several runs and is printed with its
-// baseline, their ratio, and, for full sizes, whether the target is met.
+// Each figure is printed as its median (minimum..maximum) over several runs,
+// with its baseline measured the same way, the ratio of the medians, and, for
+// full sizes, whether the target is met. A figure and its baseline take
+// turns run by run, so that a busy moment on the machine falls on both.
+// --save measures the saves alone; --runs sets the number of runs.
 #include "app/textfile/CTextFormatFilter.h"
 #include "app/textfile/DocumentSave.h"
 #include "app/textfile/LoadExceptions.h"
@@ -19,6 +22,7 @@
 #include <algorithm>
 #include <exception>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -28,6 +32,8 @@
 namespace {
 
 bool quick = false;
+bool saveOnly = false;
+int runCount = 0; // 0: the default for the mode
 std::wstring folder;
 
 double Now() {
@@ -37,22 +43,52 @@ double Now() {
     return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
 }
 
-double MedianTime(int runs, const std::function<void()>& body) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; i++) {
-        double t0 = Now();
-        body();
-        times.push_back(Now() - t0);
+// The times of one figure over its runs.
+struct STimes {
+    std::vector<double> runs;
+
+    void Add(double seconds) { runs.push_back(seconds); }
+    double Sorted(size_t i) const {
+        std::vector<double> t = runs;
+        std::sort(t.begin(), t.end());
+        return t[i];
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    double Min() const { return Sorted(0); }
+    double Median() const { return Sorted(runs.size() / 2); }
+    double Max() const { return Sorted(runs.size() - 1); }
+};
+
+double TimeOf(const std::function<void()>& body) {
+    double t0 = Now();
+    body();
+    return Now() - t0;
 }
 
-void Report(const char* figure, double seconds, const char* baseline, double baseSeconds,
+STimes Times(int runs, const std::function<void()>& body) {
+    STimes times;
+    for (int i = 0; i < runs; i++)
+        times.Add(TimeOf(body));
+    return times;
+}
+
+// A figure and its baseline, run by turns.
+void TimesByTurns(int runs, const std::function<void()>& body, STimes& times,
+                  const std::function<void()>& baselineBody, STimes& baseline) {
+    for (int i = 0; i < runs; i++) {
+        baseline.Add(TimeOf(baselineBody));
+        times.Add(TimeOf(body));
+    }
+}
+
+void Report(const char* figure, const STimes& times, const char* baseline, const STimes& baseTimes,
             double target, double megabytes) {
+    double seconds = times.Median(), baseSeconds = baseTimes.Median();
     double ratio = seconds / baseSeconds;
-    std::printf("  %-44s %8.0f ms  %7.1f MB/s | %-34s %8.0f ms | ratio %5.2f", figure,
-                seconds * 1000, megabytes / seconds, baseline, baseSeconds * 1000, ratio);
+    std::printf("  %-28s %6.0f ms (%4.0f..%4.0f) %6.1f MB/s | %-34s %6.0f ms (%4.0f..%4.0f) | "
+                "ratio %5.2f (best %4.2f)",
+                figure, seconds * 1000, times.Min() * 1000, times.Max() * 1000, megabytes / seconds,
+                baseline, baseSeconds * 1000, baseTimes.Min() * 1000, baseTimes.Max() * 1000, ratio,
+                times.Min() / baseTimes.Min());
     if (target > 0 && !quick)
         std::printf("  (target <= %.0f: %s)", target, ratio <= target ? "met" : "NOT MET");
     std::printf("\n");
@@ -186,6 +222,34 @@ void RawWrite(const std::string& bytes, const std::wstring& path) {
     WriteWhole(path, bytes.data(), bytes.size());
 }
 
+// The whole text as one block, as the editor's text hands it out.
+class CSource : public Flow::ISource {
+public:
+    explicit CSource(const std::wstring& t) : t(t) {}
+    bool HasData() override { return !done; }
+    bool ReadData(const void** data, uint32_t* bytes) override {
+        if (done)
+            return true;
+        *data = t.data();
+        *bytes = static_cast<uint32_t>(t.size() * 2);
+        done = true;
+        return false;
+    }
+    bool ReadDataSize(uint32_t, const void**) override { return true; }
+    const std::wstring& t;
+    bool done = false;
+};
+
+// Counts the bytes and drops them.
+class CNullSink : public Flow::ISink {
+public:
+    bool WriteData(const void*, uint32_t bytes) override {
+        this->bytes += bytes;
+        return false;
+    }
+    uint64_t bytes = 0;
+};
+
 const char* EncodingName(uint8_t e) {
     static const char* names[] = {"", "ANSI", "UTF-16 LE", "UTF-16 BE", "UTF-8"};
     return names[e];
@@ -194,15 +258,18 @@ const char* EncodingName(uint8_t e) {
 void LoadAndSave(size_t units, int runs) {
     std::wstring source = MakeText(units);
     double megabytes = 0;
-    std::printf("\nLoading %.0f MB of text in each encoding (from the file into the editor's "
-                "text, no painting)\n",
-                source.size() * 2 / 1e6);
+    if (!saveOnly)
+        std::printf("\nLoading %.0f MB of text in each encoding (from the file into the editor's "
+                    "text, no painting)\n",
+                    source.size() * 2 / 1e6);
     // The files, written by the save itself.
     CQuiet quiet;
     std::unique_ptr<Inkwell::CText> text(
         new Inkwell::CText(&quiet, source.data(), static_cast<int>(source.size()), nullptr));
     const uint8_t encodings[] = {ceUtf8, ceUtf16LE, ceUtf16BE, ceAnsi};
     for (uint8_t e : encodings) {
+        if (saveOnly)
+            break;
         SSaveFormat format;
         format.encoding = e;
         format.newline = nlWindows;
@@ -215,7 +282,7 @@ void LoadAndSave(size_t units, int runs) {
     // Baseline: read the UTF-8 file into one buffer and convert it with
     // MultiByteToWideChar into another.
     std::wstring utf8Path = Path(L"utf8.txt");
-    double baseline = MedianTime(runs, [&] {
+    STimes baseline = Times(saveOnly ? 0 : runs, [&] {
         std::string bytes = ReadWhole(utf8Path);
         int n = MultiByteToWideChar(CP_UTF8, 0, bytes.data() + 3,
                                     static_cast<int>(bytes.size() - 3), nullptr, 0);
@@ -225,12 +292,14 @@ void LoadAndSave(size_t units, int runs) {
         megabytes = bytes.size() / 1e6;
     });
     for (uint8_t e : encodings) {
+        if (saveOnly)
+            break;
         std::wstring path = Path(e == ceUtf8      ? L"utf8.txt"
                                  : e == ceUtf16LE ? L"le.txt"
                                  : e == ceUtf16BE ? L"be.txt"
                                                   : L"ansi.txt");
         double fileMegabytes = 0;
-        double t = MedianTime(runs, [&] {
+        STimes t = Times(runs, [&] {
             CWin32FileInput input(tlib::TString(static_cast<uint32_t>(path.size()), path.c_str()));
             fileMegabytes = input.GetSize() / 1e6;
             std::unique_ptr<Inkwell::CText> loaded = LoadIntoText(input);
@@ -258,12 +327,24 @@ void LoadAndSave(size_t units, int runs) {
         SaveText(*text, format, path);
         std::string bytes = ReadWhole(path);
         std::wstring rawPath = Path(L"raw.bin");
-        double raw = MedianTime(runs, [&] { RawWrite(bytes, rawPath); });
-        double t = MedianTime(runs, [&] { SaveText(*text, format, path); });
+        STimes raw, t;
+        TimesByTurns(
+            runs, [&] { SaveText(*text, format, path); }, t, [&] { RawWrite(bytes, rawPath); },
+            raw);
         std::string figure = std::string("save ") + EncodingName(s.encoding) +
                              (s.newline == nlUnix ? " (LF)" : " (CR LF)");
         Report(figure.c_str(), t, "raw write of the same bytes + flush", raw, s.target,
                bytes.size() / 1e6);
+        // The filter alone, from memory to nowhere.
+        STimes encode = Times(runs, [&] {
+            CTextFormatFilter filter(s.encoding, s.newline, true);
+            CSource whole(source);
+            CNullSink nowhere;
+            filter.Process(&whole, &nowhere);
+        });
+        std::printf("    %-26s %6.0f ms (%4.0f..%4.0f) %6.1f MB/s\n", "the encoding alone",
+                    encode.Median() * 1000, encode.Min() * 1000, encode.Max() * 1000,
+                    bytes.size() / 1e6 / encode.Median());
         DeleteFileW(rawPath.c_str());
         DeleteFileW(path.c_str());
     }
@@ -278,22 +359,6 @@ void AnsiThroughput(size_t units, int runs) {
     for (wchar_t& c : text)
         if (c >= 0xD800 && c <= 0xDFFF)
             c = L'x';
-    class CSource : public Flow::ISource {
-    public:
-        explicit CSource(const std::wstring& t) : t(t) {}
-        bool HasData() override { return !done; }
-        bool ReadData(const void** data, uint32_t* bytes) override {
-            if (done)
-                return true;
-            *data = t.data();
-            *bytes = static_cast<uint32_t>(t.size() * 2);
-            done = true;
-            return false;
-        }
-        bool ReadDataSize(uint32_t, const void**) override { return true; }
-        const std::wstring& t;
-        bool done = false;
-    };
     class CSink : public Flow::ISink {
     public:
         bool WriteData(const void* data, uint32_t bytes) override {
@@ -303,13 +368,13 @@ void AnsiThroughput(size_t units, int runs) {
         std::string out;
     };
     CSink sink;
-    double encode = MedianTime(runs, [&] {
-        sink.out.clear();
-        sink.out.reserve(text.size());
-        CTextFormatFilter filter(ceAnsi, nlUnix, true);
-        CSource source(text);
-        filter.Process(&source, &sink);
-    });
+    double encode = Times(runs, [&] {
+                        sink.out.clear();
+                        sink.out.reserve(text.size());
+                        CTextFormatFilter filter(ceAnsi, nlUnix, true);
+                        CSource source(text);
+                        filter.Process(&source, &sink);
+                    }).Median();
     class CInput : public ITextFileInput {
     public:
         explicit CInput(const std::string& b) : b(b) {}
@@ -323,15 +388,15 @@ void AnsiThroughput(size_t units, int runs) {
         const std::string& b;
         size_t at = 0;
     };
-    double decode = MedianTime(runs, [&] {
-        CInput input(sink.out);
-        CSystemCharClassifier classifier;
-        CTextLoader loader(classifier, nullptr, SFormatDefaults());
-        SLoadOptions options;
-        options.invalidCharacters = 1;
-        CLoadedText loaded;
-        loader.Load(input, options, false, loaded);
-    });
+    double decode = Times(runs, [&] {
+                        CInput input(sink.out);
+                        CSystemCharClassifier classifier;
+                        CTextLoader loader(classifier, nullptr, SFormatDefaults());
+                        SLoadOptions options;
+                        options.invalidCharacters = 1;
+                        CLoadedText loaded;
+                        loader.Load(input, options, false, loaded);
+                    }).Median();
     double mb = sink.out.size() / 1e6;
     std::printf("  %-44s %8.0f ms  %7.1f MB/s\n", "encode (filter, LF)", encode * 1000,
                 mb / encode);
@@ -392,20 +457,29 @@ void LargeFiles() {
 } // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; i++)
+    for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--quick") == 0)
             quick = true;
+        else if (std::strcmp(argv[i], "--save") == 0)
+            saveOnly = true;
+        else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
+            runCount = std::max(1, std::atoi(argv[++i]));
+    }
+    int runs = runCount ? runCount : quick ? 1 : 5;
     wchar_t temp[MAX_PATH + 1];
     GetTempPathW(MAX_PATH + 1, temp);
     folder = std::wstring(temp) + L"qb-filebench-" + std::to_wstring(GetCurrentProcessId());
     CreateDirectoryW(folder.c_str(), nullptr);
     folder += L"\\";
-    std::printf("filebench%s: medians of %d runs\n", quick ? " --quick" : "", quick ? 1 : 3);
+    std::printf("filebench%s: medians (minimum..maximum) of %d runs\n", quick ? " --quick" : "",
+                runs);
     try {
         size_t units = quick ? 4 * 1000 * 1000 : 50 * 1000 * 1000;
-        LoadAndSave(units, quick ? 1 : 3);
-        AnsiThroughput(units, quick ? 1 : 3);
-        LargeFiles();
+        LoadAndSave(units, runs);
+        if (!saveOnly) {
+            AnsiThroughput(units, runs);
+            LargeFiles();
+        }
     } catch (const fw::Exception& e) {
         std::printf("failed: %s\n", e.Message().c_str());
     } catch (const tlib::TException& e) {

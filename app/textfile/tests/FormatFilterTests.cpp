@@ -1,11 +1,13 @@
 // The saved format: marks, encodings, newlines, the final newline, and
 // characters an encoding cannot hold.
 #include "app/textfile/CTextFormatFilter.h"
+#include "app/textfile/Cp1252.h"
 #include "app/textfile/tests/TextFileTestSupport.h"
 #include "framework/Exception.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 using namespace tftest;
@@ -139,6 +141,123 @@ TEST(CTextFormatFilter, BlockEncodingMatchesUnitEncoding) {
                 ASSERT_EQ(Save(text, encoding, newline, final),
                           Save(text, encoding, newline, final, {7}))
                     << "round " << round << " enc " << int(encoding) << " nl " << int(newline);
+            }
+        }
+    }
+}
+
+namespace {
+
+// The saved bytes worked out the plain way, one code point at a time, with
+// code page 1252 from the decoding table: the model the filter's block
+// encoding must match. Empty when the text holds a lone surrogate.
+bool ModelSave(const std::wstring& text, uint8_t encoding, uint8_t newline, bool final,
+               std::string& bytes) {
+    static const char* const marks[] = {"", "", "\xFF\xFE", "\xFE\xFF", "\xEF\xBB\xBF"};
+    bytes = marks[encoding];
+    auto unit = [&](uint32_t u) {
+        char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>(u >> 8);
+        bytes += encoding == ceUtf16LE ? lo : hi;
+        bytes += encoding == ceUtf16LE ? hi : lo;
+    };
+    auto put = [&](uint32_t c) {
+        if (encoding == ceAnsi) {
+            char b = '?';
+            for (int i = 0; i < 256; i++)
+                if (Cp1252::kToUnicode[i] == c)
+                    b = static_cast<char>(i);
+            bytes += b;
+        } else if (encoding != ceUtf8) {
+            if (c >= 0x10000) {
+                unit(0xD800 + ((c - 0x10000) >> 10));
+                unit(0xDC00 + (c & 0x3FF));
+            } else {
+                unit(c);
+            }
+        } else {
+            int n = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+            static const uint8_t lead[] = {0, 0, 0xC0, 0xE0, 0xF0};
+            bytes += static_cast<char>(n == 1 ? c : lead[n] | c >> (6 * (n - 1)));
+            for (int k = n - 2; k >= 0; k--)
+                bytes += static_cast<char>(0x80 | (c >> (6 * k) & 0x3F));
+        }
+    };
+    size_t end = text.size();
+    if (!final && end > 0 && text[end - 1] == L'\n')
+        end--;
+    for (size_t i = 0; i < end; i++) {
+        uint32_t u = text[i];
+        if (u == L'\n') {
+            if (newline != nlUnix)
+                put(L'\r');
+            if (newline != nlMac)
+                put(L'\n');
+        } else if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                   text[i + 1] <= 0xDFFF) {
+            put(0x10000 + ((u & 0x3FF) << 10 | (text[++i] & 0x3FF)));
+        } else if (u >= 0xD800 && u <= 0xDFFF) {
+            return false;
+        } else {
+            put(u);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// The block encoding against the model, for every encoding and newline kind:
+// texts of long plain runs (the block-wise path), characters of every UTF-8
+// length, 1252's own letters and letters it lacks, runs of newlines, now and
+// then a lone surrogate, cut into random blocks. Some texts are longer than
+// the filter's output block.
+TEST(CTextFormatFilter, MatchesThePlainEncodingOfTheModel) {
+    const uint32_t seed = std::random_device()();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    const uint16_t pool[] = {
+        '\n',  '\n',  '\t',  0x7F,   0x80,   0x81,   0xA0,   0xE9,  0xFF,
+        0x100, 0x7FF, 0x800, 0x20AC, 0x2122, 0x4E00, 0xFFFD, 0xD83D /* pair */};
+    for (int round = 0; round < 120; round++) {
+        std::wstring text;
+        size_t size = round % 20 == 0 ? 300000 + random() % 100000 : random() % 3000;
+        bool lone = round % 5 == 4;
+        while (text.size() < size) {
+            if (random() % 3 == 0) {
+                text += std::wstring(1 + random() % 70, static_cast<wchar_t>('a' + random() % 26));
+                continue;
+            }
+            uint16_t u = pool[random() % (sizeof pool / sizeof pool[0])];
+            text += static_cast<wchar_t>(u);
+            if (u == 0xD83D)
+                text += static_cast<wchar_t>(0xDE00 + random() % 0x200);
+        }
+        if (lone)
+            text.insert(random() % (text.size() + 1), 1,
+                        static_cast<wchar_t>(0xD800 + random() % 0x800));
+        text += L'\n';
+        std::vector<uint32_t> blocks;
+        if (random() % 2)
+            for (int k = 0; k < 5; k++)
+                blocks.push_back(1 + random() % (random() % 2 ? 9 : 5000));
+        for (uint8_t encoding = ceAnsi; encoding <= ceUtf8; encoding++) {
+            for (uint8_t newline = nlUnix; newline <= nlMac; newline++) {
+                for (bool final : {false, true}) {
+                    SCOPED_TRACE("round " + std::to_string(round) + " enc " +
+                                 std::to_string(encoding) + " nl " + std::to_string(newline) +
+                                 " final " + std::to_string(final));
+                    std::string expected;
+                    if (!ModelSave(text, encoding, newline, final, expected)) {
+                        ASSERT_THROW(Save(text, encoding, newline, final, blocks), fw::Exception);
+                        continue;
+                    }
+                    std::string got = Save(text, encoding, newline, final, blocks);
+                    ASSERT_EQ(got.size(), expected.size());
+                    ASSERT_TRUE(got == expected)
+                        << "first difference at byte "
+                        << std::mismatch(got.begin(), got.end(), expected.begin()).first -
+                               got.begin();
+                }
             }
         }
     }

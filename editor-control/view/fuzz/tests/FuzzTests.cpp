@@ -71,6 +71,10 @@ const struct {
                                                            "BeginModify 0 0 0 0 \"\"\n"
                                                            "SetViewLine 0 0 0 0 \"\"\n"
                                                            "Size 1100 75 0 0 \"\"\n"},
+    {"a focus change inside a modify block left the margin stale", "Char 49 1 1 0 \"\"\n"
+                                                                   "BeginModify 0 0 0 0 \"\"\n"
+                                                                   "Insert 2 0 0 0 \"\\u000A\"\n"
+                                                                   "Focus 0 0 0 0 \"\"\n"},
     {"a refused Write deleted the selection", "Key 13 0 0 0 \"\"\n"
                                               "SelectAll 0 0 0 0 \"\"\n"
                                               "Write 4 1 0 0 \"a\\uD800\\u0009\"\n"},

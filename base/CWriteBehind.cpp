@@ -1,0 +1,140 @@
+#include "base/CWriteBehind.h"
+
+#include <cstring>
+
+namespace Codex {
+
+CWriteBehind::CWriteBehind(HANDLE handle, IFileApi& api)
+    : handle(handle), api(api), filling(0), used(0), pending(nullptr), pendingBytes(0),
+      stopping(false), failed(false), error(0), alone(false) {}
+
+CWriteBehind::~CWriteBehind() {
+    if (!writer.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> held(lock);
+        stopping = true;
+    }
+    changed.notify_all();
+    writer.join();
+}
+
+void CWriteBehind::WriteBlock(const uint8_t* data, uint32_t bytes) {
+    DWORD written = 0;
+    bool ok = false;
+    DWORD code = ERROR_WRITE_FAULT;
+    try {
+        ok = api.Write(handle, data, bytes, &written) && written == bytes;
+        if (!ok && GetLastError() != 0)
+            code = GetLastError();
+    } catch (...) {
+        ok = false;
+    }
+    if (!ok) {
+        std::lock_guard<std::mutex> held(lock);
+        if (!failed) {
+            failed = true;
+            error = code;
+        }
+    }
+}
+
+void CWriteBehind::Run() {
+    std::unique_lock<std::mutex> held(lock);
+    for (;;) {
+        changed.wait(held, [this] { return pending != nullptr || stopping; });
+        if (!pending)
+            return;
+        const uint8_t* data = pending;
+        uint32_t bytes = pendingBytes;
+        held.unlock();
+        WriteBlock(data, bytes);
+        held.lock();
+        pending = nullptr;
+        changed.notify_all();
+    }
+}
+
+void CWriteBehind::WaitIdle(std::unique_lock<std::mutex>& held) {
+    changed.wait(held, [this] { return pending == nullptr; });
+}
+
+bool CWriteBehind::Submit() {
+    if (!writer.joinable() && !alone) {
+        try {
+            writer = std::thread([this] {
+                try {
+                    Run();
+                } catch (...) {
+                }
+            });
+        } catch (...) {
+            // No thread to be had: the blocks are written here.
+            alone = true;
+        }
+    }
+    if (alone) {
+        WriteBlock(blocks[filling].get(), used);
+        used = 0;
+        std::lock_guard<std::mutex> held(lock);
+        return !failed;
+    }
+    {
+        std::unique_lock<std::mutex> held(lock);
+        WaitIdle(held);
+        if (failed)
+            return false;
+        pending = blocks[filling].get();
+        pendingBytes = used;
+    }
+    changed.notify_all();
+    filling ^= 1;
+    used = 0;
+    return true;
+}
+
+bool CWriteBehind::Write(const void* data, uint32_t bytes) {
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    if (bytes >= kBlockSize) {
+        // A copy would cost more than the overlap gains: what is collected
+        // goes first, then the block itself, from here.
+        if (!Drain())
+            return false;
+        WriteBlock(p, bytes);
+        bytes = 0;
+    }
+    while (bytes > 0) {
+        if (!blocks[filling])
+            blocks[filling].reset(new uint8_t[kBlockSize]);
+        uint32_t n = bytes < kBlockSize - used ? bytes : kBlockSize - used;
+        std::memcpy(blocks[filling].get() + used, p, n);
+        used += n;
+        p += n;
+        bytes -= n;
+        if (used == kBlockSize && !Submit())
+            break;
+    }
+    std::lock_guard<std::mutex> held(lock);
+    if (failed)
+        SetLastError(error);
+    return !failed;
+}
+
+bool CWriteBehind::Drain() {
+    {
+        std::unique_lock<std::mutex> held(lock);
+        WaitIdle(held);
+    }
+    if (used > 0 && !failed) {
+        uint32_t n = used;
+        used = 0;
+        WriteBlock(blocks[filling].get(), n);
+    }
+    used = 0;
+    std::lock_guard<std::mutex> held(lock);
+    if (failed)
+        SetLastError(error);
+    return !failed;
+}
+
+} // namespace Codex

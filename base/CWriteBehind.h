@@ -1,0 +1,72 @@
+// Codex::CWriteBehind: writes a file in blocks of 1 MiB on a thread of its
+// own, so that the writer can prepare the next block while the system takes
+// the last one (a save encodes text while the file system copies).
+//
+// Threads and ownership: the caller fills one block while the writer thread
+// writes the other; the two meet only under `lock`, when a full block is
+// handed over and when the caller waits for the writer to be idle. At most
+// one write is in flight, so the writes reach the file in order. The handle
+// stays the owner's: Drain (or the destructor) returns only when no write is
+// in flight, and the owner closes the handle after that. The thread starts
+// with the first full block, so small files never start one.
+//
+// Failures: a failed or short write is kept, and every later Write and
+// Drain reports it (with the system's error code set again on the caller's
+// thread). Nothing thrown on the writer thread leaves it.
+#pragma once
+
+#include "base/IFileApi.h"
+#include "base/WinApi.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace Codex {
+
+class CWriteBehind {
+public:
+    static const uint32_t kBlockSize = 1024 * 1024;
+
+    CWriteBehind(HANDLE handle, IFileApi& api);
+    CWriteBehind(const CWriteBehind&) = delete;
+    CWriteBehind& operator=(const CWriteBehind&) = delete;
+    // Waits for the write in flight and ends the thread; never throws.
+    ~CWriteBehind();
+
+    // Takes a copy of the bytes; full blocks go to the writer thread. A
+    // block of kBlockSize or more is written at once, on this thread, after
+    // what came before it. False once any write failed.
+    bool Write(const void* data, uint32_t bytes);
+    // Waits for the write in flight, then writes what is left on this
+    // thread. False when any write failed.
+    bool Drain();
+
+private:
+    HANDLE handle;
+    IFileApi& api;
+    std::unique_ptr<uint8_t[]> blocks[2];
+    int filling; // the block the caller fills
+    uint32_t used;
+
+    std::thread writer;
+    std::mutex lock;
+    std::condition_variable changed;
+    const uint8_t* pending; // the block in flight, or null
+    uint32_t pendingBytes;
+    bool stopping;
+    bool failed;
+    DWORD error;
+    bool alone; // no writer thread could be started
+
+    // Writes a block whole; records a failure.
+    void WriteBlock(const uint8_t* data, uint32_t bytes);
+    // Hands the full block to the writer thread.
+    bool Submit();
+    void WaitIdle(std::unique_lock<std::mutex>& held);
+    void Run();
+};
+
+} // namespace Codex
