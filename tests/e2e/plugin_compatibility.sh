@@ -2,7 +2,8 @@
 # indentation is held as TABs while editing and written back as spaces, so a
 # file indented in whole steps is saved with its own bytes, except for a line
 # indented once more with the Tab key, which gains one step of spaces. A file
-# with TABs at odd places shows the rules for what is not whole steps.
+# with TABs at odd places shows the rules for what is not whole steps. The
+# check mark outlives a rebuild of the Plug-ins menu.
 . "$(dirname "$0")/lib.sh" "$1"
 program_with_plugins
 mkdir -p "$E2E_TMP/docs"
@@ -62,4 +63,27 @@ check odd.txt
 indent_and_save odd.txt 5
 expect_bytes odd.txt
 quit_program "odd.txt - Quillbox"
+# The size stays checked, and saves still convert, after the Plug-ins menu
+# is built again because another plug-in was disabled in the manager.
+printf 'a\n  b\n' >"$docs/keep.txt"
+printf 'a\n    b\n' >"$E2E_TMP/expected"
+check keep.txt
+keys "keep.txt* - Quillbox" alt+p Return
+wait_title "Plug-in Manager"
+drive select "Plug-in Manager" 0 || fail "cannot select Charback"
+drive click "Plug-in Manager" "Plug-in Info" || fail "no Plug-in Info button"
+wait_title "Plug-in Information"
+drive texts "Plug-in Information" | tr -d '\r' | grep -qx Charback || fail "not Charback's dialog"
+drive click "Plug-in Information" "Enabled" || fail "no Enabled box"
+drive click "Plug-in Information" "OK" || fail "no OK button"
+wait_gone "Plug-in Information"
+drive close "Plug-in Manager"
+wait_gone "Plug-in Manager"
+# Charback has left the menu: Compatibility follows the separator.
+keys "keep.txt* - Quillbox" alt+p Down Right
+shot compatibility-menu-after-rebuild
+xdotool key Escape Escape Escape
+indent_and_save keep.txt 2
+expect_bytes keep.txt
+quit_program "keep.txt - Quillbox"
 echo "PASS $E2E_NAME"
