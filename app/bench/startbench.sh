@@ -28,6 +28,8 @@ drive() {
   tr -d '\r' <"$tmp/drive.out"
 }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+# "median (minimum..maximum)" of the numbers on standard input.
+spread() { sort -n | awk '{a[NR]=$1} END {printf "%s (%s..%s)", a[int((NR+1)/2)], a[1], a[NR]}'; }
 winpath() { winepath -w "$1" 2>/dev/null; }
 
 cd "$bin"
@@ -62,11 +64,12 @@ awk -v mb="$size_mb" 'BEGIN {
   while (n < total) { s = substr(line, 1, 20 + (i * 7) % 48); sub(/ +$/, "", s); printf "%s\r\n", s; n += length(s) + 2; i++ }
 }' >"$tmp/docs/big.txt"
 big=$(winpath "$tmp/docs/big.txt")
-quillbox=$(for i in $(seq $runs); do
+for i in $(seq $runs); do
   drive time "big.txt - Quillbox" Quillbox.exe "$big"
   drive killapp "Quillbox 0.3" >/dev/null
   sleep 1
-done | median)
+done >"$tmp/big.times"
+quillbox=$(median <"$tmp/big.times")
 notepad=$(drive time "big.txt - Notepad" notepad.exe "$big")
 drive kill "big.txt - Notepad" >/dev/null
 
@@ -76,6 +79,7 @@ echo "(a) start to painted welcome window:    ${start} ms  ($(ratio "$start" "$h
 echo "(b) hand-off to painted document:       ${handoff} ms  ($(ratio "$handoff" "$hello") x hello)"
 echo "(c) ${size_mb} MB CR LF file, open to painted:"
 echo "    Quillbox.exe ${quillbox} ms, notepad.exe ${notepad} ms, Quillbox $(ratio "$notepad" "$quillbox") x faster"
+echo "    Quillbox.exe runs: $(spread <"$tmp/big.times") ms"
 if [ "$quick" != --quick ]; then
   if awk -v n="$notepad" -v q="$quillbox" 'BEGIN { exit !(q > 0 && n / q >= 40) }'; then
     echo "    target (at least 40 x faster): met"
