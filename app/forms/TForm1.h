@@ -229,6 +229,9 @@ public:
     // remembered like a close, the operation asked to stop, and applied
     // when the use has ended. True when deferred.
     bool DeferReloadForPlugin();
+    // Both: sets pending and asks a running operation to stop while the
+    // document is in use; false (nothing remembered) otherwise.
+    bool DeferForPlugin(bool& pending);
     bool PluginReloadPending = false;
     // True (and the user told) while a plug-in call on the stack uses the
     // document: a save or reload must not run under it.

@@ -383,18 +383,18 @@ bool TForm1::IsInUseByPlugin() const {
 }
 
 bool TForm1::DeferCloseForPlugin() {
-    if (!IsInUseByPlugin())
-        return false;
-    PluginClosePending = true;
-    if (InterruptEvent)
-        SetEvent(InterruptEvent);
-    return true;
+    return DeferForPlugin(PluginClosePending);
 }
 
 bool TForm1::DeferReloadForPlugin() {
+    return DeferForPlugin(PluginReloadPending);
+}
+
+bool TForm1::DeferForPlugin(bool& pending) {
     if (!IsInUseByPlugin())
         return false;
-    PluginReloadPending = true;
+    // Remembered for ResumePendingClose; a running operation is asked to stop.
+    pending = true;
     if (InterruptEvent)
         SetEvent(InterruptEvent);
     return true;
