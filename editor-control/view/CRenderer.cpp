@@ -53,8 +53,11 @@ void CRenderer::ScrollWindow(int dx, int dy, const RectLib::CRect& source,
         throw fw::Exception("CRenderer::ScrollWindow() - CreateRectRgn() failed");
     int result = system->ScrollWindowEx(window, dx, dy, scrollRect, clipRect, scratch);
     system->DeleteRegion(scratch);
+    // Where the system cannot move the pixels (a window that has never been
+    // shown, under Wine), the clip is drawn again from the back bitmap
+    // instead: the same picture, only slower.
     if (result == ERROR)
-        throw fw::Exception("CRenderer::ScrollWindow() - ScrollWindowEx() failed");
+        InvalidateRect(clip);
 }
 
 void CRenderer::UpdateWindow() {

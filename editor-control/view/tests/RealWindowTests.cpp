@@ -96,6 +96,20 @@ TEST_F(RealWindow, InvalidationReachesTheWindowExclusive) {
     EXPECT_FALSE(GetUpdateRect(hwnd, nullptr, FALSE));
 }
 
+// A control whose window has never been shown (a document built hidden, a
+// test's control) still scrolls: where the system cannot move the pixels,
+// the clip is drawn again instead, and no error reaches the user.
+TEST_F(RealWindow, AWindowNeverShownScrollsByRedrawing) {
+    HWND hidden = CreateWindowExW(0, L"InkviewRealWindowTest", L"hidden", WS_POPUP, 50, 50, 200,
+                                  200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(nullptr, hidden);
+    CRenderer hiddenRenderer;
+    hiddenRenderer.Initialise(nullptr, hidden, nullptr);
+    EXPECT_NO_THROW(hiddenRenderer.ScrollWindow(0, -16, CRect(0, 16, 99, 99), CRect(0, 0, 99, 99)));
+    DestroyWindow(hidden);
+    Pump();
+}
+
 TEST_F(RealWindow, CaretFollowsTheRenderer) {
     SetFocus(hwnd);
     renderer.CreateCaret(2, 14);

@@ -239,10 +239,16 @@ TEST_F(RendererTest, ScrollUsesAScratchRegionThatIsAlwaysDeleted) {
         system.log);
     EXPECT_EQ(0, system.liveRegions);
 
+    // A scroll the system refuses redraws the clip instead.
     system.Fail("ScrollWindowEx");
-    EXPECT_EQ("CRenderer::ScrollWindow() - ScrollWindowEx() failed",
-              ErrorOf([&] { renderer.ScrollWindow(0, 1, CRect(0, 0, 5, 5), CRect(0, 0, 5, 5)); }));
+    system.log.clear();
+    EXPECT_EQ("",
+              ErrorOf([&] { renderer.ScrollWindow(0, 1, CRect(0, 0, 5, 5), CRect(0, 0, 6, 6)); }));
+    EXPECT_EQ((std::vector<std::string>{"CreateRectRgn", "ScrollWindowEx 0,1 0,0,6,6 clip 0,0,7,7",
+                                        "DeleteObject", "InvalidateRect 0,0,7,7"}),
+              system.log);
     EXPECT_EQ(0, system.liveRegions);
+    system.Heal();
 
     system.Fail("CreateRectRgn");
     EXPECT_EQ("CRenderer::ScrollWindow() - CreateRectRgn() failed",
