@@ -264,6 +264,10 @@ private:
     // Calls into plugin for this document under the in-use guard, then runs
     // what waited for the call to end; the call's click result.
     uint8_t CallPlugin(IMenuPlugin* plugin, const std::function<uint8_t()>& call);
+    // The clicked item's record, copied into call, when a click may call its
+    // plug-in now (clicks allowed, the item current, no re-entry); false
+    // (with any refusal shown) otherwise.
+    bool PluginItemToCall(fw::TObject* sender, CMenuItemInfo& call);
     const CMenuItemInfo* ClickedInfo(fw::TObject* sender);
     fw::TMenuItem* CheckedRadioSibling(fw::TMenuItem* item);
     uint32_t PluginItemKind(IMenuPlugin* plugin, const tlib::TString& name, const char* method);

@@ -218,27 +218,28 @@ void TForm1::PluginSingleItemClick(fw::TObject* sender) {
     ShowPluginResult(CallPlugin(plugin, [&] { return plugin->MenuCommand(Document); }));
 }
 
-void TForm1::PluginCommandItemClick(fw::TObject* sender) {
+bool TForm1::PluginItemToCall(fw::TObject* sender, CMenuItemInfo& call) {
     if (!PluginClickAllowed())
-        return;
+        return false;
     const CMenuItemInfo* info = ClickedInfo(sender);
     if (!info)
-        return;
-    CMenuItemInfo call = *info;
-    if (RefusePluginReentry(call.Plugin))
+        return false;
+    // A copy: a rebuild during the call may free the menu's own record.
+    call = *info;
+    return !RefusePluginReentry(call.Plugin);
+}
+
+void TForm1::PluginCommandItemClick(fw::TObject* sender) {
+    CMenuItemInfo call{};
+    if (!PluginItemToCall(sender, call))
         return;
     ShowPluginResult(
         CallPlugin(call.Plugin, [&] { return call.Plugin->MenuItemClick(Document, call.Name); }));
 }
 
 void TForm1::PluginCheckItemClick(fw::TObject* sender) {
-    if (!PluginClickAllowed())
-        return;
-    const CMenuItemInfo* info = ClickedInfo(sender);
-    if (!info)
-        return;
-    CMenuItemInfo call = *info;
-    if (RefusePluginReentry(call.Plugin))
+    CMenuItemInfo call{};
+    if (!PluginItemToCall(sender, call))
         return;
     // Inverted first: the plug-in sees the new state.
     bool state = !call.Item->Checked();

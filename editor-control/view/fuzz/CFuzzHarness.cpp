@@ -1,5 +1,7 @@
 #include "CFuzzHarness.h"
 
+#include "ScreenGrab.h"
+
 #include "base/TException.h"
 #include "editor-control/text/CTextEditor.h"
 #include "editor-control/view/CGdiCanvas.h"
@@ -60,30 +62,6 @@ std::vector<tlib::TString> SplitLines(const std::wstring& s, int count) {
         from = at == std::wstring::npos ? s.size() : at + 1;
     }
     return lines;
-}
-
-// The pixels of a DC's top-left width x height, 0x00RRGGBB.
-std::vector<std::uint32_t> Grab(HDC source, int width, int height) {
-    HDC dc = CreateCompatibleDC(source);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    BitBlt(dc, 0, 0, width, height, source, 0, 0, SRCCOPY);
-    GdiFlush();
-    std::vector<std::uint32_t> pixels(static_cast<const std::uint32_t*>(bits),
-                                      static_cast<const std::uint32_t*>(bits) + width * height);
-    for (std::uint32_t& p : pixels)
-        p &= 0xFFFFFF;
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    return pixels;
 }
 
 bool ExpectedBox(const std::wstring& text) {
@@ -481,7 +459,7 @@ std::string CFuzzHarness::CheckPixels() {
     if (caret)
         ::HideCaret(ink->Handle());
     HDC windowDc = GetDC(ink->Handle());
-    std::vector<std::uint32_t> shown = Grab(windowDc, width, height);
+    std::vector<std::uint32_t> shown = GrabPixels(windowDc, width, height);
     ReleaseDC(ink->Handle(), windowDc);
     if (caret)
         ::ShowCaret(ink->Handle());
@@ -491,7 +469,7 @@ std::string CFuzzHarness::CheckPixels() {
     Inkwell::CGdiCanvas referenceCanvas(reference.Canvas());
     layout->RedrawAll();
     layout->PaintTo(referenceCanvas, RectLib::CRect(0, 0, width - 1, height - 1));
-    std::vector<std::uint32_t> expected = Grab(reference.Canvas()->Handle(), width, height);
+    std::vector<std::uint32_t> expected = GrabPixels(reference.Canvas()->Handle(), width, height);
     int differences = 0, firstAt = -1;
     for (int i = 0; i < width * height; ++i)
         if (shown[i] != expected[i] && differences++ == 0)

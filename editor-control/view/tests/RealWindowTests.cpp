@@ -12,6 +12,7 @@
 #include "editor-control/view/CRenderer.h"
 #include "editor-control/view/CWin32WindowSystem.h"
 #include "editor-control/view/PaintColours.h"
+#include "editor-control/view/fuzz/ScreenGrab.h"
 #include "framework/Bitmap.h"
 #include "framework/Canvas.h"
 
@@ -383,30 +384,6 @@ LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-// The pixels of a DC's top-left width x height, 0x00RRGGBB.
-std::vector<std::uint32_t> Grab(HDC source, int width, int height) {
-    HDC dc = CreateCompatibleDC(source);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    BitBlt(dc, 0, 0, width, height, source, 0, 0, SRCCOPY);
-    GdiFlush();
-    std::vector<std::uint32_t> pixels(static_cast<const std::uint32_t*>(bits),
-                                      static_cast<const std::uint32_t*>(bits) + width * height);
-    for (std::uint32_t& p : pixels)
-        p &= 0xFFFFFF;
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    return pixels;
-}
-
 // After random edits, scrolls, bars and resizes on a visible window with
 // the real ScrollWindowEx, the window's pixels equal a fresh full repaint
 // of the same state into a bitmap.
@@ -445,7 +422,7 @@ TEST_P(RealWindowPixels, WindowEqualsFullRepaintAfterRandomSteps) {
             if (caret)
                 ::HideCaret(hwnd);
             HDC windowDc = GetDC(hwnd);
-            std::vector<std::uint32_t> shown = Grab(windowDc, width, height);
+            std::vector<std::uint32_t> shown = InkwellFuzz::GrabPixels(windowDc, width, height);
             ReleaseDC(hwnd, windowDc);
             if (caret)
                 ::ShowCaret(hwnd);
@@ -455,7 +432,8 @@ TEST_P(RealWindowPixels, WindowEqualsFullRepaintAfterRandomSteps) {
             Inkwell::CGdiCanvas referenceCanvas(reference.Canvas());
             c.layout.RedrawAll();
             c.layout.PaintTo(referenceCanvas, CRect(0, 0, width - 1, height - 1));
-            std::vector<std::uint32_t> expected = Grab(reference.Canvas()->Handle(), width, height);
+            std::vector<std::uint32_t> expected =
+                InkwellFuzz::GrabPixels(reference.Canvas()->Handle(), width, height);
 
             int differences = 0;
             std::string first;
