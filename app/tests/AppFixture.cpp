@@ -59,14 +59,6 @@ void AppTest::TearDown() {
     RegDeleteTreeA(HKEY_CURRENT_USER, key.c_str());
 }
 
-void AppTest::Pump(int rounds) {
-    for (int i = 0; i < rounds; ++i) {
-        fw::Application().ProcessMessages();
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
-    }
-    fw::Application().ProcessMessages();
-}
-
 namespace {
 std::function<void()> LaterAction;
 void CALLBACK RunLaterAction(HWND, UINT, UINT_PTR id, DWORD) {
@@ -90,7 +82,7 @@ CDocument* AppTest::NewDocument() {
 }
 
 CDocument* AppTest::Open(const std::wstring& path) {
-    std::wstring full = path.find(L':') == std::wstring::npos ? folder.Path() + path : path;
+    std::wstring full = path.find(L':') == std::wstring::npos ? folder.PathOf(path) : path;
     bool cancelled = false;
     if (App->OpenDocument(qb::ToTString(full), cancelled, 0, 0, 0, 0) || cancelled)
         return nullptr;

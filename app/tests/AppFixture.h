@@ -11,7 +11,9 @@
 #include "app/logic/CRecentDocument.h"
 #include "framework/MenuItem.h"
 #include "framework/Application.h"
-#include "TestFolder.h"
+#include "tests/support/CTempFolder.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -31,16 +33,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    static void Pump(int rounds = 3);
+    static void Pump(int rounds = 3) { testsupport::Pump(rounds); }
     template <class Pred> static bool PumpUntil(Pred pred, DWORD timeoutMs = 5000) {
-        DWORD start = GetTickCount();
-        while (!pred()) {
-            if (GetTickCount() - start > timeoutMs)
-                return false;
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-            fw::Application().ProcessMessages();
-        }
-        return true;
+        return testsupport::PumpUntil(pred, timeoutMs);
     }
 
     // Runs action from a timer, inside whatever modal loop runs by then.
@@ -56,7 +51,7 @@ protected:
 
     // The registry key of this test run, the folder of its files.
     std::string key;
-    CTestFolder folder;
+    testsupport::CTempFolder folder;
     std::vector<SBox> boxes;
     // Answers for the next boxes, in order; IDOK when empty.
     std::deque<int> answers;

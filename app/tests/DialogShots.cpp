@@ -61,8 +61,8 @@ TEST_F(DialogShots, DISABLED_Confirmation) {
     // comes out black in the pictures (the harness, not the form).
     folder.Write(L"Beta notes.txt", "b\n");
     TMultiSaveConfirmForm confirm(nullptr);
-    confirm.AddFile(qb::ToTString(folder.Path() + L"Beta notes.txt"));
-    confirm.AddFile(qb::ToTString(folder.Path() + L"gamma.cpp"));
+    confirm.AddFile(qb::ToTString(folder.PathOf(L"Beta notes.txt")));
+    confirm.AddFile(qb::ToTString(folder.PathOf(L"gamma.cpp")));
     confirm.Show();
     Shot("confirmation");
 }
@@ -79,7 +79,7 @@ TEST_F(DialogShots, DISABLED_FileChanged) {
     documents[1]->Form->Inkwell->Write(qb::ToTString(L"unsaved "), false);
     for (size_t i = 0; i < documents.size(); ++i) {
         if (i == 3)
-            DeleteFileW((folder.Path() + names[i]).c_str());
+            DeleteFileW(folder.PathOf(names[i]).c_str());
         else
             folder.Write(names[i], "changed\n");
         App->FileChanged(documents[i]);

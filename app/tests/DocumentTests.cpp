@@ -43,16 +43,16 @@ TEST_F(AppTest, SetPathChangesCaseRefusesTakenPathsAndMovesTheMapEntry) {
     CDocument* b = Open(L"b.txt");
     ASSERT_TRUE(a && b);
     // Another letter case: only the case changes.
-    EXPECT_FALSE(a->SetPath(T(folder.Path() + L"A.TXT")));
-    EXPECT_EQ(folder.Path() + L"A.TXT", qb::ToWide(a->Path));
-    EXPECT_FALSE(App->IsPathFree(T(folder.Path() + L"a.txt")));
+    EXPECT_FALSE(a->SetPath(T(folder.PathOf(L"A.TXT"))));
+    EXPECT_EQ(folder.PathOf(L"A.TXT"), qb::ToWide(a->Path));
+    EXPECT_FALSE(App->IsPathFree(T(folder.PathOf(L"a.txt"))));
     // Another document's path: refused, nothing changes.
-    EXPECT_TRUE(a->SetPath(T(folder.Path() + L"b.txt")));
-    EXPECT_EQ(folder.Path() + L"A.TXT", qb::ToWide(a->Path));
+    EXPECT_TRUE(a->SetPath(T(folder.PathOf(L"b.txt"))));
+    EXPECT_EQ(folder.PathOf(L"A.TXT"), qb::ToWide(a->Path));
     // A new path: the old one is free again, the new one taken.
-    EXPECT_FALSE(a->SetPath(T(folder.Path() + L"c.txt")));
-    EXPECT_TRUE(App->IsPathFree(T(folder.Path() + L"a.txt")));
-    EXPECT_FALSE(App->IsPathFree(T(folder.Path() + L"C.TXT")));
+    EXPECT_FALSE(a->SetPath(T(folder.PathOf(L"c.txt"))));
+    EXPECT_TRUE(App->IsPathFree(T(folder.PathOf(L"a.txt"))));
+    EXPECT_FALSE(App->IsPathFree(T(folder.PathOf(L"C.TXT"))));
     EXPECT_THROW(a->SetPath(tlib::TString()), fw::Exception);
     // A network path is never watched.
     EXPECT_FALSE(b->SetPath(T(L"\\\\server\\share\\b.txt")));
@@ -128,11 +128,11 @@ TEST_F(AppTest, OpeningAnOpenFileInOtherCaseRaisesItAndMovesItToTheFront) {
     folder.Write(L"b.txt", "b\n");
     CDocument* a = Open(L"a.txt");
     Open(L"b.txt");
-    ASSERT_EQ(qb::ToWide(App->GetRecentDocuments()[0].Path), folder.Path() + L"b.txt");
-    CDocument* again = Open(folder.Path() + L"A.TXT");
+    ASSERT_EQ(qb::ToWide(App->GetRecentDocuments()[0].Path), folder.PathOf(L"b.txt"));
+    CDocument* again = Open(folder.PathOf(L"A.TXT"));
     EXPECT_EQ(a, again);
     EXPECT_EQ(2, DocumentCount());
-    EXPECT_EQ(folder.Path() + L"a.txt", qb::ToWide(App->GetRecentDocuments()[0].Path));
+    EXPECT_EQ(folder.PathOf(L"a.txt"), qb::ToWide(App->GetRecentDocuments()[0].Path));
 }
 
 TEST_F(AppTest, ARecentEntryThatNoLongerOpensIsDropped) {
@@ -146,7 +146,7 @@ TEST_F(AppTest, ARecentEntryThatNoLongerOpensIsDropped) {
     App->OpenRecentDocument(1, false);
     EXPECT_EQ(std::vector<std::string>{"Failed to open file: File not found."}, BoxTexts());
     ASSERT_EQ(1, App->GetRecentDocuments()._GetCount());
-    EXPECT_EQ(folder.Path() + L"kept.txt", qb::ToWide(App->GetRecentDocuments()[0].Path));
+    EXPECT_EQ(folder.PathOf(L"kept.txt"), qb::ToWide(App->GetRecentDocuments()[0].Path));
 }
 
 TEST_F(AppTest, DroppedFilesOpenLikeOthers) {

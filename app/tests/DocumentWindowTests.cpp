@@ -100,7 +100,7 @@ TEST_F(AppTest, OpenRecentListsTheRecentDocuments) {
     EXPECT_FALSE(form->OpenRecentMenu->Enabled());
 
     for (int i = 9; i >= 1; --i)
-        App->AddRecentDocument(qb::ToTString(folder.Path() + L"f" + std::to_wstring(i) + L".txt"));
+        App->AddRecentDocument(qb::ToTString(folder.PathOf(L"f") + std::to_wstring(i) + L".txt"));
     ASSERT_EQ(9, form->OpenRecentMenu->Count());
     EXPECT_TRUE(form->OpenRecentMenu->Enabled());
     for (int i = 0; i < 9; ++i) {
@@ -108,8 +108,8 @@ TEST_F(AppTest, OpenRecentListsTheRecentDocuments) {
         EXPECT_EQ("&" + std::to_string(i + 1) + " f" + std::to_string(i + 1) + ".txt",
                   item->Caption());
         EXPECT_EQ(i, item->Tag());
-        EXPECT_EQ(qb::WideToAnsiString(qb::ToTString(folder.Path())) + "f" + std::to_string(i + 1) +
-                      ".txt",
+        EXPECT_EQ(qb::WideToAnsiString(qb::ToTString(folder.PathOf())) + "f" +
+                      std::to_string(i + 1) + ".txt",
                   item->Hint());
     }
 }
@@ -147,7 +147,7 @@ TEST_F(AppTest, CloseQuestionNoCancelAndYes) {
     document->Form->Close();
     Pump();
     EXPECT_EQ(0, DocumentCount());
-    EXPECT_EQ("xone\n", CTestFolder::Read(path));
+    EXPECT_EQ("xone\n", testsupport::ReadBytes(path));
 
     CDocument* again = Open(L"q.txt");
     Type(again->Form, L"y");
@@ -155,11 +155,11 @@ TEST_F(AppTest, CloseQuestionNoCancelAndYes) {
     again->Form->Close();
     Pump();
     EXPECT_EQ(0, DocumentCount());
-    EXPECT_EQ("xone\n", CTestFolder::Read(path));
+    EXPECT_EQ("xone\n", testsupport::ReadBytes(path));
 }
 
 TEST_F(AppTest, YesWithAFailingSaveKeepsTheWindowAndItsChanges) {
-    CTestFolder gone;
+    testsupport::CTempFolder gone;
     std::wstring path = gone.Write(L"g.txt", "text\n");
     CDocument* document = Open(path);
     ASSERT_NE(nullptr, document);

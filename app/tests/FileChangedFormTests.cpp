@@ -71,7 +71,7 @@ protected:
 };
 
 TEST_F(FileChangedFormTest, RowsAreSortedAndLaidOutUnderTheirHeadersAlsoWhileScrolled) {
-    CreateDirectoryW((folder.Path() + L"x").c_str(), nullptr);
+    CreateDirectoryW((folder.PathOf(L"x")).c_str(), nullptr);
     Changed(L"b.txt");
     Changed(L"x\\B.txt");
     Changed(L"A.txt");
@@ -81,7 +81,7 @@ TEST_F(FileChangedFormTest, RowsAreSortedAndLaidOutUnderTheirHeadersAlsoWhileScr
     EXPECT_EQ("A.txt", dialog->RowView(0).NameLabel->Text());
     EXPECT_EQ("b.txt", dialog->RowView(1).NameLabel->Text());
     EXPECT_EQ("B.txt", dialog->RowView(2).NameLabel->Text());
-    EXPECT_EQ(qb::WideToAnsiString(qb::ToTString(folder.Path() + L"x\\B.txt")),
+    EXPECT_EQ(qb::WideToAnsiString(qb::ToTString(folder.PathOf(L"x\\B.txt"))),
               dialog->RowView(2).NameLabel->Hint());
     dialog->ShowOrFocus();
     Pump();
@@ -119,7 +119,7 @@ TEST_F(FileChangedFormTest, RowsStartOnTheChoiceTheirStateSuggests) {
     folder.Write(L"unsaved.txt", "on disk\n");
     App->FileChanged(unsaved);
     CDocument* deleted = Changed(L"deleted.txt");
-    DeleteFileW((folder.Path() + L"deleted.txt").c_str());
+    DeleteFileW((folder.PathOf(L"deleted.txt")).c_str());
     App->FileChanged(deleted);
     TFileChangedForm* dialog = Dialog();
     ASSERT_EQ(4, dialog->RowCount());
@@ -156,7 +156,7 @@ TEST_F(FileChangedFormTest, F5TestsTheFilesAgainButNotWithCtrlOrShift) {
     TFileChangedForm* dialog = Dialog();
     dialog->ShowOrFocus();
     Pump();
-    DeleteFileW((folder.Path() + L"f.txt").c_str());
+    DeleteFileW((folder.PathOf(L"f.txt")).c_str());
     for (fw::TShiftState shift : {fw::TShiftState(fw::ssCtrl), fw::TShiftState(fw::ssShift)}) {
         WORD key = VK_F5;
         dialog->FormKeyDown(dialog, key, shift);
@@ -174,7 +174,7 @@ TEST_F(FileChangedFormTest, F5TestsTheFilesAgainButNotWithCtrlOrShift) {
     EXPECT_EQ("Modified", dialog->RowView(0).ChangeLabel->Text());
     EXPECT_TRUE(dialog->RowView(0).Choices[fcaReload]->Checked());
     // The real key through the message loop does the same.
-    DeleteFileW((folder.Path() + L"f.txt").c_str());
+    DeleteFileW((folder.PathOf(L"f.txt")).c_str());
     HWND focus = GetFocus();
     ASSERT_NE(nullptr, focus);
     PostMessageW(focus, WM_KEYDOWN, VK_F5, 1);
@@ -244,7 +244,7 @@ TEST_F(FileChangedFormTest, EachActionDoesWhatItSays) {
     Pump(5);
     EXPECT_EQ(nullptr, Dialog());
     EXPECT_EQ(3, DocumentCount());
-    EXPECT_EQ(nullptr, App->FindDocument(qb::ToTString(folder.Path() + L"close.txt")));
+    EXPECT_EQ(nullptr, App->FindDocument(qb::ToTString(folder.PathOf(L"close.txt"))));
     EXPECT_EQ("new text\n", Text(reload));
     EXPECT_FALSE(detach->HasPath());
     EXPECT_TRUE(detach->Form->Inkwell->GetTextChanged());
@@ -279,7 +279,7 @@ TEST_F(FileChangedFormTest, AnEditAfterTheRowAppearedIsConfirmedBeforeItIsLost) 
     Ok();
     ASSERT_EQ(1u, names.size());
     EXPECT_EQ(L"f.txt", names[0]);
-    EXPECT_EQ(folder.Path(), directories[0]);
+    EXPECT_EQ(folder.PathOf(), directories[0]);
     ASSERT_EQ(dialog, Dialog());
     EXPECT_EQ(2, dialog->RowCount());
     EXPECT_TRUE(dialog->RowView(0).Choices[fcaReload]->Checked());
@@ -311,10 +311,10 @@ TEST_F(FileChangedFormTest, ARowLeavesWhenItsDocumentClosesOrTakesAnotherPath) {
     TFileChangedForm* dialog = Dialog();
     dialog->ShowOrFocus();
     // Save As to the same path in other letter case keeps the row.
-    ASSERT_FALSE(b->SetPath(qb::ToTString(folder.Path() + L"B.TXT")));
+    ASSERT_FALSE(b->SetPath(qb::ToTString(folder.PathOf(L"B.TXT"))));
     EXPECT_EQ(3, dialog->RowCount());
     // Save As to another path removes it and closes the gap.
-    ASSERT_FALSE(b->SetPath(qb::ToTString(folder.Path() + L"other.txt")));
+    ASSERT_FALSE(b->SetPath(qb::ToTString(folder.PathOf(L"other.txt"))));
     ASSERT_EQ(2, dialog->RowCount());
     EXPECT_EQ("c.txt", dialog->RowView(1).NameLabel->Text());
     EXPECT_EQ(fw::ScaleY(32 + 24), dialog->RowView(1).Panel->Top());
@@ -323,7 +323,7 @@ TEST_F(FileChangedFormTest, ARowLeavesWhenItsDocumentClosesOrTakesAnotherPath) {
     Pump();
     ASSERT_EQ(1, dialog->RowCount());
     // The only row's document takes another path: the dialog closes.
-    ASSERT_FALSE(c->SetPath(qb::ToTString(folder.Path() + L"third.txt")));
+    ASSERT_FALSE(c->SetPath(qb::ToTString(folder.PathOf(L"third.txt"))));
     Pump(5);
     EXPECT_EQ(nullptr, Dialog());
 }
@@ -396,7 +396,7 @@ TEST_F(FileChangedKeysTest, TabMovesBetweenRowsAndArrowsChooseSkippingADisabledR
     Changed(L"a.txt");
     CDocument* gone = Changed(L"b.txt");
     Changed(L"c.txt");
-    DeleteFileW((folder.Path() + L"b.txt").c_str());
+    DeleteFileW((folder.PathOf(L"b.txt")).c_str());
     App->FileChanged(gone);
     TFileChangedForm* dialog = Dialog();
     dialog->ShowOrFocus();
@@ -419,7 +419,7 @@ TEST_F(FileChangedKeysTest, TabMovesBetweenRowsAndArrowsChooseSkippingADisabledR
     EXPECT_NE(fcaReload, dialog->Model().Rows()[1].choice);
     // A modified file again keeps the user's Detach.
     folder.Write(L"c.txt", "again\n");
-    App->FileChanged(App->FindDocument(qb::ToTString(folder.Path() + L"c.txt")));
+    App->FileChanged(App->FindDocument(qb::ToTString(folder.PathOf(L"c.txt"))));
     EXPECT_TRUE(dialog->RowView(2).Choices[fcaDetach]->Checked());
 }
 

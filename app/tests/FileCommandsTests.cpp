@@ -71,9 +71,9 @@ TEST_F(FileCommandsTest, ALoadAndASaveKeepTheFilesFormat) {
     Type(form, L"x");
     EXPECT_EQ("u.txt* - Quillbox", form->Caption());
     form->SaveItem->Click();
-    EXPECT_EQ("\xEF\xBB\xBFxone\r\ntwo\r\n", CTestFolder::Read(path));
+    EXPECT_EQ("\xEF\xBB\xBFxone\r\ntwo\r\n", testsupport::ReadBytes(path));
     EXPECT_EQ("u.txt - Quillbox", form->Caption());
-    EXPECT_TRUE(Others(folder.Path(), {L"u.txt"}).empty());
+    EXPECT_TRUE(Others(folder.PathOf(), {L"u.txt"}).empty());
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -114,7 +114,7 @@ TEST_F(FileCommandsTest, ACancelledReloadLeavesTheTextAndTheFormat) {
     // Saving now writes the text as it was, in the format it came in.
     Type(form, L"y");
     form->SaveItem->Click();
-    EXPECT_EQ("\xEF\xBB\xBFy\xD0\x81\n", CTestFolder::Read(path));
+    EXPECT_EQ("\xEF\xBB\xBFy\xD0\x81\n", testsupport::ReadBytes(path));
 }
 
 TEST_F(FileCommandsTest, ReloadFailuresAreShown) {
@@ -166,9 +166,9 @@ TEST_F(FileCommandsTest, ReadOnlyFilesAskForAnotherFile) {
               boxes[0].Text);
     EXPECT_EQ("Quillbox", boxes[0].Caption);
     EXPECT_EQ(static_cast<UINT>(MB_YESNO | MB_ICONQUESTION), boxes[0].Flags & 0xFF);
-    EXPECT_EQ("keep\n", CTestFolder::Read(path));
+    EXPECT_EQ("keep\n", testsupport::ReadBytes(path));
 
-    std::wstring copy = folder.Path() + L"copy.txt";
+    std::wstring copy = folder.PathOf(L"copy.txt");
     fw::TSaveDialog::SetExecuteHandler([&](fw::TSaveDialog& dialog) {
         EXPECT_EQ(path, dialog.FileName());
         dialog.SetFileName(copy);
@@ -176,8 +176,8 @@ TEST_F(FileCommandsTest, ReadOnlyFilesAskForAnotherFile) {
     });
     answers = {IDYES};
     EXPECT_TRUE(form->Save());
-    EXPECT_EQ("xkeep\n", CTestFolder::Read(copy));
-    EXPECT_EQ("keep\n", CTestFolder::Read(path));
+    EXPECT_EQ("xkeep\n", testsupport::ReadBytes(copy));
+    EXPECT_EQ("keep\n", testsupport::ReadBytes(path));
     EXPECT_EQ("copy.txt - Quillbox", form->Caption());
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
@@ -188,7 +188,7 @@ TEST_F(FileCommandsTest, SaveAsOntoAnOpenDocumentIsRefused) {
     ASSERT_NE(nullptr, Open(a));
     CDocument* second = Open(b);
     ASSERT_NE(nullptr, second);
-    std::vector<std::wstring> choices = {a, folder.Path() + L"c.txt"};
+    std::vector<std::wstring> choices = {a, folder.PathOf(L"c.txt")};
     fw::TSaveDialog::SetExecuteHandler([&](fw::TSaveDialog& dialog) {
         dialog.SetFileName(choices.front());
         choices.erase(choices.begin());
@@ -198,8 +198,8 @@ TEST_F(FileCommandsTest, SaveAsOntoAnOpenDocumentIsRefused) {
     EXPECT_EQ((std::vector<std::string>{
                   "A document with this path is already open. Please select another path."}),
               BoxTexts());
-    EXPECT_EQ("b\n", CTestFolder::Read(folder.Path() + L"c.txt"));
-    EXPECT_EQ("a\n", CTestFolder::Read(a));
+    EXPECT_EQ("b\n", testsupport::ReadBytes(folder.PathOf(L"c.txt")));
+    EXPECT_EQ("a\n", testsupport::ReadBytes(a));
 }
 
 namespace {
@@ -266,7 +266,7 @@ TEST_F(FileCommandsTest, NothingChangesTheDocumentWhileItSaves) {
     EXPECT_TRUE(form->ANSICharsetItem->Checked());
     EXPECT_TRUE(form->UnixNewlinesItem->Checked());
     EXPECT_TRUE(form->TrailingNewlineItem->Checked());
-    EXPECT_EQ("new old\n", CTestFolder::Read(path));
+    EXPECT_EQ("new old\n", testsupport::ReadBytes(path));
     ASSERT_EQ(1, DocumentCount());
     EXPECT_TRUE(form->Visible());
     EXPECT_EQ(L"new old\n", Text(form));
@@ -277,7 +277,7 @@ TEST_F(FileCommandsTest, NothingChangesTheDocumentWhileItSaves) {
     Type(form, L"z");
     EXPECT_EQ(L"znew old\n", Text(form));
     form->SaveItem->Click();
-    EXPECT_EQ("znew old\n", CTestFolder::Read(path));
+    EXPECT_EQ("znew old\n", testsupport::ReadBytes(path));
 }
 
 TEST_F(FileCommandsTest, TheInvalidCharactersDialog) {

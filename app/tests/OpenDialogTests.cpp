@@ -117,7 +117,7 @@ TEST_F(OpenDialogTest, CancelGivesFalseAndAPathGivesTrueWithAllOptionsAutomatic)
 
 TEST_F(OpenDialogTest, AMissingPathIsRefusedWithABoxOverTheDialog) {
     CAdvOpenDialog dialog(WelcomeForm->Handle());
-    const std::wstring missing = folder.Path() + L"missing.txt";
+    const std::wstring missing = folder.PathOf(L"missing.txt");
     HWND boxOwner = nullptr, openDialog = nullptr;
     EXPECT_FALSE(Execute(dialog, {[&] {
                                       openDialog = OpenDialogWindow();

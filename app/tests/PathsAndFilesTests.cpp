@@ -6,7 +6,8 @@
 #include "app/TemporaryFiles.h"
 #include "base/IFileSink.h"
 #include "framework/Exception.h"
-#include "TestFolder.h"
+#include "tests/support/CTempFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -62,17 +63,16 @@ TEST(MakeAbsolutePath, LongPathsAreRefused) {
 }
 
 TEST(FindMatchingFiles, PatternsGiveFullPathsAndMissingFilesNothing) {
-    CTestFolder folder;
+    testsupport::CTempFolder folder;
     folder.Write(L"a.txt", "a\n");
     folder.Write(L"b.txt", "b\n");
     folder.Write(L"c.log", "c\n");
-    tlib::TArray<tlib::TString> matches =
-        qb::FindMatchingFiles(T(folder.Path() + L"*.txt"), "Test");
+    tlib::TArray<tlib::TString> matches = qb::FindMatchingFiles(T(folder.PathOf(L"*.txt")), "Test");
     ASSERT_EQ(2, matches._GetCount());
     std::wstring first = qb::ToWide(matches[0]), second = qb::ToWide(matches[1]);
-    EXPECT_TRUE((first == folder.Path() + L"a.txt" && second == folder.Path() + L"b.txt") ||
-                (first == folder.Path() + L"b.txt" && second == folder.Path() + L"a.txt"));
-    EXPECT_EQ(0, qb::FindMatchingFiles(T(folder.Path() + L"none.txt"), "Test")._GetCount());
+    EXPECT_TRUE((first == folder.PathOf(L"a.txt") && second == folder.PathOf(L"b.txt")) ||
+                (first == folder.PathOf(L"b.txt") && second == folder.PathOf(L"a.txt")));
+    EXPECT_EQ(0, qb::FindMatchingFiles(T(folder.PathOf(L"none.txt")), "Test")._GetCount());
 }
 
 namespace {
@@ -116,7 +116,7 @@ void SetNotElevated(bool on) {
 } // namespace
 
 TEST(ElevationCheck, AnyFailingCallMeansNoElevation) {
-    CTestFolder folder;
+    testsupport::CTempFolder folder;
     std::wstring file = folder.Write(L"a.txt", "a\n");
     CFailingCalls none(-1);
     ASSERT_TRUE(qb::NeedsElevationCheck(file, none)) << "the check without failures";
@@ -127,7 +127,7 @@ TEST(ElevationCheck, AnyFailingCallMeansNoElevation) {
 }
 
 TEST(ElevationCheck, WritableProtectedAndMissingFiles) {
-    CTestFolder folder;
+    testsupport::CTempFolder folder;
     std::wstring writable = folder.Write(L"w.txt", "w\n");
     std::wstring readOnly = folder.Write(L"r.txt", "r\n");
     // Under Wine the read-only attribute clears the Unix write bits, and the
@@ -137,33 +137,33 @@ TEST(ElevationCheck, WritableProtectedAndMissingFiles) {
     qb::CSecurityCalls calls;
     EXPECT_FALSE(qb::NeedsElevationCheck(writable, calls));
     EXPECT_TRUE(qb::NeedsElevationCheck(readOnly, calls));
-    EXPECT_FALSE(qb::NeedsElevationCheck(folder.Path() + L"missing.txt", calls));
+    EXPECT_FALSE(qb::NeedsElevationCheck(folder.PathOf(L"missing.txt"), calls));
     // Without the seam Wine's elevated token needs nothing.
     SetNotElevated(false);
     EXPECT_FALSE(qb::NeedsElevationCheck(readOnly, calls));
 }
 
 TEST(TemporaryFiles, NamesCountWithinASecondAndSkipTakenNames) {
-    CTestFolder folder;
+    testsupport::CTempFolder folder;
     int64_t now = 1000;
     qb::CTemporaryFiles files([&] { return now; });
     // A file of the other build already has the first name: kept, untouched.
     folder.Write(L"1000-0.tmp", "keep me");
     tlib::TString path;
-    std::unique_ptr<Codex::IFileSink> first(files.Create(T(folder.Path()), T(L"tmp"), path));
-    EXPECT_EQ(folder.Path() + L"1000-1.tmp", qb::ToWide(path));
+    std::unique_ptr<Codex::IFileSink> first(files.Create(T(folder.PathOf()), T(L"tmp"), path));
+    EXPECT_EQ(folder.PathOf(L"1000-1.tmp"), qb::ToWide(path));
     first->Close();
-    EXPECT_EQ("keep me", CTestFolder::Read(folder.Path() + L"1000-0.tmp"));
+    EXPECT_EQ("keep me", testsupport::ReadBytes(folder.PathOf(L"1000-0.tmp")));
 
-    std::unique_ptr<Codex::IFileSink> second(files.Create(T(folder.Path()), T(L"tmp"), path));
-    EXPECT_EQ(folder.Path() + L"1000-2.tmp", qb::ToWide(path));
+    std::unique_ptr<Codex::IFileSink> second(files.Create(T(folder.PathOf()), T(L"tmp"), path));
+    EXPECT_EQ(folder.PathOf(L"1000-2.tmp"), qb::ToWide(path));
     second->Close();
 
     now = 1001;
-    std::unique_ptr<Codex::IFileSink> third(files.Create(T(folder.Path()), T(L"txt"), path));
-    EXPECT_EQ(folder.Path() + L"1001-0.txt", qb::ToWide(path));
+    std::unique_ptr<Codex::IFileSink> third(files.Create(T(folder.PathOf()), T(L"txt"), path));
+    EXPECT_EQ(folder.PathOf(L"1001-0.txt"), qb::ToWide(path));
     third->Close();
 
     // A folder that does not exist: a clear failure, no endless retry.
-    EXPECT_THROW(files.Create(T(folder.Path() + L"nothere\\"), T(L"tmp"), path), fw::Exception);
+    EXPECT_THROW(files.Create(T(folder.PathOf(L"nothere\\")), T(L"tmp"), path), fw::Exception);
 }

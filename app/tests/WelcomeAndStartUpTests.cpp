@@ -69,7 +69,7 @@ TEST_F(AppTest, WelcomeCloseHidesWhileDocumentsAreOpen) {
 
 TEST_F(AppTest, WelcomeListIsRefilledWhenShownAfterAChange) {
     WelcomeForm->Hide();
-    App->AddRecentDocument(qb::ToTString(folder.Path() + L"one.txt"));
+    App->AddRecentDocument(qb::ToTString(folder.PathOf(L"one.txt")));
     EXPECT_EQ(0, WelcomeForm->DocumentList->Count());
     EXPECT_TRUE(WelcomeForm->RecentListDirty);
     WelcomeForm->Show();
@@ -77,7 +77,7 @@ TEST_F(AppTest, WelcomeListIsRefilledWhenShownAfterAChange) {
     ASSERT_EQ(1, WelcomeForm->DocumentList->Count());
     EXPECT_EQ("one.txt", WelcomeForm->DocumentList->Item(0));
     // While visible it follows at once.
-    App->AddRecentDocument(qb::ToTString(folder.Path() + L"two.txt"));
+    App->AddRecentDocument(qb::ToTString(folder.PathOf(L"two.txt")));
     ASSERT_EQ(2, WelcomeForm->DocumentList->Count());
     EXPECT_EQ("two.txt", WelcomeForm->DocumentList->Item(0));
 }
@@ -85,8 +85,8 @@ TEST_F(AppTest, WelcomeListIsRefilledWhenShownAfterAChange) {
 TEST_F(AppTest, WelcomeEnterAndDoubleClickOpenTheSelectedEntry) {
     folder.Write(L"r1.txt", "1\n");
     folder.Write(L"r2.txt", "2\n");
-    App->AddRecentDocument(qb::ToTString(folder.Path() + L"r1.txt"));
-    App->AddRecentDocument(qb::ToTString(folder.Path() + L"r2.txt"));
+    App->AddRecentDocument(qb::ToTString(folder.PathOf(L"r1.txt")));
+    App->AddRecentDocument(qb::ToTString(folder.PathOf(L"r2.txt")));
     WelcomeForm->Show();
     Pump();
     // Without a selection nothing happens.
@@ -99,7 +99,7 @@ TEST_F(AppTest, WelcomeEnterAndDoubleClickOpenTheSelectedEntry) {
     PressChar(WelcomeForm->DocumentList->Handle(), L'\r');
     Pump();
     ASSERT_EQ(1, DocumentCount());
-    EXPECT_EQ(folder.Path() + L"r1.txt", qb::ToWide(Document(0)->Path));
+    EXPECT_EQ(folder.PathOf(L"r1.txt"), qb::ToWide(Document(0)->Path));
     EXPECT_FALSE(WelcomeForm->Visible());
     // A double-click does the same.
     WelcomeForm->Show();
@@ -137,16 +137,16 @@ TEST_F(AppTest, AHandoffThatOpensNothingShowsTheWelcomeWindow) {
     qb::InstallApplicationWindowProc();
     folder.Write(L"h.txt", "h\n");
     WelcomeForm->Hide();
-    auto none = qb::BuildHandoffRecord(folder.Path(), L"Quillbox.exe");
+    auto none = qb::BuildHandoffRecord(folder.PathOf(), L"Quillbox.exe");
     SendRecord(none, none.size());
     Pump();
     EXPECT_TRUE(WelcomeForm->Visible());
     // A relative name resolves against the sender's directory.
-    auto one = qb::BuildHandoffRecord(folder.Path(), L"Quillbox.exe h.txt");
+    auto one = qb::BuildHandoffRecord(folder.PathOf(), L"Quillbox.exe h.txt");
     SendRecord(one, one.size());
     Pump();
     ASSERT_EQ(1, DocumentCount());
-    EXPECT_EQ(folder.Path() + L"h.txt", qb::ToWide(Document(0)->Path));
+    EXPECT_EQ(folder.PathOf(L"h.txt"), qb::ToWide(Document(0)->Path));
 }
 
 TEST_F(AppTest, ExceptionsInOurWin32EntriesAreShownOnceAndTheProgramGoesOn) {

@@ -368,9 +368,8 @@ TEST_F(AtomicFileTest, PlacementsThatCopyInPlace) {
     basetest::TempFolder elsewhere;
     ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_HIDDEN));
     {
-        CAtomicFile file(T(target), nullptr, CAtomicFile::EPlacement::Copy,
-                         T(elsewhere.Path() + L"\\"));
-        EXPECT_EQ(CAtomicFile::FolderOf(file.GetTemporaryPath()), T(elsewhere.Path() + L"\\"));
+        CAtomicFile file(T(target), nullptr, CAtomicFile::EPlacement::Copy, T(elsewhere.PathOf()));
+        EXPECT_EQ(CAtomicFile::FolderOf(file.GetTemporaryPath()), T(elsewhere.PathOf()));
         file.GetSink().WriteData("copied", 6);
         file.Commit();
     }
@@ -392,8 +391,7 @@ TEST_F(AtomicFileTest, PlacementsThatCopyInPlace) {
     for (const Case& c : cases) {
         ASSERT_TRUE(WriteBytes(target, "before"));
         CFaultyFileApi api;
-        CAtomicFile file(T(target), &api, CAtomicFile::EPlacement::Copy,
-                         T(elsewhere.Path() + L"\\"));
+        CAtomicFile file(T(target), &api, CAtomicFile::EPlacement::Copy, T(elsewhere.PathOf()));
         file.GetSink().WriteData("after", 5);
         // The sink's own write and flush come first; then the copy's.
         api.Fail(c.call, ERROR_DISK_FULL,
@@ -407,7 +405,7 @@ TEST_F(AtomicFileTest, PlacementsThatCopyInPlace) {
     // is kept.
     ASSERT_TRUE(WriteBytes(target, "before"));
     CFaultyFileApi api;
-    CAtomicFile file(T(target), &api, CAtomicFile::EPlacement::Copy, T(elsewhere.Path() + L"\\"));
+    CAtomicFile file(T(target), &api, CAtomicFile::EPlacement::Copy, T(elsewhere.PathOf()));
     file.GetSink().WriteData("after", 5);
     api.Fail(EFileCall::Create, ERROR_ACCESS_DENIED);
     EXPECT_THROW(file.Commit(), tlib::TException);

@@ -27,7 +27,6 @@ protected:
 
     std::wstring PathOf(const wchar_t* name) const { return temp.PathOf(name); }
     static tlib::TString T(const std::wstring& s) { return basetest::T(s); }
-    static bool Exists(const std::wstring& path) { return basetest::Exists(path); }
     static std::string ReadFile(const std::wstring& path) { return basetest::ReadBytes(path); }
     static void WriteFile(const std::wstring& path, const std::string& content) {
         ASSERT_TRUE(basetest::WriteBytes(path, content));
@@ -104,7 +103,7 @@ TEST_F(FileSinkTest, ContradictingOptionsAreRejectedBeforeTheFileIsTouched) {
     for (const SFileOptions& o : bad) {
         EXPECT_THROW_TEXT(CFileSystem::CreateFileSink(T(path), o),
                           L"CFileSystem::GetFileHandle() - Invalid options");
-        EXPECT_FALSE(Exists(path));
+        EXPECT_FALSE(basetest::FileExists(path));
     }
 }
 
@@ -124,7 +123,7 @@ TEST_F(FileSinkTest, CreatesAndTruncates) {
     std::unique_ptr<IFileSink> empty(
         CFileSystem::CreateFileSink(T(path), CFileSystem::GetDefaultOptions(false)));
     empty->Close();
-    EXPECT_TRUE(Exists(path));
+    EXPECT_TRUE(basetest::FileExists(path));
     EXPECT_EQ(ReadFile(path), "");
 }
 
@@ -173,9 +172,9 @@ TEST_F(FileSinkTest, FlagOptionsOnRealFiles) {
     std::unique_ptr<IFileSink> sink(CFileSystem::CreateFileSink(
         T(gone), Options({&SFileOptions::deleteOnClose, &SFileOptions::sequentialScan})));
     sink->WriteData("x", 1);
-    EXPECT_TRUE(Exists(gone));
+    EXPECT_TRUE(basetest::FileExists(gone));
     sink->Close();
-    EXPECT_FALSE(Exists(gone));
+    EXPECT_FALSE(basetest::FileExists(gone));
 
     // A plug-in's temporary file: no sharing, temporary attribute, kept.
     std::wstring temporary = PathOf(L"plugin.tmp");

@@ -7,6 +7,7 @@
 #include "framework/Control.h"
 #include "framework/Form.h"
 #include "base/WinApi.h"
+#include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -38,25 +39,10 @@ protected:
         fw::Application().SetMessageBoxHandler(nullptr);
     }
 
-    // Dispatches what is waiting, a few times with short waits in between
-    // (posted messages may post more).
-    static void Pump(int rounds = 3) {
-        for (int i = 0; i < rounds; ++i) {
-            fw::Application().ProcessMessages();
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
-        }
-        fw::Application().ProcessMessages();
-    }
-
+    // What is waiting, or until a condition holds.
+    static void Pump(int rounds = 3) { testsupport::Pump(rounds); }
     template <class Pred> static bool PumpUntil(Pred pred, DWORD timeoutMs = 5000) {
-        DWORD start = GetTickCount();
-        while (!pred()) {
-            if (GetTickCount() - start > timeoutMs)
-                return false;
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-            fw::Application().ProcessMessages();
-        }
-        return true;
+        return testsupport::PumpUntil(pred, timeoutMs);
     }
 
     // Shows form, gives control the focus and tells whether it has it (a

@@ -55,7 +55,7 @@ TEST_F(DeliveredPluginTest, CharbackDecodesHexLines) {
 }
 
 TEST_F(DeliveredPluginTest, LinesiftThroughInterface00) {
-    std::wstring output = temp.Path() + L"sorted.txt";
+    std::wstring output = temp.PathOf(L"sorted.txt");
     struct SCase {
         std::wstring text;
         std::wstring expected;

@@ -152,8 +152,8 @@ TEST_F(MenuModel, TreeOfMenusAndSingleCommands) {
 
 TEST_F(MenuModel, ShowAllListsEveryVersion) {
     // A second stored version of Single, installed on another computer.
-    environment.programFolder = temp.Path() + L"ProgramB\\";
-    environment.localFolder = temp.Path() + L"LocalB\\";
+    environment.programFolder = temp.PathOf(L"ProgramB\\");
+    environment.localFolder = temp.PathOf(L"LocalB\\");
     CreateDirectoryW(environment.programFolder.c_str(), nullptr);
     CreateDirectoryW(PluginsFolder().c_str(), nullptr);
     std::wstring path = PluginsFolder() + L"Single.dll";

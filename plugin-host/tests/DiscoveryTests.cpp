@@ -192,8 +192,8 @@ TEST_F(Discovery, AnotherComputersPluginIsAdopted) {
     Install(L"good03menu", L"Tool");
     StartHandler(); // computer A saves Plugin.dat
     // Computer B: its own program and local folders, the same roaming one.
-    environment.programFolder = temp.Path() + L"ProgramB\\";
-    environment.localFolder = temp.Path() + L"LocalB\\";
+    environment.programFolder = temp.PathOf(L"ProgramB\\");
+    environment.localFolder = temp.PathOf(L"LocalB\\");
     CreateDirectoryW(environment.programFolder.c_str(), nullptr);
     CreateDirectoryW(PluginsFolder().c_str(), nullptr);
     Install(L"menutype0", L"Other");

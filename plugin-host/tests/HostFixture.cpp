@@ -94,9 +94,9 @@ std::vector<std::string> CStubFactory::CallsOf(const std::string& call) const {
 }
 
 HostTest::HostTest() {
-    environment.programFolder = temp.Path() + L"Program\\";
-    environment.roamingFolder = temp.Path() + L"Roaming\\";
-    environment.localFolder = temp.Path() + L"Local\\";
+    environment.programFolder = temp.PathOf(L"Program\\");
+    environment.roamingFolder = temp.PathOf(L"Roaming\\");
+    environment.localFolder = temp.PathOf(L"Local\\");
     CreateDirectoryW(environment.programFolder.c_str(), nullptr);
     CreateDirectoryW(PluginsFolder().c_str(), nullptr);
 }

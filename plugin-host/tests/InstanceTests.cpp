@@ -32,8 +32,8 @@ public:
     }
     // Switches to another computer: its own program and local folders.
     void Computer(const std::wstring& id) {
-        environment.programFolder = temp.Path() + L"Program" + id + L"\\";
-        environment.localFolder = temp.Path() + L"Local" + id + L"\\";
+        environment.programFolder = temp.PathOf(L"Program") + id + L"\\";
+        environment.localFolder = temp.PathOf(L"Local") + id + L"\\";
         CreateDirectoryW(environment.programFolder.c_str(), nullptr);
         CreateDirectoryW(PluginsFolder().c_str(), nullptr);
     }
@@ -270,8 +270,8 @@ TEST_F(Instances, LibraryThatCannotBeLoadedStaysInstalled) {
     // The dependency comes back: a forced refresh makes it valid again with
     // its keys and its enabled choice.
     CTempFolder depFolder;
-    CopyFixture(L"dep", depFolder.Path() + L"dep.dll");
-    SetDllDirectoryW(depFolder.Path().c_str());
+    CopyFixture(L"dep", depFolder.PathOf(L"dep.dll"));
+    SetDllDirectoryW(depFolder.PathOf().c_str());
     {
         CPluginUpdateBlock block(*handler);
         handler->Refresh(true);

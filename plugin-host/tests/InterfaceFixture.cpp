@@ -148,7 +148,7 @@ void InterfaceTest::TearDownTestSuite() {
 void InterfaceTest::SetUp() {
     hookLog.clear();
     hookScript = nullptr;
-    access.tempFolder = temp.Path();
+    access.tempFolder = temp.PathOf();
     access.messageWindow = CreateMessageWindow();
     factory03.reset(new CPluginInterfaceFactory(access));
     messageTarget = factory03.get();

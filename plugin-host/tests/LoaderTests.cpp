@@ -59,7 +59,7 @@ TEST(Loader, FilesThatAreNoLibraryGiveReason0) {
         {L"text.dll", {'n', 'o', 't', ' ', 'a', ' ', 'P', 'E', '\r', '\n'}},
     };
     for (const auto& file : files) {
-        std::wstring path = temp.Path() + file.first;
+        std::wstring path = temp.PathOf() + file.first;
         ASSERT_TRUE(WriteBytes(path, file.second));
         EXPECT_EQ(0u, Examine(path).reason) << Narrow(T(file.first));
     }
@@ -169,7 +169,7 @@ TEST(Loader, ChangedResourcesGiveTheirReasons) {
     CTempFolder temp;
     int n = 0;
     for (const auto& row : rows) {
-        std::wstring path = temp.Path() + L"changed" + std::to_wstring(n++) + L".dll";
+        std::wstring path = temp.PathOf(L"changed") + std::to_wstring(n++) + L".dll";
         CopyFixture(L"good03menu", path);
         ASSERT_TRUE(ReplaceResource(path, row.resource, row.bytes, row.type)) << row.what;
         EXPECT_EQ(row.reason, Examine(path).reason) << row.what;

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 std::wstring FixtureFolder() {
     wchar_t buffer[MAX_PATH];
     GetModuleFileNameW(nullptr, buffer, MAX_PATH);
@@ -19,78 +17,15 @@ std::wstring FixturePath(const std::wstring& name) {
     return FixtureFolder() + name + L".dll";
 }
 
-CTempFolder::CTempFolder() {
-    static unsigned counter = 0;
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    for (;;) {
-        std::wostringstream name;
-        name << temp << L"qbph" << GetCurrentProcessId() << L"_" << ++counter << L"\\";
-        path = name.str();
-        if (CreateDirectoryW(path.c_str(), nullptr))
-            break;
-    }
-}
-
-CTempFolder::~CTempFolder() {
-    RemoveTree(path);
-}
-
-void RemoveTree(const std::wstring& folder) {
-    std::wstring base = folder;
-    if (!base.empty() && base.back() == L'\\')
-        base.pop_back();
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((base + L"\\*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            std::wstring name = data.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            std::wstring full = base + L"\\" + name;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveTree(full);
-            } else {
-                SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileW(full.c_str());
-            }
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
-    RemoveDirectoryW(base.c_str());
+std::vector<uint8_t> ReadBytes(const std::wstring& path) {
+    if (!FileExists(path))
+        return {};
+    std::string bytes = testsupport::ReadBytes(path);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 bool WriteBytes(const std::wstring& path, const std::vector<uint8_t>& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    bool ok = bytes.empty() ||
-              (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-               written == bytes.size());
-    CloseHandle(file);
-    return ok;
-}
-
-std::vector<uint8_t> ReadBytes(const std::wstring& path) {
-    std::vector<uint8_t> bytes;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return bytes;
-    DWORD size = GetFileSize(file, nullptr);
-    bytes.resize(size);
-    DWORD got = 0;
-    if (size)
-        ReadFile(file, bytes.data(), size, &got, nullptr);
-    bytes.resize(got);
-    CloseHandle(file);
-    return bytes;
-}
-
-bool FileExists(const std::wstring& path) {
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return testsupport::WriteBytes(path, std::string(bytes.begin(), bytes.end()));
 }
 
 void CopyFixture(const std::wstring& name, const std::wstring& target) {
@@ -180,8 +115,4 @@ std::string Narrow(const tlib::TString& s) {
     for (uint32_t i = 0; i < s.length; i++)
         out.push_back(static_cast<char>(s.GetData()[i]));
     return out;
-}
-
-tlib::TString T(const std::wstring& s) {
-    return tlib::TString(static_cast<uint32_t>(s.size()), s.data());
 }

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "plugin-host/CPluginMenu.h"
+#include "tests/support/CTempFolder.h"
+#include "tests/support/TStringText.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -15,23 +18,13 @@
 std::wstring FixtureFolder();
 std::wstring FixturePath(const std::wstring& name);
 
-// A new empty folder under the temporary folder, removed with everything
-// in it when the object goes.
-class CTempFolder {
-public:
-    CTempFolder();
-    ~CTempFolder();
-    // With a trailing backslash.
-    const std::wstring& Path() const { return path; }
-
-private:
-    std::wstring path;
-};
-
-void RemoveTree(const std::wstring& path);
-bool WriteBytes(const std::wstring& path, const std::vector<uint8_t>& bytes);
+using testsupport::CTempFolder;
+using testsupport::FileExists;
+using testsupport::RemoveTree;
+using testsupport::T;
+// The whole file as bytes; empty when it is missing.
 std::vector<uint8_t> ReadBytes(const std::wstring& path);
-bool FileExists(const std::wstring& path);
+bool WriteBytes(const std::wstring& path, const std::vector<uint8_t>& bytes);
 // Copies fixture `name`.dll to `target` (a full path).
 void CopyFixture(const std::wstring& name, const std::wstring& target);
 // Replaces (or adds) resource `name` of type `type` (RCDATA unless said) of
@@ -59,5 +52,5 @@ std::vector<uint8_t> EncodeMenu(const std::vector<SMenuSpec>& menus, bool module
 // Full comparison: names, captions, kinds, checked flags and radio groups.
 ::testing::AssertionResult SameMenus(const CPluginMenu& a, const CPluginMenu& b);
 
+// Each unit cut to a byte (the tests' texts are ASCII).
 std::string Narrow(const tlib::TString& s);
-tlib::TString T(const std::wstring& s);

@@ -19,6 +19,17 @@ struct FakeHostError {
     std::wstring message;
 };
 
+// Runs fn and returns the text of the FakeHostError that left it ("-" when
+// none did).
+template <typename Fn> std::wstring HostErrorOf(Fn fn) {
+    try {
+        fn();
+    } catch (const FakeHostError& e) {
+        return e.message;
+    }
+    return L"-";
+}
+
 struct FakeCall {
     int function;
     SObjectHandle handle; // the handle or the block's first field

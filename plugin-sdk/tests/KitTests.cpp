@@ -24,17 +24,6 @@ std::string N(const std::wstring& w) {
     return std::string(w.begin(), w.end());
 }
 
-// Runs fn and returns the text of the FakeHostError that left it ("-" when
-// none did).
-template <typename Fn> std::wstring HostErrorOf(Fn fn) {
-    try {
-        fn();
-    } catch (const FakeHostError& e) {
-        return e.message;
-    }
-    return L"-";
-}
-
 class KitTest : public ::testing::Test {
 protected:
     FakeHost host;

@@ -2,6 +2,7 @@
 #include "plugins/charback/HexDecode.h"
 
 #include "base/TException.h"
+#include "tests/support/TStringText.h"
 
 #include <gtest/gtest.h>
 
@@ -9,18 +10,9 @@
 
 namespace {
 
-tlib::TString T(const std::wstring& s) {
-    return tlib::TString(static_cast<uint32_t>(s.size()), s.data());
-}
-std::wstring W(const tlib::TString& s) {
-    return std::wstring(s.GetData(), s.length);
-}
-std::string N(const std::wstring& w) {
-    std::string n;
-    for (wchar_t c : w)
-        n += c < 128 ? static_cast<char>(c) : '?';
-    return n;
-}
+using testsupport::Narrow;
+using testsupport::T;
+using testsupport::W;
 
 TEST(CharbackDecode, CodeLinesGiveTheirText) {
     struct Case {
@@ -51,15 +43,15 @@ TEST(CharbackDecode, CodeLinesGiveTheirText) {
     };
     for (const Case& c : cases) {
         tlib::TString out;
-        ASSERT_TRUE(Charback::DecodeCodeLine(T(c.line), out)) << N(c.line);
-        EXPECT_EQ(W(out), c.inserted) << N(c.line);
+        ASSERT_TRUE(Charback::DecodeCodeLine(T(c.line), out)) << Narrow(c.line);
+        EXPECT_EQ(W(out), c.inserted) << Narrow(c.line);
     }
 }
 
 TEST(CharbackDecode, OtherLinesAreLeftAlone) {
     for (const wchar_t* line : {L"", L"0", L"x0", L"L0", L"L0y41", L"l0x41", L" 0x41", L"Hello"}) {
         tlib::TString out;
-        EXPECT_FALSE(Charback::DecodeCodeLine(T(line), out)) << N(line);
+        EXPECT_FALSE(Charback::DecodeCodeLine(T(line), out)) << Narrow(line);
     }
 }
 
@@ -68,9 +60,9 @@ TEST(CharbackDecode, AnOddDigitCountFailsLikeTheIterator) {
         tlib::TString out;
         try {
             Charback::DecodeCodeLine(T(line), out);
-            ADD_FAILURE() << N(line) << " decoded";
+            ADD_FAILURE() << Narrow(line) << " decoded";
         } catch (const tlib::TException& e) {
-            EXPECT_STREQ(e.GetMessage(), L"TString::GetChar() - Invalid iterator") << N(line);
+            EXPECT_STREQ(e.GetMessage(), L"TString::GetChar() - Invalid iterator") << Narrow(line);
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include "plugins/compatibility/CIndentSaveHandler.h"
 #include "plugins/compatibility/IndentConversion.h"
+#include "tests/support/TStringText.h"
 
 #include <gtest/gtest.h>
 
@@ -13,20 +14,9 @@
 
 namespace {
 
-tlib::TString T(const std::wstring& s) {
-    return tlib::TString(static_cast<uint32_t>(s.size()), s.data());
-}
-std::wstring W(const tlib::TString& s) {
-    return std::wstring(s.GetData(), s.length);
-}
-std::string Show(const std::wstring& w) {
-    std::string n;
-    for (wchar_t c : w)
-        n += c == '\t'   ? std::string("\\t")
-             : c == '\n' ? std::string("\\n")
-                         : std::string(1, char(c));
-    return n;
-}
+using testsupport::Narrow;
+using testsupport::T;
+using testsupport::W;
 
 std::wstring Convert(const std::wstring& text, int size) {
     // Line by line, as the plug-in converts a document.
@@ -73,7 +63,7 @@ TEST(CompatibilityConvert, LeadingSpacesBecomeTabs) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(W(Compatibility::ConvertSpacesToTabs(T(c.line), c.size)), c.converted)
-            << c.size << " \"" << Show(c.line) << "\"";
+            << c.size << " \"" << Narrow(c.line) << "\"";
 }
 
 TEST(CompatibilitySave, LeadingTabsBecomeSpacesAndLineEndsAreTrimmed) {
@@ -88,7 +78,7 @@ TEST(CompatibilitySave, LeadingTabsBecomeSpacesAndLineEndsAreTrimmed) {
         {2, L"\tx", L"  x"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Save(c.text, c.size), c.saved) << c.size << " \"" << Show(c.text) << "\"";
+        EXPECT_EQ(Save(c.text, c.size), c.saved) << c.size << " \"" << Narrow(c.text) << "\"";
 }
 
 TEST(CompatibilityRoundTrip, FilesAsTheUserSeesThem) {
@@ -123,7 +113,7 @@ TEST(CompatibilityRoundTrip, WholeStepsAndRemaindersComeBackByteForByte) {
                     std::wstring line = std::wstring(steps * size + rest, L' ') + L"a" + tail;
                     std::wstring file = line + L"\n";
                     EXPECT_EQ(Save(Convert(file, size), size), file)
-                        << size << " \"" << Show(line) << "\"";
+                        << size << " \"" << Narrow(line) << "\"";
                     // One more TAB while editing: one more step of spaces.
                     EXPECT_EQ(Save(L"\t" + Convert(file, size), size),
                               std::wstring(size, L' ') + file);
@@ -184,7 +174,7 @@ TEST(CompatibilitySave, RandomTextsMatchTheModelWhereverTheSinkFills) {
         int size = random() % 2 ? 2 : 4;
         size_t capacity = 2 * (1 + random() % 40);
         ASSERT_EQ(Save(text, size, capacity), ModelSave(text, size))
-            << "seed " << seed << " round " << round << " \"" << Show(text) << "\"";
+            << "seed " << seed << " round " << round << " \"" << Narrow(text) << "\"";
     }
 }
 

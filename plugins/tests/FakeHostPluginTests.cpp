@@ -3,6 +3,7 @@
 // Compatibility's batches and its save, Reflow's batches.
 #include "FakeHost.h"
 #include "PluginFiles.h"
+#include "tests/support/CTempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,6 @@ const uint32_t Key = 77;
 
 template <typename T> T Export(HMODULE module, const char* name) {
     return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
-template <typename Fn> std::wstring HostErrorOf(Fn fn) {
-    try {
-        fn();
-    } catch (const FakeHostError& e) {
-        return e.message;
-    }
-    return L"-";
 }
 
 class PluginOnFakeHost : public ::testing::Test {
@@ -148,7 +140,8 @@ TEST_F(PluginOnFakeHost, CharbackStartsTheCharacterMap) {
     standIn = standIn.substr(0, standIn.rfind(L"\\Plug-ins")) + L"\\charmap_standin.exe";
     if (!CopyFileW(standIn.c_str(), target.c_str(), TRUE))
         GTEST_SKIP() << "the system folder cannot take a stand-in";
-    std::wstring marker = TestFolder() + L"\\started";
+    testsupport::CTempFolder folder;
+    std::wstring marker = folder.PathOf(L"started");
     SetEnvironmentVariableW(L"QB_CHARMAP_MARKER", marker.c_str());
     Load(L"Charback");
     Click(L"CharMap");

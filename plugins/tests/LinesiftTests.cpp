@@ -2,6 +2,8 @@
 // test against the recursive quicksort it replaces, and the DLL's Activate
 // through a fake 0.0 record.
 #include "PluginFiles.h"
+#include "tests/support/CTempFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include "plugins/linesift/LineSort.h"
 
@@ -235,6 +237,7 @@ protected:
     HMODULE library = nullptr;
     PFN_Activate activate = nullptr;
     FakeDocument document;
+    testsupport::CTempFolder temp;
     std::wstring folder;
 
     void SetUp() override {
@@ -244,7 +247,7 @@ protected:
             reinterpret_cast<void*>(GetProcAddress(library, "Activate")));
         ASSERT_NE(activate, nullptr);
         doc = &document;
-        folder = TestFolder();
+        folder = temp.Path();
     }
     void TearDown() override {
         doc = nullptr;
@@ -285,11 +288,11 @@ TEST_F(LinesiftActivate, OutputFileGetsTheSortedLinesWithCrLf) {
     std::string narrow(path.begin(), path.end());
     Run("*-f " + narrow + "\nc\na\nb\n");
     EXPECT_EQ(document.text, "a\nb\nc\n");
-    EXPECT_EQ(ReadFileBytes(path), "a\r\nb\r\nc");
+    EXPECT_EQ(testsupport::ReadBytes(path), "a\r\nb\r\nc");
     // One line left: the file receives it.
     Run("*-f " + narrow + "\nlast\n");
     EXPECT_EQ(document.text, "last\n");
-    EXPECT_EQ(ReadFileBytes(path), "last");
+    EXPECT_EQ(testsupport::ReadBytes(path), "last");
 }
 
 TEST_F(LinesiftActivate, RefusalsLeaveTheDocumentUntouched) {

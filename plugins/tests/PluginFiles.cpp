@@ -1,36 +1,11 @@
 #include "PluginFiles.h"
 
-#include <cstdio>
-
 std::wstring PluginPath(const std::wstring& name) {
     wchar_t path[MAX_PATH] = {0};
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring folder(path);
     folder = folder.substr(0, folder.rfind(L'\\'));
     return folder + L"\\Plug-ins\\" + name + L".dll";
-}
-
-std::wstring TestFolder() {
-    wchar_t temp[MAX_PATH] = {0};
-    GetTempPathW(MAX_PATH, temp);
-    std::wstring folder = std::wstring(temp) + L"qbplugins-" +
-                          std::to_wstring(GetCurrentProcessId()) + L"-" +
-                          std::to_wstring(GetTickCount());
-    CreateDirectoryW(folder.c_str(), nullptr);
-    return folder;
-}
-
-std::string ReadFileBytes(const std::wstring& path) {
-    std::string bytes;
-    FILE* f = _wfopen(path.c_str(), L"rb");
-    if (!f)
-        return "<missing>";
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
-        bytes.append(buffer, n);
-    fclose(f);
-    return bytes;
 }
 
 CBoxCloser::CBoxCloser() : thread([this] { Poll(); }) {}

@@ -1,5 +1,5 @@
-// Helpers of the plug-in tests: where the built plug-ins are, a private
-// folder for files, and a closer for the message boxes a plug-in shows.
+// Helpers of the plug-in tests: where the built plug-ins are and a closer
+// for the message boxes a plug-in shows.
 #pragma once
 
 #include "base/WinApi.h"
@@ -13,9 +13,6 @@
 
 // bin\Plug-ins\<name>.dll beside the test program.
 std::wstring PluginPath(const std::wstring& name);
-// A new empty folder for this test run.
-std::wstring TestFolder();
-std::string ReadFileBytes(const std::wstring& path);
 
 // While it lives, a thread answers every message box of this process with
 // OK and keeps the box's text.

@@ -1,6 +1,7 @@
 // Reflow's line breaker: a table of cuts, and random lines against a slow
 // reference that walks code points by index and cuts with Substring.
 #include "plugins/reflow/CTextWrapper.h"
+#include "tests/support/TStringText.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +11,8 @@
 
 namespace {
 
-tlib::TString T(const std::wstring& s) {
-    return tlib::TString(static_cast<uint32_t>(s.size()), s.data());
-}
-std::wstring W(const tlib::TString& s) {
-    return std::wstring(s.GetData(), s.length);
-}
+using testsupport::T;
+using testsupport::W;
 std::wstring Rep(const std::wstring& s, int n) {
     std::wstring r;
     for (int i = 0; i < n; i++)

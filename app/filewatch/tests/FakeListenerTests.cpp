@@ -3,6 +3,7 @@
 #include "CFakeFileWatchSystem.h"
 #include "app/filewatch/CErrorTextCopies.h"
 #include "CTestWindow.h"
+#include "tests/support/TStringText.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,7 @@ namespace {
 
 using Records = std::vector<CFakeFileWatchSystem::Record>;
 
-tlib::TString T(const std::wstring& text) {
-    return tlib::TString(static_cast<uint32_t>(text.size()), text.data());
-}
+using testsupport::T;
 
 std::vector<std::wstring> Paths(std::initializer_list<const wchar_t*> paths) {
     return std::vector<std::wstring>(paths.begin(), paths.end());

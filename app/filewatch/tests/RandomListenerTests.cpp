@@ -7,6 +7,7 @@
 // system checks that no record moved or was released under a pending read.
 #include "CFakeFileWatchSystem.h"
 #include "CTestWindow.h"
+#include "tests/support/TStringText.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +17,7 @@
 
 namespace {
 
-tlib::TString T(const std::wstring& text) {
-    return tlib::TString(static_cast<uint32_t>(text.size()), text.data());
-}
+using testsupport::T;
 
 struct SRegistration {
     int recorder;

@@ -4,6 +4,9 @@
 // processed every notice before it.
 #include "CTestWindow.h"
 #include "app/filewatch/CFileStamp.h"
+#include "tests/support/CTempFolder.h"
+#include "tests/support/TStringText.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -14,76 +17,35 @@
 
 namespace {
 
-tlib::TString T(const std::wstring& text) {
-    return tlib::TString(static_cast<uint32_t>(text.size()), text.data());
-}
+using testsupport::T;
+using testsupport::WriteBytes;
 
 std::wstring Upper(const std::wstring& path) {
     return CFileChangeListener::UpperCase(T(path)).GetData();
 }
 
-bool WriteText(const std::wstring& path, const std::string& text) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                              nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    BOOL ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(file);
-    return ok && written == text.size();
-}
-
-void DeleteTree(const std::wstring& folder) {
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            std::wstring name = data.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                DeleteTree(folder + name + L"\\");
-            else
-                DeleteFileW((folder + name).c_str());
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
-    RemoveDirectoryW(folder.c_str());
-}
-
-// A fresh folder under the temporary folder, removed with its contents.
-std::wstring NewTempFolder() {
-    static int counter = 0;
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    std::wstring folder = std::wstring(temp) + L"qbwatch-" +
-                          std::to_wstring(GetCurrentProcessId()) + L"-" +
-                          std::to_wstring(++counter) + L"\\";
-    CreateDirectoryW(folder.c_str(), nullptr);
-    return folder;
-}
-
 class RealFolderTest : public ::testing::Test {
 protected:
+    testsupport::CTempFolder temp;
+    // The test's folder, with a trailing backslash.
     std::wstring folder;
     CTestWindow window;
     std::unique_ptr<CFileChangeListener> listener;
     CRecorder recorder, sentinel;
 
     void SetUp() override {
-        folder = NewTempFolder();
+        folder = temp.PathOf();
         listener.reset(new CFileChangeListener());
         window.listener = listener.get();
         listener->Start(window.Handle(), CTestWindow::ChangedMessage, CTestWindow::ErrorMessage);
-        ASSERT_TRUE(WriteText(folder + L"a.txt", "a"));
-        ASSERT_TRUE(WriteText(folder + L"s.txt", "s"));
+        ASSERT_TRUE(WriteBytes(folder + L"a.txt", "a"));
+        ASSERT_TRUE(WriteBytes(folder + L"s.txt", "s"));
         listener->AddListener(T(folder + L"s.txt"), sentinel.Callback());
     }
     void TearDown() override {
         window.listener = nullptr;
         listener.reset();
         window.Pump();
-        DeleteTree(folder);
     }
     // Registers a new sentinel file, creates it and waits until its change
     // has been dispatched. A new name every time: a late notice of an
@@ -93,7 +55,7 @@ protected:
         std::wstring path =
             (in.empty() ? folder : in) + L"sentinel" + std::to_wstring(++counter) + L".txt";
         listener->AddListener(T(path), sentinel.Callback());
-        ASSERT_TRUE(WriteText(path, "sentinel"));
+        ASSERT_TRUE(WriteBytes(path, "sentinel"));
         bool arrived = window.PumpUntil([&] { return sentinel.Count(Upper(path)) > 0; });
         listener->RemoveListener(T(path), sentinel.Callback());
         ASSERT_TRUE(arrived) << "the sentinel's change never arrived";
@@ -104,8 +66,8 @@ protected:
 TEST_F(RealFolderTest, WrittenFileIsReportedOnceForABurstAndNeighboursAreNot) {
     listener->AddListener(T(folder + L"a.txt"), recorder.Callback());
     for (int i = 0; i < 20; ++i)
-        ASSERT_TRUE(WriteText(folder + L"a.txt", std::string(static_cast<size_t>(i + 1), 'x')));
-    ASSERT_TRUE(WriteText(folder + L"neighbour.txt", "n"));
+        ASSERT_TRUE(WriteBytes(folder + L"a.txt", std::string(static_cast<size_t>(i + 1), 'x')));
+    ASSERT_TRUE(WriteBytes(folder + L"neighbour.txt", "n"));
     Sleep(500); // let the burst's notices reach the queue before any dispatch
     AwaitSentinel();
     // Wine gives a varying number of notices per write, and a loaded
@@ -121,7 +83,7 @@ TEST_F(RealFolderTest, WrittenFileIsReportedOnceForABurstAndNeighboursAreNot) {
 TEST_F(RealFolderTest, TwoFilesOfOneFolderShareOneWatch) {
     listener->AddListener(T(folder + L"a.txt"), recorder.Callback());
     EXPECT_EQ(3, listener->GetWaitHandleCount());
-    ASSERT_TRUE(WriteText(folder + L"a.txt", "changed"));
+    ASSERT_TRUE(WriteBytes(folder + L"a.txt", "changed"));
     ASSERT_TRUE(window.PumpUntil([&] { return ChangesOfA() >= 1; }));
     listener->RemoveListener(T(folder + L"a.txt"), recorder.Callback());
     EXPECT_EQ(3, listener->GetWaitHandleCount());
@@ -137,7 +99,7 @@ TEST_F(RealFolderTest, LetterCaseOfThePathsDoesNotMatter) {
         c = static_cast<wchar_t>(towlower(c));
     listener->AddListener(T(mixed + L"\\A.Txt"), recorder.Callback());
     EXPECT_EQ(3, listener->GetWaitHandleCount()); // the same folder as the sentinel's
-    ASSERT_TRUE(WriteText(folder + L"A.TXT", "changed"));
+    ASSERT_TRUE(WriteBytes(folder + L"A.TXT", "changed"));
     AwaitSentinel();
     EXPECT_GE(ChangesOfA(), 1u);
     EXPECT_EQ(recorder.paths.size(), ChangesOfA());
@@ -156,17 +118,17 @@ TEST_F(RealFolderTest, DeleteRenameAwayAndRenameOntoEachReportTheFile) {
          }},
         {"rename onto",
          [](const std::wstring& f) {
-             return WriteText(f + L"new.tmp", "new") &&
+             return WriteBytes(f + L"new.tmp", "new") &&
                     MoveFileExW((f + L"new.tmp").c_str(), (f + L"a.txt").c_str(),
                                 MOVEFILE_REPLACE_EXISTING) != 0;
          }},
-        {"created", [](const std::wstring& f) { return WriteText(f + L"a.txt", "again"); }},
+        {"created", [](const std::wstring& f) { return WriteBytes(f + L"a.txt", "again"); }},
     };
     listener->AddListener(T(folder + L"a.txt"), recorder.Callback());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (std::string(c.what) != "created") {
-            ASSERT_TRUE(WriteText(folder + L"a.txt", "present"));
+            ASSERT_TRUE(WriteBytes(folder + L"a.txt", "present"));
         }
         AwaitSentinel();
         recorder.paths.clear();
@@ -184,19 +146,19 @@ TEST_F(RealFolderTest, DeleteRenameAwayAndRenameOntoEachReportTheFile) {
 TEST_F(RealFolderTest, SubfoldersAndSuspendedRegistrationsReportNothing) {
     listener->AddListener(T(folder + L"a.txt"), recorder.Callback());
     ASSERT_TRUE(CreateDirectoryW((folder + L"sub").c_str(), nullptr));
-    ASSERT_TRUE(WriteText(folder + L"sub\\a.txt", "same name, one level down"));
-    ASSERT_TRUE(WriteText(folder + L"sub\\a.txt", "again"));
+    ASSERT_TRUE(WriteBytes(folder + L"sub\\a.txt", "same name, one level down"));
+    ASSERT_TRUE(WriteBytes(folder + L"sub\\a.txt", "again"));
     AwaitSentinel();
     EXPECT_EQ(0u, ChangesOfA());
 
     listener->SuspendListener(T(folder + L"a.txt"), recorder.Callback());
-    ASSERT_TRUE(WriteText(folder + L"a.txt", "while suspended"));
+    ASSERT_TRUE(WriteBytes(folder + L"a.txt", "while suspended"));
     AwaitSentinel(); // the write was seen while suspended
     listener->ResumeListener(T(folder + L"a.txt"), recorder.Callback());
     AwaitSentinel();
     EXPECT_EQ(0u, ChangesOfA());
 
-    ASSERT_TRUE(WriteText(folder + L"a.txt", "after the resume"));
+    ASSERT_TRUE(WriteBytes(folder + L"a.txt", "after the resume"));
     AwaitSentinel();
     EXPECT_GE(ChangesOfA(), 1u);
     listener->RemoveListener(T(folder + L"a.txt"), recorder.Callback());
@@ -204,7 +166,7 @@ TEST_F(RealFolderTest, SubfoldersAndSuspendedRegistrationsReportNothing) {
 
 TEST_F(RealFolderTest, RemoveDiscardsChangesNotYetDispatched) {
     listener->AddListener(T(folder + L"a.txt"), recorder.Callback());
-    ASSERT_TRUE(WriteText(folder + L"a.txt", "changed"));
+    ASSERT_TRUE(WriteBytes(folder + L"a.txt", "changed"));
     Sleep(300); // no dispatch meanwhile: the change waits in the queue
     listener->RemoveListener(T(folder + L"a.txt"), recorder.Callback());
     AwaitSentinel();
@@ -212,8 +174,9 @@ TEST_F(RealFolderTest, RemoveDiscardsChangesNotYetDispatched) {
 }
 
 TEST_F(RealFolderTest, DeletedFolderEndsOnlyItsOwnWatch) {
-    std::wstring doomed = NewTempFolder();
-    ASSERT_TRUE(WriteText(doomed + L"a.txt", "a"));
+    testsupport::CTempFolder doomedFolder;
+    std::wstring doomed = doomedFolder.PathOf();
+    ASSERT_TRUE(WriteBytes(doomed + L"a.txt", "a"));
     listener->AddListener(T(doomed + L"a.txt"), recorder.Callback());
     EXPECT_EQ(4, listener->GetWaitHandleCount());
     // The watch does not keep anyone from deleting the folder.
@@ -247,13 +210,15 @@ TEST_F(RealFolderTest, MissingFolderIsRefusedAndNothingStays) {
 }
 
 TEST_F(RealFolderTest, RegistrationsComeAndGoWhileAnotherThreadWritesFiles) {
-    std::wstring folders[3] = {folder, NewTempFolder(), NewTempFolder()};
+    testsupport::CTempFolder second, third;
+    std::wstring folders[3] = {folder, second.PathOf(), third.PathOf()};
     const wchar_t* names[4] = {L"a.txt", L"b.txt", L"c.txt", L"d.txt"};
     std::atomic<bool> stop(false);
     std::thread writer([&] {
         int i = 0;
         while (!stop) {
-            WriteText(folders[i % 3] + names[i % 4], std::string(static_cast<size_t>(i % 50), 'w'));
+            WriteBytes(folders[i % 3] + names[i % 4],
+                       std::string(static_cast<size_t>(i % 50), 'w'));
             ++i;
         }
     });
@@ -282,24 +247,23 @@ TEST_F(RealFolderTest, RegistrationsComeAndGoWhileAnotherThreadWritesFiles) {
     EXPECT_EQ(3, listener->GetWaitHandleCount());
     EXPECT_TRUE(window.workerErrors.empty());
     AwaitSentinel();
-    DeleteTree(folders[1]);
-    DeleteTree(folders[2]);
 }
 
 TEST(FileStamp, TellsAFileChangedByOthersFromOneLeftAlone) {
-    std::wstring folder = NewTempFolder();
+    testsupport::CTempFolder temp;
+    std::wstring folder = temp.PathOf();
     std::wstring path = folder + L"stamped.txt";
-    ASSERT_TRUE(WriteText(path, "one"));
+    ASSERT_TRUE(WriteBytes(path, "one"));
     CFileStamp saved = CFileStamp::Read(path.c_str());
     ASSERT_TRUE(saved.IsValid());
     EXPECT_EQ(3u, saved.Size());
     EXPECT_EQ(saved, CFileStamp::Read(path.c_str())); // untouched: our own save's echo
 
-    ASSERT_TRUE(WriteText(path, "four")); // another size
+    ASSERT_TRUE(WriteBytes(path, "four")); // another size
     EXPECT_NE(saved, CFileStamp::Read(path.c_str()));
 
     // The same size, written later.
-    ASSERT_TRUE(WriteText(path, "one"));
+    ASSERT_TRUE(WriteBytes(path, "one"));
     HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, file);
@@ -318,7 +282,6 @@ TEST(FileStamp, TellsAFileChangedByOthersFromOneLeftAlone) {
     EXPECT_NE(missing, CFileStamp::Read((folder + L"missing.txt").c_str()));
     EXPECT_NE(missing, CFileStamp());
     EXPECT_FALSE(CFileStamp::Read(nullptr).IsValid());
-    DeleteTree(folder);
 }
 
 } // namespace

@@ -1,4 +1,6 @@
-#include "LogicTestSupport.h"
+#include "tests/support/CTempFolder.h"
+#include "tests/support/TStringText.h"
+#include "tests/support/TestFiles.h"
 
 #include "app/logic/CFileChangedModel.h"
 #include "app/logic/FileChangeApply.h"
@@ -17,12 +19,12 @@
 #include <string>
 #include <vector>
 
-using namespace logictest;
+using namespace testsupport;
 
 namespace {
 
 std::wstring Upper(const std::wstring& s) {
-    return W(UpperCasePath(S(s)));
+    return W(UpperCasePath(T(s)));
 }
 
 class CFakeSite : public IFileChangedSite {
@@ -92,7 +94,7 @@ TEST(FileChangedRowTest, InitialStateByExistenceAndUnsavedText) {
         if (row.exists)
             site.files.insert(L"C:\\D\\A.TXT");
         CFileChangedModel model(site);
-        model.AddFile(S(L"C:\\d\\a.txt"), row.unsaved);
+        model.AddFile(T(L"C:\\d\\a.txt"), row.unsaved);
         ASSERT_EQ(model.Rows().size(), 1u);
         const SFileChangeRow& r = model.Rows()[0];
         std::string what = std::to_string(row.exists) + std::to_string(row.unsaved);
@@ -187,17 +189,17 @@ TEST(FileChangedRowTest, LaterChangesOfTheSameFile) {
         CFakeSite site;
         site.Open(L"C:\\a.txt", c.unsavedAtStart);
         CFileChangedModel model(site);
-        model.AddFile(S(L"C:\\a.txt"), c.unsavedAtStart);
+        model.AddFile(T(L"C:\\a.txt"), c.unsavedAtStart);
         for (EStep step : c.steps) {
             switch (step) {
             case Modify:
                 site.files.insert(L"C:\\A.TXT");
-                model.AddFile(S(L"C:\\a.txt"), c.unsavedAtStart);
+                model.AddFile(T(L"C:\\a.txt"), c.unsavedAtStart);
                 break;
             case Delete:
             case DeleteUnsaved:
                 site.files.clear();
-                model.AddFile(S(L"C:\\a.txt"), step == DeleteUnsaved);
+                model.AddFile(T(L"C:\\a.txt"), step == DeleteUnsaved);
                 break;
             case Refresh:
                 site.files.insert(L"C:\\A.TXT");
@@ -236,7 +238,7 @@ TEST(FileChangedRowTest, RowsAreOrderedByNameThenPathIgnoringCase) {
         CFileChangedModel model(site);
         for (const std::wstring& path : shuffled) {
             site.Open(path);
-            model.AddFile(S(path), false);
+            model.AddFile(T(path), false);
         }
         ASSERT_EQ(Order(model), sorted) << "round " << round;
     }
@@ -247,14 +249,14 @@ TEST(FileChangedRowTest, RemovingRows) {
     CFileChangedModel model(site);
     for (const wchar_t* path : {L"C:\\a.txt", L"C:\\b.txt", L"C:\\c.txt"}) {
         site.Open(path);
-        model.AddFile(S(path), false);
+        model.AddFile(T(path), false);
     }
-    EXPECT_EQ(model.RemoveFile(S(L"C:\\x.txt")), CFileChangedModel::ERemoveResult::NotListed);
-    EXPECT_EQ(model.RemoveFile(S(L"c:\\B.TXT")), CFileChangedModel::ERemoveResult::Removed);
+    EXPECT_EQ(model.RemoveFile(T(L"C:\\x.txt")), CFileChangedModel::ERemoveResult::NotListed);
+    EXPECT_EQ(model.RemoveFile(T(L"c:\\B.TXT")), CFileChangedModel::ERemoveResult::Removed);
     EXPECT_EQ(Order(model), (std::vector<std::wstring>{L"C:\\a.txt", L"C:\\c.txt"}));
-    EXPECT_EQ(model.Find(S(L"C:\\C.txt")), 1);
-    EXPECT_EQ(model.RemoveFile(S(L"C:\\a.txt")), CFileChangedModel::ERemoveResult::Removed);
-    EXPECT_EQ(model.RemoveFile(S(L"C:\\c.txt")), CFileChangedModel::ERemoveResult::LastRow);
+    EXPECT_EQ(model.Find(T(L"C:\\C.txt")), 1);
+    EXPECT_EQ(model.RemoveFile(T(L"C:\\a.txt")), CFileChangedModel::ERemoveResult::Removed);
+    EXPECT_EQ(model.RemoveFile(T(L"C:\\c.txt")), CFileChangedModel::ERemoveResult::LastRow);
     EXPECT_TRUE(model.Rows().empty());
 }
 
@@ -301,7 +303,7 @@ TEST(FileChangedApplyTest, WhatOkDoesWithEachRow) {
         CFakeSite site;
         site.Open(L"C:\\a.txt", row.unsavedAtStart);
         CFileChangedModel model(site);
-        model.AddFile(S(L"C:\\a.txt"), row.unsavedAtStart);
+        model.AddFile(T(L"C:\\a.txt"), row.unsavedAtStart);
         if (row.choose >= 0) {
             ASSERT_TRUE(model.Choose(0, EFileChangeAction(row.choose))) << row.what;
         }
@@ -310,7 +312,7 @@ TEST(FileChangedApplyTest, WhatOkDoesWithEachRow) {
         else
             site.documents[L"C:\\A.TXT"] = {true, row.unsavedNow, row.document == Busy};
         if (row.changedDuringApply)
-            site.duringApply = [&] { model.AddFile(S(L"C:\\a.txt"), false); };
+            site.duringApply = [&] { model.AddFile(T(L"C:\\a.txt"), false); };
         bool pluginChanged = true;
         int rowsAtOk = 0;
         CFileChangedModel::EOkResult result = model.Ok(pluginChanged, rowsAtOk);
@@ -337,8 +339,8 @@ TEST(FileChangedApplyTest, CancelInTheConfirmationAppliesNothing) {
     CFileChangedModel model(site);
     site.Open(L"C:\\x\\a.txt", false);
     site.Open(L"C:\\x\\b.txt", false);
-    model.AddFile(S(L"C:\\x\\a.txt"), false);
-    model.AddFile(S(L"C:\\x\\b.txt"), false);
+    model.AddFile(T(L"C:\\x\\a.txt"), false);
+    model.AddFile(T(L"C:\\x\\b.txt"), false);
     model.Choose(1, fcaClose);
     site.documents[L"C:\\X\\A.TXT"].unsaved = true;
     site.documents[L"C:\\X\\B.TXT"].unsaved = true;
@@ -371,15 +373,15 @@ TEST(FileChangedApplyTest, ChangesArrivingDuringTheApplyAreKept) {
     CFileChangedModel model(site);
     for (const wchar_t* path : {L"C:\\a.txt", L"C:\\b.txt", L"C:\\c.txt"}) {
         site.Open(path);
-        model.AddFile(S(path), false);
+        model.AddFile(T(path), false);
     }
     site.Open(L"C:\\new.txt");
     site.duringApply = [&] {
         // A reload's box runs the listener's dispatch: a new file and a
         // listed one changed again; another row leaves (Detach).
-        model.AddFile(S(L"C:\\new.txt"), false);
-        model.AddFile(S(L"C:\\b.txt"), false);
-        model.RemoveFile(S(L"C:\\c.txt"));
+        model.AddFile(T(L"C:\\new.txt"), false);
+        model.AddFile(T(L"C:\\b.txt"), false);
+        model.RemoveFile(T(L"C:\\c.txt"));
     };
     bool pluginChanged;
     int rowsAtOk;
@@ -406,7 +408,7 @@ TEST(FileExistsTest, OnlyNotFoundMeansMissing) {
     };
     for (const SRow& row : rows) {
         current = row;
-        EXPECT_EQ(IsExistingFile(S(L"C:\\x"),
+        EXPECT_EQ(IsExistingFile(T(L"C:\\x"),
                                  [](const tlib::TString&) {
                                      return SAttributeResult{current.attributes, current.error};
                                  }),
@@ -415,11 +417,11 @@ TEST(FileExistsTest, OnlyNotFoundMeansMissing) {
     }
     // The real test.
     CTempFolder temp;
-    WriteFileBytes(temp.File(L"f.txt"), "x");
-    EXPECT_TRUE(IsExistingFile(S(temp.File(L"f.txt"))));
-    EXPECT_FALSE(IsExistingFile(S(temp.File(L"missing.txt"))));
-    EXPECT_FALSE(IsExistingFile(S(temp.File(L"missing\\f.txt"))));
-    EXPECT_FALSE(IsExistingFile(S(temp.Path())));
+    ASSERT_TRUE(WriteBytes(temp.PathOf(L"f.txt"), "x"));
+    EXPECT_TRUE(IsExistingFile(T(temp.PathOf(L"f.txt"))));
+    EXPECT_FALSE(IsExistingFile(T(temp.PathOf(L"missing.txt"))));
+    EXPECT_FALSE(IsExistingFile(T(temp.PathOf(L"missing\\f.txt"))));
+    EXPECT_FALSE(IsExistingFile(T(temp.Path())));
 }
 
 namespace {
@@ -472,12 +474,12 @@ TEST(ApplyFileChangeActionsTest, EveryDocumentGetsItsActionWhateverTheOthersDo) 
     docs.documents[L"C:\\D"].pluginChanged = true;
     docs.documents[L"C:\\E"].throws = true;
     TFileChangeActions actions;
-    actions.Set(S(L"C:\\A"), fcaDetach);
-    actions.Set(S(L"C:\\B"), fcaReload);
-    actions.Set(S(L"C:\\C"), fcaClose);
-    actions.Set(S(L"C:\\D"), fcaReload);
-    actions.Set(S(L"C:\\E"), fcaReload);
-    actions.Set(S(L"C:\\GONE"), fcaReload);
+    actions.Set(T(L"C:\\A"), fcaDetach);
+    actions.Set(T(L"C:\\B"), fcaReload);
+    actions.Set(T(L"C:\\C"), fcaClose);
+    actions.Set(T(L"C:\\D"), fcaReload);
+    actions.Set(T(L"C:\\E"), fcaReload);
+    actions.Set(T(L"C:\\GONE"), fcaReload);
     EXPECT_TRUE(ApplyFileChangeActions(actions, docs));
     EXPECT_EQ(docs.calls, (std::vector<std::string>{"Begin", "End", "Notify"}));
     EXPECT_EQ(docs.documents[L"C:\\A"].applied, std::vector<EFileChangeAction>{fcaDetach});
@@ -496,7 +498,7 @@ TEST(ApplyFileChangeActionsTest, TheBatchEndsAndItsFailureIsShown) {
     docs.documents[L"C:\\A"];
     docs.endThrows = true;
     TFileChangeActions actions;
-    actions.Set(S(L"C:\\A"), fcaIgnore);
+    actions.Set(T(L"C:\\A"), fcaIgnore);
     EXPECT_FALSE(ApplyFileChangeActions(actions, docs));
     EXPECT_EQ(docs.calls, (std::vector<std::string>{"Begin", "End"}));
     ASSERT_EQ(docs.shown.size(), 1u);
@@ -528,10 +530,10 @@ TEST(FileChangedRowTest, RandomEventsKeepTheRowsConsistent) {
             int event = int(random() % 6);
             if (event == 0) {
                 site.files.insert(key);
-                model.AddFile(S(path), random() % 2);
+                model.AddFile(T(path), random() % 2);
             } else if (event == 1) {
                 site.files.erase(key);
-                model.AddFile(S(path), random() % 2);
+                model.AddFile(T(path), random() % 2);
             } else if (event == 2) {
                 if (random() % 2)
                     site.files.insert(key);
@@ -539,10 +541,10 @@ TEST(FileChangedRowTest, RandomEventsKeepTheRowsConsistent) {
                     site.files.erase(key);
                 model.RefreshRows();
             } else if (event == 3) {
-                model.RemoveFile(S(path));
+                model.RemoveFile(T(path));
                 userChoice.erase(key);
             } else {
-                int index = model.Find(S(path));
+                int index = model.Find(T(path));
                 EFileChangeAction choice = EFileChangeAction(random() % 4);
                 if (index >= 0 && model.Choose(index, choice)) {
                     if (choice == fcaIgnore || choice == fcaDetach)

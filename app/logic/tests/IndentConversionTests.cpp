@@ -1,4 +1,4 @@
-#include "LogicTestSupport.h"
+#include "tests/support/TStringText.h"
 
 #include "app/logic/CInkwellIndentEditor.h"
 #include "app/logic/CustomConversion.h"
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-using namespace logictest;
+using namespace testsupport;
 
 namespace {
 
@@ -80,11 +80,11 @@ TEST(IndentLineTest, LeadingSpacesBecomeTabs) {
         {L"\xD83D\xDE00  ", 2, L"\xD83D\xDE00  "},
     };
     for (const SLineRow& row : rows)
-        EXPECT_EQ(W(ConvertLeadingSpacesLine(S(row.in), row.n)), row.out)
+        EXPECT_EQ(W(ConvertLeadingSpacesLine(T(row.in), row.n)), row.out)
             << Narrow(row.in) << " n=" << row.n;
     std::wstring sixtyFive(65, L' ');
-    EXPECT_EQ(W(ConvertLeadingSpacesLine(S(sixtyFive + L"x"), 64)), L"\t x");
-    EXPECT_EQ(W(ConvertLeadingSpacesLine(S(sixtyFive), 64)), L"\t");
+    EXPECT_EQ(W(ConvertLeadingSpacesLine(T(sixtyFive + L"x"), 64)), L"\t x");
+    EXPECT_EQ(W(ConvertLeadingSpacesLine(T(sixtyFive), 64)), L"\t");
 }
 
 TEST(IndentLineTest, TabsBecomeSpacesToTheNextStop) {
@@ -104,9 +104,9 @@ TEST(IndentLineTest, TabsBecomeSpacesToTheNextStop) {
         {L"no tabs", 4, L"no tabs"},
     };
     for (const SLineRow& row : rows)
-        EXPECT_EQ(W(ConvertTabsLine(S(row.in), row.n)), row.out)
+        EXPECT_EQ(W(ConvertTabsLine(T(row.in), row.n)), row.out)
             << Narrow(row.in) << " n=" << row.n;
-    EXPECT_EQ(W(ConvertTabsLine(S(L"\t"), 64)), std::wstring(64, L' '));
+    EXPECT_EQ(W(ConvertTabsLine(T(L"\t"), 64)), std::wstring(64, L' '));
 }
 
 namespace {
@@ -130,9 +130,9 @@ TEST(IndentLineTest, RandomLinesFollowTheModel) {
         std::wstring line = RandomLine(random);
         int spaces = 1 + int(random() % 9);
         int tabs = int(random() % 9);
-        ASSERT_EQ(W(ConvertLeadingSpacesLine(S(line), spaces)), ModelLeadingSpaces(line, spaces))
+        ASSERT_EQ(W(ConvertLeadingSpacesLine(T(line), spaces)), ModelLeadingSpaces(line, spaces))
             << "seed " << seed << " case " << i << " " << Narrow(line) << " n=" << spaces;
-        ASSERT_EQ(W(ConvertTabsLine(S(line), tabs)), ModelTabs(line, tabs))
+        ASSERT_EQ(W(ConvertTabsLine(T(line), tabs)), ModelTabs(line, tabs))
             << "seed " << seed << " case " << i << " " << Narrow(line) << " n=" << tabs;
     }
 }
@@ -154,7 +154,7 @@ public:
     tlib::TString GetLine(int line) override {
         if (line == failGetLine)
             throw fw::Exception("GetLine failed");
-        return S(lines.at(size_t(line)));
+        return T(lines.at(size_t(line)));
     }
     void ReplaceLines(int line, int count, tlib::TString* newLines, int newCount) override {
         calls.push_back("Replace " + std::to_string(line) + " " + std::to_string(count) + " " +
@@ -375,7 +375,7 @@ TEST_F(InkwellConversionTest, TheSelectionIsDroppedAndTheCursorKeepsItsLine) {
     EXPECT_EQ(ink->GetCursorY(), 3);
     EXPECT_EQ(ink->GetCursorIP(), 2); // still before the d
     // Typing changes only the typed letter: nothing was selected.
-    ink->Write(S(L"x"), false);
+    ink->Write(T(L"x"), false);
     EXPECT_EQ(Text(), L"a\n\tb\n\tc\n\t\txd\n");
     ink->Undo();
     EXPECT_EQ(Text(), L"a\n\tb\n\tc\n\t\td\n");
@@ -408,7 +408,7 @@ TEST_F(InkwellConversionTest, AFailurePartwayLeavesTheControlUsable) {
     EXPECT_FALSE(ink->IsModifyBlock());
     EXPECT_EQ(Text(), L"  a\n  b\n  c\n");
     // The next edit is an undo step of its own.
-    ink->Insert(0, S(L"z"));
+    ink->Insert(0, T(L"z"));
     EXPECT_EQ(Text(), L"z  a\n  b\n  c\n");
     ink->Undo();
     EXPECT_EQ(Text(), L"  a\n  b\n  c\n");

@@ -1,4 +1,4 @@
-#include "LogicTestSupport.h"
+#include "tests/support/TStringText.h"
 
 #include "app/logic/OpenOptionsMapping.h"
 #include "app/logic/OptionsValues.h"

@@ -1,4 +1,6 @@
-#include "LogicTestSupport.h"
+#include "tests/support/CTempFolder.h"
+#include "tests/support/TStringText.h"
+#include "tests/support/TestFiles.h"
 
 #include "app/logic/CRecentDocumentList.h"
 #include "app/logic/CRecentDocuments.h"
@@ -15,7 +17,7 @@
 #include <string>
 #include <vector>
 
-using namespace logictest;
+using namespace testsupport;
 
 namespace {
 
@@ -47,7 +49,7 @@ bool Read(const std::string& bytes, tlib::TArray<CRecentDocument>& out) {
 std::string Write(const std::vector<std::wstring>& paths) {
     tlib::TArray<CRecentDocument> items;
     for (const std::wstring& p : paths)
-        items.Add(CRecentDocument(S(p)));
+        items.Add(CRecentDocument(T(p)));
     std::vector<uint8_t> bytes = WriteRecentDocuments(items);
     return std::string(bytes.begin(), bytes.end());
 }
@@ -80,7 +82,7 @@ TEST(RecentDocumentsFileTest, DamagedFilesReadAsAnEmptyList) {
     };
     for (const SRow& row : rows) {
         tlib::TArray<CRecentDocument> items;
-        items.Add(CRecentDocument(S(L"stale")));
+        items.Add(CRecentDocument(T(L"stale")));
         EXPECT_FALSE(Read(row.bytes, items)) << row.what;
         EXPECT_EQ(items._GetCount(), 0) << row.what;
     }
@@ -141,42 +143,42 @@ TEST(RecentDocumentNameTest, TheNameIsThePartAfterTheLastSeparator) {
         {L"\\\\srv\\share\\b", L"b"},  {L"C:\\dir\\", L""},    {L"x:y\\z:w", L"w"},
     };
     for (const SRow& row : rows)
-        EXPECT_EQ(W(CRecentDocument(S(row.path)).Name), row.name) << Narrow(row.path);
+        EXPECT_EQ(W(CRecentDocument(T(row.path)).Name), row.name) << Narrow(row.path);
 }
 
 TEST(RecentDocumentListTest, AddRules) {
     CRecentDocumentList list;
     for (int i = 1; i <= 9; ++i)
-        list.Add(S(L"C:\\f" + std::to_wstring(i)));
+        list.Add(T(L"C:\\f" + std::to_wstring(i)));
     std::vector<std::wstring> expected;
     for (int i = 9; i >= 1; --i)
         expected.push_back(L"C:\\f" + std::to_wstring(i));
     EXPECT_EQ(Paths(list.Items()), expected);
 
     // A tenth drops the oldest.
-    list.Add(S(L"C:\\f10"));
+    list.Add(T(L"C:\\f10"));
     expected.pop_back();
     expected.insert(expected.begin(), L"C:\\f10");
     EXPECT_EQ(Paths(list.Items()), expected);
 
     // The entry at index 5 moves to the front; the others keep their order.
     std::wstring fifth = expected[5];
-    list.Add(S(fifth));
+    list.Add(T(fifth));
     expected.erase(expected.begin() + 5);
     expected.insert(expected.begin(), fifth);
     EXPECT_EQ(Paths(list.Items()), expected);
     EXPECT_EQ(list.Count(), 9);
 
     // Another letter case moves the entry and takes the new case.
-    list.Add(S(L"c:\\F3"));
+    list.Add(T(L"c:\\F3"));
     EXPECT_EQ(W(list.Items()[0].Path), L"c:\\F3");
     EXPECT_EQ(W(list.Items()[0].Name), L"F3");
     EXPECT_EQ(list.Count(), 9);
-    EXPECT_EQ(list.Find(S(L"C:\\f3")), 0);
+    EXPECT_EQ(list.Find(T(L"C:\\f3")), 0);
     // Letters outside ASCII fold too.
-    list.Add(S(L"C:\\\x00E9t\x00E9"));
-    list.Add(S(L"C:\\\x00C9T\x00C9"));
-    EXPECT_EQ(list.Find(S(L"c:\\\x00E9t\x00E9")), 0);
+    list.Add(T(L"C:\\\x00E9t\x00E9"));
+    list.Add(T(L"C:\\\x00C9T\x00C9"));
+    EXPECT_EQ(list.Find(T(L"c:\\\x00E9t\x00E9")), 0);
     EXPECT_EQ(list.Count(), 9);
 }
 
@@ -197,7 +199,7 @@ TEST(RecentDocumentListTest, RandomOperationsFollowASimpleModel) {
             path = fold(path);
         int op = int(random() % 10);
         if (op < 7) {
-            list.Add(S(path));
+            list.Add(T(path));
             auto it = model.begin();
             while (it != model.end() && fold(*it) != fold(path))
                 ++it;
@@ -207,7 +209,7 @@ TEST(RecentDocumentListTest, RandomOperationsFollowASimpleModel) {
                 model.pop_back();
             model.insert(model.begin(), path);
         } else if (op < 9) {
-            bool removed = list.Remove(S(path));
+            bool removed = list.Remove(T(path));
             auto it = model.begin();
             while (it != model.end() && fold(*it) != fold(path))
                 ++it;
@@ -236,7 +238,7 @@ public:
             return tlib::TString();
         if (!folderExists)
             throw fw::Exception("CQBApp::GetDataDirectory() - CreateDirectory() failed");
-        return S(folder);
+        return T(folder);
     }
     void RecentDocumentsChanged() override { ++changed; }
     void RecentDocumentsWriteFailed(const std::string& message) override {
@@ -246,7 +248,7 @@ public:
 
 // A plain writer for the tests of the list's own rules.
 void PlainWrite(const tlib::TString& path, const std::vector<uint8_t>& bytes) {
-    WriteFileBytes(W(path), std::string(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(WriteBytes(W(path), std::string(bytes.begin(), bytes.end())));
 }
 
 class RecentDocumentsTest : public ::testing::Test {
@@ -279,10 +281,10 @@ TEST_F(RecentDocumentsTest, MissingOrDamagedFilesLoadAsAnEmptyListWithoutAWord) 
     site.folderExists = true;
     recent.Load();
     EXPECT_EQ(recent.Count(), 0);
-    WriteFileBytes(temp.File(L"RecentDocuments.dat"), U32(10));
+    ASSERT_TRUE(WriteBytes(temp.PathOf(L"RecentDocuments.dat"), U32(10)));
     recent.Load();
     EXPECT_EQ(recent.Count(), 0);
-    WriteFileBytes(temp.File(L"RecentDocuments.dat"), U32(1) + Entry(L"C:\\x.txt"));
+    ASSERT_TRUE(WriteBytes(temp.PathOf(L"RecentDocuments.dat"), U32(1) + Entry(L"C:\\x.txt")));
     recent.Load();
     EXPECT_EQ(recent.Count(), 1);
     EXPECT_TRUE(site.failures.empty());
@@ -292,10 +294,10 @@ TEST_F(RecentDocumentsTest, MissingOrDamagedFilesLoadAsAnEmptyListWithoutAWord) 
 TEST_F(RecentDocumentsTest, ChangesWriteTheFileAndTheRegistryCopy) {
     for (const wchar_t* name : {CRecentDocuments::FileName, CRecentDocuments::AdminFileName}) {
         CRecentDocuments recent(site, options, name, PlainWrite);
-        recent.Add(S(L"C:\\a.txt"));
-        recent.Add(S(L"C:\\caf\x00E9.txt"));
-        recent.Add(S(L"C:\\b.txt"));
-        EXPECT_EQ(ReadFileBytes(temp.File(name)),
+        recent.Add(T(L"C:\\a.txt"));
+        recent.Add(T(L"C:\\caf\x00E9.txt"));
+        recent.Add(T(L"C:\\b.txt"));
+        EXPECT_EQ(ReadBytes(temp.PathOf(name)),
                   U32(3) + Entry(L"C:\\b.txt") + Entry(L"C:\\caf\x00E9.txt") + Entry(L"C:\\a.txt"));
         EXPECT_EQ(Mirror()[0], "C:\\b.txt");
         EXPECT_EQ(Mirror()[1], "C:\\caf\xE9.txt");
@@ -308,12 +310,12 @@ TEST_F(RecentDocumentsTest, ChangesWriteTheFileAndTheRegistryCopy) {
         EXPECT_EQ(Paths(again.Items()), Paths(recent.Items()));
 
         // Removal by path, whatever the index is now.
-        recent.Remove(S(L"c:\\CAF\x00C9.TXT"));
+        recent.Remove(T(L"c:\\CAF\x00C9.TXT"));
         EXPECT_EQ(Paths(recent.Items()), (std::vector<std::wstring>{L"C:\\b.txt", L"C:\\a.txt"}));
         EXPECT_EQ(Mirror()[2], "-");
         // Only the value after the last entry goes; older ones stay behind.
         recent.Clear();
-        EXPECT_EQ(ReadFileBytes(temp.File(name)), U32(0));
+        EXPECT_EQ(ReadBytes(temp.PathOf(name)), U32(0));
         EXPECT_EQ(Mirror()[0], "-");
         EXPECT_EQ(Mirror()[1], "C:\\a.txt");
         EXPECT_TRUE(site.failures.empty());
@@ -328,19 +330,19 @@ TEST_F(RecentDocumentsTest, DisabledLeavesTheListAloneButClearWorks) {
         PlainWrite(path, bytes);
     };
     CRecentDocuments recent(site, options, CRecentDocuments::FileName, counting);
-    recent.Add(S(L"C:\\a.txt"));
+    recent.Add(T(L"C:\\a.txt"));
     options.SetBool(CRegistryOptions::RecentDocumentsEnabled, false);
-    std::string before = ReadFileBytes(temp.File(L"RecentDocuments.dat"));
-    recent.Add(S(L"C:\\b.txt"));
+    std::string before = ReadBytes(temp.PathOf(L"RecentDocuments.dat"));
+    recent.Add(T(L"C:\\b.txt"));
     EXPECT_EQ(writes, 1);
     EXPECT_EQ(recent.Count(), 1);
-    EXPECT_EQ(ReadFileBytes(temp.File(L"RecentDocuments.dat")), before);
+    EXPECT_EQ(ReadBytes(temp.PathOf(L"RecentDocuments.dat")), before);
     recent.Clear();
     EXPECT_EQ(writes, 2);
     EXPECT_EQ(recent.Count(), 0);
     EXPECT_EQ(options.ReadRecent0(), "");
     // Removing what is not listed writes nothing.
-    recent.Remove(S(L"C:\\a.txt"));
+    recent.Remove(T(L"C:\\a.txt"));
     EXPECT_EQ(writes, 2);
 }
 
@@ -349,7 +351,7 @@ TEST_F(RecentDocumentsTest, AFailedWriteIsReportedOnceAndTheOtherStepsRun) {
         throw tlib::TException(L"Codex::WriteFileAtomically() - WriteFile() failed");
     };
     CRecentDocuments recent(site, options, CRecentDocuments::FileName, failing);
-    recent.Add(S(L"C:\\a.txt"));
+    recent.Add(T(L"C:\\a.txt"));
     ASSERT_EQ(site.failures.size(), 1u);
     EXPECT_EQ(site.failures[0], "Codex::WriteFileAtomically() - WriteFile() failed");
     EXPECT_EQ(recent.Count(), 1);
@@ -359,7 +361,7 @@ TEST_F(RecentDocumentsTest, AFailedWriteIsReportedOnceAndTheOtherStepsRun) {
     // A data folder that cannot be made is a failure of the same kind.
     CRecentDocuments plain(site, options, CRecentDocuments::FileName, PlainWrite);
     site.folderExists = false;
-    plain.Add(S(L"C:\\b.txt"));
+    plain.Add(T(L"C:\\b.txt"));
     ASSERT_EQ(site.failures.size(), 2u);
     EXPECT_EQ(site.failures[1], "CQBApp::GetDataDirectory() - CreateDirectory() failed");
     EXPECT_EQ(site.changed, 2);
@@ -398,8 +400,8 @@ private:
 TEST_F(RecentDocumentsTest, AWriteFailingAtAnyByteKeepsTheOldFileAndLeavesNoTemporaryFile) {
     CRecentDocuments recent(site, options, CRecentDocuments::FileName);
     for (int i = 0; i < 8; ++i)
-        recent.Add(S(L"C:\\old\\" + std::to_wstring(i) + L".txt"));
-    const std::string old = ReadFileBytes(temp.File(L"RecentDocuments.dat"));
+        recent.Add(T(L"C:\\old\\" + std::to_wstring(i) + L".txt"));
+    const std::string old = ReadBytes(temp.PathOf(L"RecentDocuments.dat"));
     ASSERT_EQ(old.substr(0, 4), U32(8));
     ASSERT_TRUE(site.failures.empty());
     const std::wstring newPath = L"C:\\new\\n.txt";
@@ -414,11 +416,12 @@ TEST_F(RecentDocumentsTest, AWriteFailingAtAnyByteKeepsTheOldFileAndLeavesNoTemp
         {
             CByteLimitFileApi api(limit);
             Codex::CFileApiOverride override(api);
-            attempt.Add(S(newPath));
+            attempt.Add(T(newPath));
         }
         ASSERT_EQ(site.failures.size(), 1u) << "limit " << limit;
-        ASSERT_EQ(ReadFileBytes(temp.File(L"RecentDocuments.dat")), old) << "limit " << limit;
-        ASSERT_EQ(temp.Listing(), L"RecentDocuments.dat") << "limit " << limit;
+        ASSERT_EQ(ReadBytes(temp.PathOf(L"RecentDocuments.dat")), old) << "limit " << limit;
+        ASSERT_EQ(temp.Files(), std::vector<std::wstring>{L"RecentDocuments.dat"})
+            << "limit " << limit;
         // The list in memory and the registry copy have the new entry.
         EXPECT_EQ(attempt.Count(), 9);
         EXPECT_EQ(options.ReadRecent0(), "C:\\new\\n.txt");
@@ -430,10 +433,10 @@ TEST_F(RecentDocumentsTest, AWriteFailingAtAnyByteKeepsTheOldFileAndLeavesNoTemp
     {
         CByteLimitFileApi api(newSize);
         Codex::CFileApiOverride override(api);
-        last.Add(S(newPath));
+        last.Add(T(newPath));
     }
     EXPECT_TRUE(site.failures.empty());
-    EXPECT_EQ(ReadFileBytes(temp.File(L"RecentDocuments.dat")).size(), newSize);
+    EXPECT_EQ(ReadBytes(temp.PathOf(L"RecentDocuments.dat")).size(), newSize);
 }
 
 TEST_F(RecentDocumentsTest, EveryFailingFileCallKeepsTheOldFile) {
@@ -449,21 +452,23 @@ TEST_F(RecentDocumentsTest, EveryFailingFileCallKeepsTheOldFile) {
         {Codex::EFileCall::Move, false},
     };
     for (const SRow& row : rows) {
-        DeleteFileW(temp.File(L"RecentDocuments.dat").c_str());
+        DeleteFileW(temp.PathOf(L"RecentDocuments.dat").c_str());
         CRecentDocuments recent(site, options, CRecentDocuments::FileName);
         if (row.withOldFile)
-            recent.Add(S(L"C:\\old.txt"));
-        const std::string old = ReadFileBytes(temp.File(L"RecentDocuments.dat"));
+            recent.Add(T(L"C:\\old.txt"));
+        const std::string old = ReadBytes(temp.PathOf(L"RecentDocuments.dat"));
         site.failures.clear();
         {
             Codex::CFaultyFileApi api;
             api.Fail(row.call, ERROR_ACCESS_DENIED);
             Codex::CFileApiOverride override(api);
-            recent.Add(S(L"C:\\new.txt"));
+            recent.Add(T(L"C:\\new.txt"));
         }
         std::string what = std::to_string(int(row.call)) + (row.withOldFile ? " old" : " none");
         EXPECT_EQ(site.failures.size(), 1u) << what;
-        EXPECT_EQ(ReadFileBytes(temp.File(L"RecentDocuments.dat")), old) << what;
-        EXPECT_EQ(temp.Listing(), row.withOldFile ? L"RecentDocuments.dat" : L"") << what;
+        EXPECT_EQ(ReadBytes(temp.PathOf(L"RecentDocuments.dat")), old) << what;
+        EXPECT_EQ(temp.Files(), row.withOldFile ? std::vector<std::wstring>{L"RecentDocuments.dat"}
+                                                : std::vector<std::wstring>{})
+            << what;
     }
 }
