@@ -9,6 +9,7 @@
 #include "app/AppNames.h"
 #include "app/AppStrings.h"
 #include "app/CDocument.h"
+#include "app/DocumentTexts.h"
 #include "app/ElevationCheck.h"
 #include "app/OpenRouting.h"
 #include "app/PathTools.h"
@@ -74,17 +75,6 @@ struct SOpeningGuard {
     }
 };
 
-const char* LoadFailureText(uint8_t kind) {
-    switch (kind) {
-    case TFileLoadException::NotFound:
-        return "File not found";
-    case TFileLoadException::TooLarge:
-        return "File too large";
-    default:
-        return "Invalid file format";
-    }
-}
-
 void BringToFront(fw::TForm* form) {
     form->Show();
     HWND window = form->Handle();
@@ -109,7 +99,7 @@ bool CQBApp::OpenDocument(const tlib::TString& path, bool& cancelled, uint8_t ch
             document =
                 CreateDocument(absolute, charset, newline, trailingNewline, invalidCharacters);
         } catch (TFileLoadException& e) {
-            ShowBox(std::string("Failed to open file: ") + LoadFailureText(e.Kind()) + ".",
+            ShowBox(std::string("Failed to open file: ") + qb::LoadFailureText(e.Kind()) + ".",
                     MB_ICONWARNING);
             return true;
         }

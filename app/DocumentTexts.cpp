@@ -1,6 +1,7 @@
 #include "app/DocumentTexts.h"
 
 #include "app/AppStrings.h"
+#include "app/textfile/LoadExceptions.h"
 
 #include <cstdio>
 
@@ -32,6 +33,17 @@ std::string CursorStatusText(int line, int character, int column) {
 
 std::string RecentItemCaption(int index, const std::string& name) {
     return "&" + std::to_string(index + 1) + " " + name;
+}
+
+const char* LoadFailureText(uint8_t kind) {
+    switch (kind) {
+    case TFileLoadException::NotFound:
+        return "File not found";
+    case TFileLoadException::TooLarge:
+        return "File too large";
+    default:
+        return "Invalid file format";
+    }
 }
 
 } // namespace qb

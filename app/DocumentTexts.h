@@ -1,9 +1,11 @@
 // The texts a document window shows, as pure functions: its caption, the
-// status bar's cursor position and the Open Recent captions.
+// status bar's cursor position, the Open Recent captions and why a file
+// could not be loaded.
 #pragma once
 
 #include "base/TString.h"
 
+#include <cstdint>
 #include <string>
 
 namespace qb {
@@ -21,5 +23,9 @@ std::string CursorStatusText(int line, int character, int column);
 
 // "&" + (index + 1) + " " + name.
 std::string RecentItemCaption(int index, const std::string& name);
+
+// The reason of a TFileLoadException's kind, as opening and reloading show
+// it: "File not found", "File too large", else "Invalid file format".
+const char* LoadFailureText(uint8_t kind);
 
 } // namespace qb

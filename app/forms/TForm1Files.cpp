@@ -6,6 +6,7 @@
 
 #include "app/AppStrings.h"
 #include "app/CDocument.h"
+#include "app/DocumentTexts.h"
 #include "app/CDocumentSaveSite.h"
 #include "app/CQBApp.h"
 #include "app/forms/TInvalidCharactersForm.h"
@@ -146,17 +147,6 @@ int CheckedOf(std::initializer_list<fw::TMenuItem*> items) {
     return 0;
 }
 
-const char* KindText(uint8_t kind) {
-    switch (kind) {
-    case TFileLoadException::NotFound:
-        return "File not found";
-    case TFileLoadException::TooLarge:
-        return "File too large";
-    default:
-        return "Invalid file format";
-    }
-}
-
 } // namespace
 
 void TForm1::BlockEditing() {
@@ -184,7 +174,8 @@ void TForm1::ReloadFile(bool mayAsk) {
     try {
         cancelled = LoadFile(mayAsk);
     } catch (const TFileLoadException& e) {
-        CQBApp::ShowBox(std::string("Failed to reload file: ") + KindText(e.Kind()) + ".",
+        CQBApp::ShowBox(std::string("Failed to reload file: ") + qb::LoadFailureText(e.Kind()) +
+                            ".",
                         MB_ICONWARNING);
     }
     UpdateTitle();

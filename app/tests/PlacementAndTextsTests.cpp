@@ -3,6 +3,7 @@
 #include "app/AppStrings.h"
 #include "app/DocumentTexts.h"
 #include "app/WindowPlacement.h"
+#include "app/textfile/LoadExceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,21 @@ TEST(DocumentTexts, StatusBarShowsTheLineOneBasedAndBlanksInsideATab) {
     EXPECT_EQ("Line: 3      Char:        Col: 6     ", qb::CursorStatusText(2, -1, 6));
     EXPECT_EQ("Line: 1234567 Char: 7654321 Col: 99999999",
               qb::CursorStatusText(1234566, 7654321, 99999999));
+}
+
+TEST(DocumentTexts, LoadFailuresNameTheirKind) {
+    struct SCase {
+        uint8_t kind;
+        const char* text;
+    } cases[] = {
+        {TFileLoadException::NotFound, "File not found"},
+        {TFileLoadException::InvalidFormat, "Invalid file format"},
+        {TFileLoadException::TooLarge, "File too large"},
+        {3, "Invalid file format"},
+        {255, "Invalid file format"},
+    };
+    for (const SCase& c : cases)
+        EXPECT_STREQ(c.text, qb::LoadFailureText(c.kind)) << int(c.kind);
 }
 
 TEST(DocumentTexts, RecentCaptionsAreNumberedFromOne) {
