@@ -11,13 +11,8 @@ build=${QB_BUILD_DIR:-$root/build}
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
 
-tmp=$(mktemp -d /tmp/quillbox-bench.XXXXXX)
 . "$root/scripts/wine-env.sh"
-cleanup() {
-  qb_env_stop
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+qb_env_private quillbox-bench
 qb_env_start "$tmp"
 
 cd "$build/bin"

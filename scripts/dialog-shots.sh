@@ -9,13 +9,8 @@ build=${QB_BUILD_DIR:-$root/build}
 out=$(mkdir -p "${1:-$build/shots}" && cd "${1:-$build/shots}" && pwd)
 "$root/scripts/build.sh" --target app_window_tests >/dev/null
 
-tmp=$(mktemp -d /tmp/quillbox-shots.XXXXXX)
 . "$root/scripts/wine-env.sh"
-cleanup() {
-  qb_env_stop
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+qb_env_private quillbox-shots
 export TMP="$tmp/tmp" TEMP="$tmp/tmp" QB_TEST_TMP="$tmp/tmp"
 mkdir -p "$tmp/tmp"
 qb_env_start "$tmp"

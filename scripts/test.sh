@@ -10,13 +10,8 @@ build=${QB_BUILD_DIR:-$root/build}
 mkdir -p "$(dirname "$build")"
 "$root/scripts/build.sh"
 
-tmp=$(mktemp -d /tmp/quillbox-test.XXXXXX)
 . "$root/scripts/wine-env.sh"
-cleanup() {
-  qb_env_stop
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+qb_env_private quillbox-test
 export TMP="$tmp/tmp" TEMP="$tmp/tmp" QB_TEST_TMP="$tmp/tmp"
 mkdir -p "$tmp/tmp"
 qb_env_start "$tmp"

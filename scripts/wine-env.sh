@@ -1,7 +1,15 @@
 # Sourced by the scripts: a private Wine prefix, one Wine server and an Xvfb
 # display for one run, all removed again by qb_env_stop.
+#   qb_env_private <name>   makes a folder /tmp/<name>.XXXXXX (in $tmp) and
+#                           stops the environment and removes the folder
+#                           when the script exits
 #   qb_env_start <tmpdir>   sets WINEPREFIX, DISPLAY, WINEDEBUG, ...
 #   qb_env_stop             stops the server and the display
+
+qb_env_private() {
+  tmp=$(mktemp -d "/tmp/$1.XXXXXX")
+  trap 'qb_env_stop; rm -rf "$tmp"' EXIT
+}
 
 qb_env_start() {
   local tmp=$1

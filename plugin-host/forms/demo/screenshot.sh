@@ -8,13 +8,8 @@ root=$(cd "$(dirname "$0")/../../.." && pwd)
 build=${QB_BUILD_DIR:-$root/build}
 out=$(realpath -m "$1")
 show=${2:-manager}
-tmp=$(mktemp -d /tmp/pluginhost-demo.XXXXXX)
 . "$root/scripts/wine-env.sh"
-cleanup() {
-  qb_env_stop
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+qb_env_private pluginhost-demo
 qb_env_start "$tmp"
 export TMP="$tmp" TEMP="$tmp"
 cd "$build/bin"
