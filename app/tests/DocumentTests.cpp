@@ -8,13 +8,12 @@
 #include "app/logic/PathText.h"
 #include "editor-control/view/JInkwell.h"
 #include "framework/Exception.h"
+#include "tests/support/TStringText.h"
 
 #include <shlobj.h>
 
 namespace {
-tlib::TString T(const std::wstring& s) {
-    return qb::ToTString(s);
-}
+using testsupport::T;
 
 bool FileChangedFormExists() {
     for (int i = 0; i < fw::Application().ComponentCount(); ++i)

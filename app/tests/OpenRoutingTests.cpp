@@ -5,6 +5,7 @@
 
 #include "app/AppStrings.h"
 #include "framework/Exception.h"
+#include "tests/support/TStringText.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,7 @@
 
 namespace {
 
-tlib::TString T(const std::wstring& s) {
-    return qb::ToTString(s);
-}
+using testsupport::T;
 
 class CFakeSite : public qb::IOpenSite {
 public:

@@ -8,6 +8,7 @@
 #include "framework/Exception.h"
 #include "tests/support/CTempFolder.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TStringText.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,7 @@
 
 namespace {
 
-tlib::TString T(const std::wstring& s) {
-    return qb::ToTString(s);
-}
+using testsupport::T;
 
 std::string FailureOf(const std::wstring& directory, const std::wstring& path) {
     try {
