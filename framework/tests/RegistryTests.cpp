@@ -1,6 +1,7 @@
 #include "framework/Registry.h"
 
 #include "base/WinApi.h"
+#include "tests/support/CScratchRegistryKey.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,6 @@ protected:
     void SetUp() override {
         key = "Software\\QuillboxFrameworkTests\\" + std::to_string(GetCurrentProcessId());
     }
-    void TearDown() override {
-        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuillboxFrameworkTests");
-    }
     ERegistryException::TReason ReasonOf(const std::function<void()>& read) {
         try {
             read();
@@ -27,6 +25,7 @@ protected:
         ADD_FAILURE() << "no exception";
         return ERegistryException::Failed;
     }
+    testsupport::CScratchRegistryKey scratch{L"Software\\QuillboxFrameworkTests"};
     std::string key;
 };
 

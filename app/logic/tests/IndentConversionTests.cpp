@@ -1,3 +1,4 @@
+#include "tests/support/CScratchRegistryKey.h"
 #include "tests/support/TStringText.h"
 
 #include "app/logic/CInkwellIndentEditor.h"
@@ -436,7 +437,7 @@ public:
 } // namespace
 
 TEST(CustomConversionTest, TheLastNumberIsOfferedUsedAndRemembered) {
-    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuillboxLogicTests");
+    CScratchRegistryKey scratch(L"Software\\QuillboxLogicTests");
     CRegistryOptions options("Software\\QuillboxLogicTests\\0.3");
     struct SRow {
         EIndentMode mode;
@@ -486,5 +487,4 @@ TEST(CustomConversionTest, TheLastNumberIsOfferedUsedAndRemembered) {
     CScriptedDialog dialog;
     ConvertWithCustomAmount(editor, options, EIndentMode::Tabs, dialog);
     EXPECT_EQ(options.GetInt(CRegistryOptions::ConvertTabsCustomAmount, -1), 6);
-    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuillboxLogicTests");
 }

@@ -1,3 +1,4 @@
+#include "tests/support/CScratchRegistryKey.h"
 #include "tests/support/TStringText.h"
 
 #include "app/logic/OpenOptionsMapping.h"
@@ -107,8 +108,8 @@ namespace {
 
 class OptionsValuesTest : public ::testing::Test, public IOptionsSite {
 protected:
-    void SetUp() override { RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuillboxLogicTests"); }
-    void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuillboxLogicTests"); }
+    testsupport::CScratchRegistryKey scratch{L"Software\\QuillboxLogicTests"};
+
     void ClearRecentDocuments() override {
         ++clears;
         if (failClear)
@@ -179,7 +180,7 @@ TEST_F(OptionsValuesTest, LoadTable) {
          }},
     };
     for (const SRow& row : rows) {
-        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuillboxLogicTests");
+        scratch.Clear();
         row.store(options);
         EXPECT_TRUE(row.check(LoadOptionsValues(options))) << row.what;
     }
@@ -218,7 +219,7 @@ TEST_F(OptionsValuesTest, UncheckingRememberClearsTheListAndAFailedClearStillWri
     EXPECT_EQ(clears, 1);
     EXPECT_FALSE(options.ReadRecentDocumentsEnabled());
 
-    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuillboxLogicTests");
+    scratch.Clear();
     failClear = true;
     values.charsetIndex = 2;
     values.trailingNewline = true;

@@ -1,3 +1,4 @@
+#include "tests/support/CScratchRegistryKey.h"
 #include "tests/support/CTempFolder.h"
 #include "tests/support/TStringText.h"
 #include "tests/support/TestFiles.h"
@@ -253,11 +254,7 @@ void PlainWrite(const tlib::TString& path, const std::vector<uint8_t>& bytes) {
 
 class RecentDocumentsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuillboxLogicTests");
-        site.folder = temp.Path();
-    }
-    void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuillboxLogicTests"); }
+    void SetUp() override { site.folder = temp.Path(); }
 
     std::vector<std::string> Mirror() {
         std::vector<std::string> out;
@@ -266,6 +263,7 @@ protected:
         return out;
     }
 
+    CScratchRegistryKey scratch{L"Software\\QuillboxLogicTests"};
     CTempFolder temp;
     CFakeSite site;
     CRegistryOptions options{"Software\\QuillboxLogicTests\\0.3"};

@@ -1,6 +1,7 @@
 #include "app/logic/CRegistryOptions.h"
 
 #include "base/WinApi.h"
+#include "tests/support/CScratchRegistryKey.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,9 @@ const wchar_t* const TestRoot = L"Software\\QuillboxLogicTests";
 class RegistryOptionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegDeleteTreeW(HKEY_CURRENT_USER, TestRoot);
         subkey =
             L"Software\\QuillboxLogicTests\\" + std::to_wstring(GetCurrentProcessId()) + L"\\0.3";
     }
-    void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, TestRoot); }
 
     std::string Key() const { return std::string(subkey.begin(), subkey.end()); }
 
@@ -56,6 +55,7 @@ protected:
         return exists;
     }
 
+    testsupport::CScratchRegistryKey scratch{TestRoot};
     std::wstring subkey;
 };
 

@@ -1,6 +1,8 @@
 // The shared test support: the temporary folder goes with everything in it,
 // a folder that must be removable reports what was left open, whole files
-// come back byte for byte, and the text helpers keep every unit.
+// come back byte for byte, the scratch registry key is empty at the start
+// and gone at the end, and the text helpers keep every unit.
+#include "tests/support/CScratchRegistryKey.h"
 #include "tests/support/CTempFolder.h"
 #include "tests/support/TStringText.h"
 #include "tests/support/TestFiles.h"
@@ -34,7 +36,49 @@ struct SHeldFile {
     HANDLE handle;
 };
 
+bool KeyExists(const wchar_t* path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+void CreateKey(const wchar_t* path) {
+    HKEY key = nullptr;
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
+    DWORD value = 7;
+    RegSetValueExW(key, L"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    RegCloseKey(key);
+}
+
 } // namespace
+
+TEST(ScratchRegistryKey, LeftoversGoFirstAndEverythingGoesAtTheEnd) {
+    const wchar_t* root = L"Software\\QuillboxSupportTests";
+    CreateKey(L"Software\\QuillboxSupportTests\\left\\over");
+    {
+        CScratchRegistryKey scratch(root);
+        EXPECT_EQ(scratch.Path(), root);
+        EXPECT_FALSE(KeyExists(root)) << "an earlier run's key stays";
+        CreateKey(L"Software\\QuillboxSupportTests\\a\\b");
+        scratch.Clear();
+        EXPECT_FALSE(KeyExists(root));
+        CreateKey(L"Software\\QuillboxSupportTests\\a\\b");
+    }
+    EXPECT_FALSE(KeyExists(root));
+    EXPECT_TRUE(KeyExists(L"Software"));
+}
+
+TEST(ScratchRegistryKey, AKeyRightBelowTheRootIsNeverDeleted) {
+    // A path without a backslash (a mistake) must not take a top-level key.
+    CreateKey(L"QuillboxSupportTop");
+    { CScratchRegistryKey scratch(L"QuillboxSupportTop"); }
+    EXPECT_TRUE(KeyExists(L"QuillboxSupportTop"));
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"QuillboxSupportTop");
+}
 
 TEST(TempFolder, GoesWithSubfoldersAndReadOnlyFiles) {
     std::wstring path;
