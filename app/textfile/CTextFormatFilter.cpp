@@ -1,6 +1,7 @@
 #include "app/textfile/CTextFormatFilter.h"
 
 #include "app/textfile/Cp1252.h"
+#include "app/textfile/ShortCharEncoder.h"
 #include "editor-control/text/TextScan.h"
 #include "framework/Exception.h"
 
@@ -299,9 +300,16 @@ template <int E> void CTextFormatFilter::EncodeBlock(const wchar_t* units, uint3
     uint8_t* const base = out;
     uint8_t* const end = base + kOutSize;
     uint8_t* o = base + used;
+    const bool bytes = E == ceUtf8 || E == ceAnsi;
+    // The byte encodings take runs of one- and two-byte characters and
+    // newlines eight units at a time where the processor has SSSE3.
+    const bool shortRuns = bytes && ShortCharEncoder::Available();
+    const ShortCharEncoder::SNewline shortNewline = {
+        static_cast<uint16_t>(newlineSize == 2 ? newline[0] | newline[1] << 8 : newline[0]),
+        newlineSize == 2};
 #ifdef QB_HAVE_SSE2_PATH
-    const bool sse2 = Inkwell::TextScan::HasSse2();
-    const uint32_t width = E == ceUtf8 || E == ceAnsi ? 1 : 2;
+    const bool sse2 = !shortRuns && Inkwell::TextScan::HasSse2();
+    const uint32_t width = bytes ? 1 : 2;
 #endif
     while (i < n) {
         // A chunk of units that surely fits in the local block.
@@ -312,7 +320,22 @@ template <int E> void CTextFormatFilter::EncodeBlock(const wchar_t* units, uint3
         }
         uint32_t room = (static_cast<uint32_t>(end - o) - slack) / most;
         uint32_t stop = n - i < room ? n : i + room;
+        // The last unit of the source's block always goes the slow way: a
+        // final LF may have to wait for more text.
+        const uint32_t shortStop = stop == n ? n - 1 : stop;
         while (i < stop) {
+            if (shortRuns && i + 8 <= shortStop) {
+                uint32_t written = 0;
+                uint32_t run = E == ceUtf8
+                                   ? ShortCharEncoder::EncodeUtf8(units + i, shortStop - i,
+                                                                  shortNewline, o, &written)
+                                   : ShortCharEncoder::EncodeAnsi(units + i, shortStop - i,
+                                                                  shortNewline, o, &written);
+                i += run;
+                o += written;
+                if (i >= stop)
+                    break;
+            }
 #ifdef QB_HAVE_SSE2_PATH
             if (sse2 && i + 8 <= stop) {
                 uint32_t run = EncodePlainRun<E>(units + i, stop - i, o);
