@@ -68,16 +68,16 @@ __attribute__((target("sse2"))) uint32_t EncodePlainRun(const wchar_t* p, uint32
 
 CTextFormatFilter::CTextFormatFilter(uint8_t encoding, uint8_t newline, bool finalNewline)
     : Encoding(encoding), Newline(newline), FinalNewline(finalNewline), NewlinePending(false),
-      First(true), pendingHigh(0), out(nullptr), used(0), sink(nullptr) {
+      First(true), pendingHigh(0), own(nullptr), out(nullptr), capacity(0), used(0), sink(nullptr),
+      lender(nullptr) {
     if (encoding < ceAnsi || encoding > ceUtf8)
         throw fw::Exception("CTextFormatFilter - Invalid character encoding");
     if (newline < nlUnix || newline > nlMac)
         throw fw::Exception("CTextFormatFilter - Invalid newline format");
-    out = new uint8_t[kOutSize];
 }
 
 CTextFormatFilter::~CTextFormatFilter() {
-    delete[] out;
+    delete[] own;
 }
 
 bool CTextFormatFilter::End(bool) {
@@ -88,26 +88,37 @@ void CTextFormatFilter::InvalidCharacter() {
     throw fw::Exception("CTextFormatFilter::WriteChar() - Invalid character");
 }
 
-void CTextFormatFilter::FlushOut() {
-    if (used) {
-        uint32_t n = used;
-        used = 0;
-        sink->WriteData(out, n);
+void CTextFormatFilter::HandOn() {
+    uint32_t n = used;
+    used = 0;
+    if (lender) {
+        if (out) {
+            out = nullptr;
+            capacity = 0;
+            lender->Produced(n);
+        }
+    } else if (n) {
+        sink->WriteData(own, n);
     }
 }
 
-void CTextFormatFilter::Put(const void* bytes, uint32_t n) {
-    if (kOutSize - used < n)
-        FlushOut();
-    std::memcpy(out + used, bytes, n);
-    used += n;
+void CTextFormatFilter::MakeRoom(uint32_t minimum) {
+    HandOn();
+    if (lender) {
+        out = lender->GetSpace(minimum, &capacity);
+        return;
+    }
+    if (!own)
+        own = new uint8_t[kOutSize];
+    out = own;
+    capacity = kOutSize;
 }
 
 void CTextFormatFilter::WriteChar(uint32_t c) {
     if ((c >= 0xD800 && c <= 0xDFFF) || c >= 0x110000)
         InvalidCharacter();
-    if (kOutSize - used < 4)
-        FlushOut();
+    if (capacity - used < 4)
+        MakeRoom(4);
     uint8_t* p = out + used;
     switch (Encoding) {
     case ceAnsi:
@@ -213,6 +224,10 @@ void CTextFormatFilter::ProcessFast(Flow::ISource* source) {
 
 bool CTextFormatFilter::Process(Flow::ISource* source, Flow::ISink* sink) {
     this->sink = sink;
+    lender = dynamic_cast<Flow::IBlockSink*>(sink);
+    out = nullptr;
+    capacity = 0;
+    used = 0;
     if (First) {
         First = false;
         static const uint8_t marks[5][3] = {
@@ -245,7 +260,7 @@ bool CTextFormatFilter::Process(Flow::ISource* source, Flow::ISink* sink) {
             break;
         }
     }
-    FlushOut();
+    HandOn();
     return false;
 }
 
@@ -297,8 +312,8 @@ template <int E> void CTextFormatFilter::EncodeBlock(const wchar_t* units, uint3
     const uint32_t slack = 16;
     // Locals, not members: the byte stores below may alias anything, and the
     // compiler would reload every member after each of them.
-    uint8_t* const base = out;
-    uint8_t* const end = base + kOutSize;
+    uint8_t* base = out;
+    uint8_t* end = base + capacity;
     uint8_t* o = base + used;
     const bool bytes = E == ceUtf8 || E == ceAnsi;
     // The byte encodings take runs of one- and two-byte characters and
@@ -315,8 +330,9 @@ template <int E> void CTextFormatFilter::EncodeBlock(const wchar_t* units, uint3
         // A chunk of units that surely fits in the local block.
         if (static_cast<uint32_t>(end - o) < slack + 64 * most) {
             used = static_cast<uint32_t>(o - base);
-            FlushOut();
-            o = base;
+            MakeRoom(slack + 64 * most);
+            base = o = out;
+            end = base + capacity;
         }
         uint32_t room = (static_cast<uint32_t>(end - o) - slack) / most;
         uint32_t stop = n - i < room ? n : i + room;

@@ -9,6 +9,7 @@
 #include "app/textfile/CTextFormatFilter.h"
 #include "app/textfile/bench/BenchTimes.h"
 #include "base/CAtomicFile.h"
+#include "base/IBlockSink.h"
 #include "base/IFileApi.h"
 #include "editor-control/text/CText.h"
 
@@ -112,14 +113,51 @@ private:
     Flow::ISource& inner;
 };
 
-// The hand-off to the file sink: copies into the writer's blocks, and waits
-// when the writer thread still has the other block.
-class CTimedSink : public Flow::ISink {
+// The hand-off to the file sink: copies into the writer's blocks, or room
+// the sink lends (as the file sink does), and the waits when the writer
+// thread still has the other block.
+class CTimedSink : public Flow::ISink, public Flow::IBlockSink {
 public:
-    explicit CTimedSink(Flow::ISink& inner) : inner(inner) {}
+    explicit CTimedSink(Codex::IFileSink& inner)
+        : inner(inner), lender(dynamic_cast<Flow::IBlockSink*>(&inner)) {}
     bool WriteData(const void* data, uint32_t bytes) override {
+        bool full = false;
+        Timed([&] { full = inner.WriteData(data, bytes); });
+        return full;
+    }
+    uint8_t* GetSpace(uint32_t minimum, uint32_t* room) override {
+        uint8_t* space = nullptr;
+        Timed([&] { space = lender->GetSpace(minimum, room); });
+        return space;
+    }
+    void Produced(uint32_t bytes) override {
+        Timed([&] { lender->Produced(bytes); });
+    }
+    // Whether the filter sees room to borrow: only when the file sink lends.
+    Flow::ISink* Face() {
+        return lender ? static_cast<Flow::ISink*>(this) : static_cast<Flow::ISink*>(&plain);
+    }
+
+    double seconds = 0, slowSeconds = 0;
+    int calls = 0, slow = 0;
+
+private:
+    Codex::IFileSink& inner;
+    Flow::IBlockSink* lender;
+
+    // The same timing without the lending face.
+    class CPlain : public Flow::ISink {
+    public:
+        explicit CPlain(CTimedSink& outer) : outer(outer) {}
+        bool WriteData(const void* data, uint32_t bytes) override {
+            return outer.WriteData(data, bytes);
+        }
+        CTimedSink& outer;
+    } plain{*this};
+
+    template <class F> void Timed(F call) {
         double t0 = Now();
-        bool full = inner.WriteData(data, bytes);
+        call();
         double t = Now() - t0;
         seconds += t;
         if (t > 0.001) {
@@ -127,13 +165,7 @@ public:
             slowSeconds += t;
         }
         calls++;
-        return full;
     }
-    double seconds = 0, slowSeconds = 0;
-    int calls = 0, slow = 0;
-
-private:
-    Flow::ISink& inner;
 };
 
 // The stages of one save, in seconds, in the order they are printed.
@@ -151,7 +183,7 @@ SStages SaveOnce(Inkwell::CText& text, uint8_t encoding, uint8_t newline,
     CTextFormatFilter filter(encoding, newline, true);
     CTimedSource source(text);
     CTimedSink sink(file.GetSink());
-    filter.Process(&source, &sink);
+    filter.Process(&source, sink.Face());
     filter.Finish();
     double t2 = Now();
     file.Commit();
@@ -186,6 +218,7 @@ SStages SaveOnce(Inkwell::CText& text, uint8_t encoding, uint8_t newline,
     stages.push_back({"read the text (source)", source.seconds});
     stages.push_back({"encode (filter)", encode});
     stages.push_back({"hand blocks to the sink", sink.seconds});
+    stages.push_back({"  number of calls", sink.calls});
     stages.push_back({"  of which calls over 1 ms", sink.slowSeconds});
     stages.push_back({"  number of such calls", sink.slow});
     stages.push_back({"commit: wait + last writes", flushStart - t2});

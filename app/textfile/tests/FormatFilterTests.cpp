@@ -211,7 +211,8 @@ bool ModelSave(const std::wstring& text, uint8_t encoding, uint8_t newline, bool
 // texts of long plain runs (the block-wise path), characters of every UTF-8
 // length, 1252's own letters and letters it lacks, runs of newlines, now and
 // then a lone surrogate, cut into random blocks. Some texts are longer than
-// the filter's output block.
+// the filter's output block. Each into a local buffer and into room of
+// random sizes that the sink lends.
 TEST(CTextFormatFilter, MatchesThePlainEncodingOfTheModel) {
     const uint32_t seed = std::random_device()();
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -252,12 +253,17 @@ TEST(CTextFormatFilter, MatchesThePlainEncodingOfTheModel) {
                         ASSERT_THROW(Save(text, encoding, newline, final, blocks), fw::Exception);
                         continue;
                     }
-                    std::string got = Save(text, encoding, newline, final, blocks);
-                    ASSERT_EQ(got.size(), expected.size());
-                    ASSERT_TRUE(got == expected)
-                        << "first difference at byte "
-                        << std::mismatch(got.begin(), got.end(), expected.begin()).first -
-                               got.begin();
+                    // Into a local buffer, and into room the sink lends.
+                    for (bool lent : {false, true}) {
+                        std::string got = lent ? SaveLent(text, encoding, newline, final, blocks,
+                                                          static_cast<uint32_t>(random()))
+                                               : Save(text, encoding, newline, final, blocks);
+                        ASSERT_EQ(got.size(), expected.size()) << "lent " << lent;
+                        ASSERT_TRUE(got == expected)
+                            << "lent " << lent << ", first difference at byte "
+                            << std::mismatch(got.begin(), got.end(), expected.begin()).first -
+                                   got.begin();
+                    }
                 }
             }
         }
@@ -268,7 +274,8 @@ TEST(CTextFormatFilter, MatchesThePlainEncodingOfTheModel) {
 // eight units at a time, and hand everything else back to the unit-at-a-time
 // path in the middle of a block. Texts built from pieces that put each kind
 // of unit at every position of an 8- and 16-unit block and of the source's
-// blocks, with the vector path on and off, against the model.
+// blocks, with the vector path on and off, into a local buffer and into
+// lent room, against the model.
 TEST(CTextFormatFilter, ShortCharacterRunsMatchTheModel) {
     const uint32_t seed = std::random_device()();
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -329,7 +336,10 @@ TEST(CTextFormatFilter, ShortCharacterRunsMatchTheModel) {
                     std::string got;
                     bool threw = false;
                     try {
-                        got = Save(text, encoding, newline, final, blocks);
+                        // Every other round into room the sink lends.
+                        got = round / 2 % 2 ? SaveLent(text, encoding, newline, final, blocks,
+                                                       static_cast<uint32_t>(random()))
+                                            : Save(text, encoding, newline, final, blocks);
                     } catch (const fw::Exception&) {
                         threw = true;
                     }
