@@ -55,7 +55,57 @@ struct SPackTable {
     }
 };
 
+// The same for four 32-bit lanes of one to three bytes: lane k's length
+// less one in bits 2k and 2k + 1 of the index. Bytes 4k, 4k + 1, 4k + 2
+// are taken as far as the length goes.
+struct SPackTable3 {
+    alignas(16) uint8_t shuffle[256][16] = {};
+    uint8_t size[256] = {};
+    // Bit k of a 4-bit mask moved to bit 2k.
+    uint8_t spread[16] = {};
+
+    constexpr SPackTable3() {
+        for (int index = 0; index < 256; index++) {
+            int at = 0;
+            for (int lane = 0; lane < 4; lane++) {
+                int extra = index >> (2 * lane) & 3;
+                for (int b = 0; b <= extra && b < 3; b++)
+                    shuffle[index][at++] = static_cast<uint8_t>(4 * lane + b);
+            }
+            size[index] = static_cast<uint8_t>(at);
+            while (at < 16)
+                shuffle[index][at++] = 0x80;
+        }
+        for (int mask = 0; mask < 16; mask++)
+            for (int lane = 0; lane < 4; lane++)
+                if (mask >> lane & 1)
+                    spread[mask] = static_cast<uint8_t>(spread[mask] | 1 << (2 * lane));
+    }
+};
+
 constexpr SPackTable kPackTable;
+constexpr SPackTable3 kPackTable3;
+
+inline __attribute__((target("ssse3"))) __m128i Select(__m128i mask, __m128i yes, __m128i no) {
+    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+
+inline __attribute__((target("ssse3"))) uint32_t Mask8(__m128i lanes) {
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(lanes, _mm_setzero_si128()))) &
+           0xFF;
+}
+
+// Packs four lanes of a block with three-byte characters: `tail` holds each
+// lane's last two bytes (or its only one), `lead` the first byte of a
+// three-byte lane, `three` marks those lanes (all as 32-bit lanes).
+inline __attribute__((target("ssse3"))) uint8_t*
+PackThree(__m128i tail, __m128i lead, __m128i three, uint32_t index, uint8_t* o) {
+    __m128i words = Select(three, _mm_or_si128(lead, _mm_slli_epi32(tail, 8)), tail);
+    __m128i packed = _mm_shuffle_epi8(
+        words, _mm_load_si128(reinterpret_cast<const __m128i*>(kPackTable3.shuffle[index])));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), packed);
+    return o + kPackTable3.size[index];
+}
 
 enum class EBytes { Utf8, Ansi };
 
@@ -73,50 +123,73 @@ __attribute__((target("ssse3"))) uint32_t Encode(const wchar_t* p, uint32_t n, S
     for (; i + 8 <= n; i += 8) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         __m128i isLf = _mm_cmpeq_epi16(v, lf);
-        __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(-0x80)), zero);
-        // Lanes written as they are (their low byte), and lanes the run
-        // cannot take.
-        __m128i plain, other, lanes, two;
+        __m128i high = _mm_and_si128(v, _mm_set1_epi16(-0x80));
+        __m128i ascii = _mm_cmpeq_epi16(high, zero);
+        // The lanes' bytes (the first in the low byte), the lanes that keep
+        // two, and the lanes this block cannot take.
+        __m128i lanes, two, other, trail = zero;
         if (B == EBytes::Utf8) {
-            plain = ascii;
             other = _mm_xor_si128(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(-0x800)), zero),
                                   ones);
             // 110xxxxx 10xxxxxx: the lead byte low, the trail byte high.
             __m128i lead = _mm_or_si128(_mm_srli_epi16(v, 6), _mm_set1_epi16(0xC0));
-            __m128i trail = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, _mm_set1_epi16(0x3F)), 8),
-                                         _mm_set1_epi16(static_cast<short>(0x8000)));
-            lanes = _mm_or_si128(_mm_and_si128(ascii, v),
-                                 _mm_andnot_si128(ascii, _mm_or_si128(lead, trail)));
+            trail = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, _mm_set1_epi16(0x3F)), 8),
+                                 _mm_set1_epi16(static_cast<short>(0x8000)));
+            lanes = Select(ascii, v, _mm_or_si128(lead, trail));
             two = _mm_andnot_si128(ascii, ones);
         } else {
             // 0xA0..0xFF: (v - 0xA0) below 0x60, unsigned, as a signed
             // compare after moving the range to the bottom.
             __m128i shifted = _mm_sub_epi16(v, _mm_set1_epi16(static_cast<short>(0x80A0)));
             __m128i latin = _mm_cmplt_epi16(shifted, _mm_set1_epi16(static_cast<short>(0x8060)));
-            plain = _mm_or_si128(ascii, latin);
-            other = _mm_xor_si128(plain, ones);
+            other = _mm_xor_si128(_mm_or_si128(ascii, latin), ones);
             lanes = v;
             two = zero;
         }
         // LF, ASCII itself, becomes the newline.
-        lanes = _mm_or_si128(_mm_andnot_si128(isLf, lanes), _mm_and_si128(isLf, newlineBytes));
-        two = _mm_or_si128(_mm_andnot_si128(isLf, two), _mm_and_si128(isLf, newlineTwo));
-        uint32_t twoMask =
-            static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(two, zero))) & 0xFF;
-        uint32_t otherMask =
-            static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(other, zero))) & 0xFF;
+        lanes = Select(isLf, newlineBytes, lanes);
+        two = Select(isLf, newlineTwo, two);
+        uint32_t twoMask = Mask8(two);
+        uint32_t otherMask = Mask8(other);
+        if (otherMask == 0) {
+            __m128i packed = _mm_shuffle_epi8(
+                lanes, _mm_load_si128(reinterpret_cast<const __m128i*>(table.shuffle[twoMask])));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), packed);
+            o += table.size[twoMask];
+            continue;
+        }
+        if (B == EBytes::Utf8) {
+            __m128i surrogate = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(-0x800)),
+                                                _mm_set1_epi16(static_cast<short>(0xD800)));
+            if (_mm_movemask_epi8(surrogate) == 0) {
+                // Three-byte characters (other lanes): 1110xxxx 10xxxxxx
+                // 10xxxxxx. Their last two bytes take the place of a
+                // two-byte lane's bytes; the lead byte goes before them.
+                __m128i middle =
+                    _mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, 6), _mm_set1_epi16(0x3F)),
+                                 _mm_set1_epi16(0x80));
+                __m128i tail = Select(other, _mm_or_si128(trail, middle), lanes);
+                __m128i lead3 = _mm_or_si128(_mm_srli_epi16(v, 12), _mm_set1_epi16(0xE0));
+                uint32_t threeMask = otherMask;
+                const uint8_t* spread = kPackTable3.spread;
+                o = PackThree(_mm_unpacklo_epi16(tail, zero), _mm_unpacklo_epi16(lead3, zero),
+                              _mm_unpacklo_epi16(other, other),
+                              spread[twoMask & 0xF] + spread[threeMask & 0xF], o);
+                o = PackThree(_mm_unpackhi_epi16(tail, zero), _mm_unpackhi_epi16(lead3, zero),
+                              _mm_unpackhi_epi16(other, other),
+                              spread[twoMask >> 4] + spread[threeMask >> 4], o);
+                continue;
+            }
+        }
+        // The lanes before the first unit this block cannot take are
+        // written (the packed bytes keep their order); the rest is left.
         __m128i packed = _mm_shuffle_epi8(
             lanes, _mm_load_si128(reinterpret_cast<const __m128i*>(table.shuffle[twoMask])));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(o), packed);
-        if (otherMask != 0) {
-            // The lanes before the first other unit are written (the packed
-            // bytes keep their order); the rest is left.
-            uint32_t k = static_cast<uint32_t>(__builtin_ctz(otherMask));
-            o += k + static_cast<uint32_t>(__builtin_popcount(twoMask & ((1u << k) - 1)));
-            i += k;
-            break;
-        }
-        o += table.size[twoMask];
+        uint32_t k = static_cast<uint32_t>(__builtin_ctz(otherMask));
+        o += table.size[twoMask & ((1u << k) - 1)] - 8 + k;
+        i += k;
+        break;
     }
     *written = static_cast<uint32_t>(o - start);
     return i;

@@ -1,12 +1,14 @@
 // ShortCharEncoder: the byte encodings' common case, eight UTF-16 units at a
-// time. A unit that gives one or two bytes (UTF-8 below U+0800; code page
-// 1252 where the byte is the code point itself, below 0x80 and from 0xA0 to
+// time. A unit that gives one or two bytes (UTF-8 below U+0800; code page 1252
+// where the byte is the code point itself, below 0x80 and from 0xA0 to
 // 0xFF; LF as the chosen newline) is widened to its two-byte form in a
 // 16-bit lane, and one byte shuffle (SSSE3 pshufb, from a table indexed by
-// which lanes keep both bytes) packs the eight lanes into the output.
+// which lanes keep both bytes) packs the eight lanes into the output. A
+// UTF-8 block that also holds three-byte characters (but no surrogate) is
+// packed as two halves of four 32-bit lanes of one to three bytes each.
 //
-// Everything else (surrogates, three-byte characters, 1252's own letters
-// from 0x80 to 0x9F) stops the run before that unit and is left to the
+// Everything else (surrogates, 1252's own letters from 0x80 to 0x9F and
+// what 1252 lacks) stops the run before that unit and is left to the
 // caller's unit-at-a-time path, which produces the same bytes.
 #pragma once
 
@@ -28,10 +30,9 @@ struct SNewline {
 };
 
 // Encode the run at p (at most n units, in blocks of eight) to o, stopping
-// before the first unit the encoding does not write in one or two bytes as
-// above. Each block's store is 16 bytes whole, so o needs 16 bytes of room
-// past the bytes written. Returns the units taken; *written gets the bytes.
-// Only call when Available().
+// before the first unit the run cannot take as above. The stores are 16
+// bytes whole: o needs room for three bytes per unit taken plus 16. Returns the units taken;
+// *written gets the bytes. Only call when Available().
 uint32_t EncodeUtf8(const wchar_t* p, uint32_t n, SNewline newline, uint8_t* o, uint32_t* written);
 uint32_t EncodeAnsi(const wchar_t* p, uint32_t n, SNewline newline, uint8_t* o, uint32_t* written);
 
