@@ -391,12 +391,7 @@ template <int E> void CTextFormatFilter::EncodeBlock(const wchar_t* units, uint3
                     o[3 - h] = static_cast<uint8_t>(low);
                     o += 4;
                 } else if (E == ceUtf8) {
-                    uint32_t c = 0x10000 + ((u & 0x3FF) << 10 | (low & 0x3FF));
-                    o[0] = static_cast<uint8_t>(0xF0 | c >> 18);
-                    o[1] = static_cast<uint8_t>(0x80 | (c >> 12 & 0x3F));
-                    o[2] = static_cast<uint8_t>(0x80 | (c >> 6 & 0x3F));
-                    o[3] = static_cast<uint8_t>(0x80 | (c & 0x3F));
-                    o += 4;
+                    o = ShortCharEncoder::PutUtf8Pair(u, low, o);
                 } else {
                     *o++ = '?';
                 }
@@ -410,10 +405,7 @@ template <int E> void CTextFormatFilter::EncodeBlock(const wchar_t* units, uint3
                     o[1] = static_cast<uint8_t>(0x80 | (u & 0x3F));
                     o += 2;
                 } else {
-                    o[0] = static_cast<uint8_t>(0xE0 | u >> 12);
-                    o[1] = static_cast<uint8_t>(0x80 | (u >> 6 & 0x3F));
-                    o[2] = static_cast<uint8_t>(0x80 | (u & 0x3F));
-                    o += 3;
+                    o = ShortCharEncoder::PutUtf8Three(u, o);
                 }
             } else if (E == ceUtf16LE) {
                 o[0] = static_cast<uint8_t>(u);

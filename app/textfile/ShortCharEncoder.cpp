@@ -1,5 +1,7 @@
 #include "app/textfile/ShortCharEncoder.h"
 
+#include "app/textfile/Cp1252.h"
+
 #if defined(__i386__) || defined(__x86_64__)
 #include <tmmintrin.h>
 #define QB_HAVE_SSSE3_PATH 1
@@ -120,7 +122,7 @@ __attribute__((target("ssse3"))) uint32_t Encode(const wchar_t* p, uint32_t n, S
     const __m128i ones = _mm_set1_epi16(-1);
     uint8_t* const start = o;
     uint32_t i = 0;
-    for (; i + 8 <= n; i += 8) {
+    while (i + 8 <= n) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         __m128i isLf = _mm_cmpeq_epi16(v, lf);
         __m128i high = _mm_and_si128(v, _mm_set1_epi16(-0x80));
@@ -156,6 +158,7 @@ __attribute__((target("ssse3"))) uint32_t Encode(const wchar_t* p, uint32_t n, S
                 lanes, _mm_load_si128(reinterpret_cast<const __m128i*>(table.shuffle[twoMask])));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(o), packed);
             o += table.size[twoMask];
+            i += 8;
             continue;
         }
         if (B == EBytes::Utf8) {
@@ -178,18 +181,36 @@ __attribute__((target("ssse3"))) uint32_t Encode(const wchar_t* p, uint32_t n, S
                 o = PackThree(_mm_unpackhi_epi16(tail, zero), _mm_unpackhi_epi16(lead3, zero),
                               _mm_unpackhi_epi16(other, other),
                               spread[twoMask >> 4] + spread[threeMask >> 4], o);
+                i += 8;
                 continue;
             }
         }
         // The lanes before the first unit this block cannot take are
-        // written (the packed bytes keep their order); the rest is left.
+        // written (the packed bytes keep their order), then that unit on
+        // its own; the next block starts after it.
         __m128i packed = _mm_shuffle_epi8(
             lanes, _mm_load_si128(reinterpret_cast<const __m128i*>(table.shuffle[twoMask])));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(o), packed);
         uint32_t k = static_cast<uint32_t>(__builtin_ctz(otherMask));
         o += table.size[twoMask & ((1u << k) - 1)] - 8 + k;
         i += k;
-        break;
+        uint32_t u = p[i];
+        if (u - 0xD800u < 0x800u) {
+            uint32_t low = i + 1 < n ? static_cast<uint32_t>(p[i + 1]) : 0;
+            if (u >= 0xDC00 || low - 0xDC00u >= 0x400u)
+                break; // lone, or the pair is cut: the caller's
+            if (B == EBytes::Utf8)
+                o = PutUtf8Pair(u, low, o);
+            else
+                *o++ = '?';
+            i += 2;
+        } else {
+            if (B == EBytes::Utf8)
+                o = PutUtf8Three(u, o);
+            else
+                *o++ = Cp1252::FromCodePoint(u);
+            i++;
+        }
     }
     *written = static_cast<uint32_t>(o - start);
     return i;

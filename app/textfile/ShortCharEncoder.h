@@ -7,14 +7,34 @@
 // UTF-8 block that also holds three-byte characters (but no surrogate) is
 // packed as two halves of four 32-bit lanes of one to three bytes each.
 //
-// Everything else (surrogates, 1252's own letters from 0x80 to 0x9F and
-// what 1252 lacks) stops the run before that unit and is left to the
-// caller's unit-at-a-time path, which produces the same bytes.
+// A unit a block cannot take this way (a surrogate pair; in 1252 its own
+// letters from 0x80 to 0x9F and what it lacks) is written on its own, and
+// the next block starts after it. A lone surrogate, or a pair cut by the end
+// of the run, stops the run before it: the caller's unit-at-a-time path
+// decides (a failure, or a pair completed by the next source block).
 #pragma once
 
 #include <cstdint>
 
 namespace ShortCharEncoder {
+
+// The UTF-8 bytes of a BMP character from U+0800 on, and of a surrogate
+// pair, written at o; return the end. Shared with the unit-at-a-time path.
+inline uint8_t* PutUtf8Three(uint32_t u, uint8_t* o) {
+    o[0] = static_cast<uint8_t>(0xE0 | u >> 12);
+    o[1] = static_cast<uint8_t>(0x80 | (u >> 6 & 0x3F));
+    o[2] = static_cast<uint8_t>(0x80 | (u & 0x3F));
+    return o + 3;
+}
+
+inline uint8_t* PutUtf8Pair(uint32_t high, uint32_t low, uint8_t* o) {
+    uint32_t c = 0x10000 + ((high & 0x3FF) << 10 | (low & 0x3FF));
+    o[0] = static_cast<uint8_t>(0xF0 | c >> 18);
+    o[1] = static_cast<uint8_t>(0x80 | (c >> 12 & 0x3F));
+    o[2] = static_cast<uint8_t>(0x80 | (c >> 6 & 0x3F));
+    o[3] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+    return o + 4;
+}
 
 // Whether the processor has SSSE3 (checked once) and the path is on.
 bool Available();
@@ -30,7 +50,8 @@ struct SNewline {
 };
 
 // Encode the run at p (at most n units, in blocks of eight) to o, stopping
-// before the first unit the run cannot take as above. The stores are 16
+// before a lone or cut surrogate as above, or fewer than eight units from
+// the end. The stores are 16
 // bytes whole: o needs room for three bytes per unit taken plus 16. Returns the units taken;
 // *written gets the bytes. Only call when Available().
 uint32_t EncodeUtf8(const wchar_t* p, uint32_t n, SNewline newline, uint8_t* o, uint32_t* written);
