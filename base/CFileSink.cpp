@@ -67,6 +67,36 @@ bool CFileSink::WriteData(const void* data, uint32_t bytes) {
     return false;
 }
 
+uint8_t* CFileSink::GetSpace(uint32_t minimum, uint32_t* room) {
+    if (closed)
+        throw tlib::TException(L"CFileSink::GetSpace() - File is closed");
+    if (behind) {
+        uint8_t* space = behind->GetSpace(minimum, room);
+        if (!space)
+            throw tlib::TException(L"CFileSink::GetSpace() - WriteFile() failed");
+        return space;
+    }
+    if (minimum > kBufferSize)
+        minimum = kBufferSize;
+    if (kBufferSize - used < minimum && !Flush())
+        throw tlib::TException(L"CFileSink::GetSpace() - WriteFile() failed");
+    if (!buffer)
+        buffer = new uint8_t[kBufferSize];
+    *room = kBufferSize - used;
+    return buffer + used;
+}
+
+void CFileSink::Produced(uint32_t bytes) {
+    if (closed)
+        throw tlib::TException(L"CFileSink::Produced() - File is closed");
+    if (behind) {
+        if (!behind->Produced(bytes))
+            throw tlib::TException(L"CFileSink::Produced() - WriteFile() failed");
+        return;
+    }
+    used += bytes < kBufferSize - used ? bytes : kBufferSize - used;
+}
+
 void CFileSink::WriteBehind() {
     if (closed)
         throw tlib::TException(L"CFileSink::WriteBehind() - File is closed");

@@ -16,10 +16,15 @@
 // CWriteBehind), for large files that the writer produces as it goes; a
 // failed write then shows at a later WriteData, FlushToDisk or Close.
 //
+// The sink lends its buffer (Flow::IBlockSink): the 64 KiB buffer, or the
+// writer thread's blocks once it writes behind, so that a writer that
+// produces many bytes can put them there without a copy.
+//
 // Every system call goes through an IFileApi (null: the current one), so
 // that tests can make any of them fail.
 #pragma once
 
+#include "base/IBlockSink.h"
 #include "base/IFileApi.h"
 #include "base/IFileSink.h"
 #include "base/WinApi.h"
@@ -31,7 +36,7 @@ namespace Codex {
 
 class CWriteBehind;
 
-class CFileSink : public IFileSink {
+class CFileSink : public IFileSink, public Flow::IBlockSink {
 public:
     static const uint32_t kBufferSize = 64 * 1024;
 
@@ -42,6 +47,8 @@ public:
 
     // Never reports full.
     bool WriteData(const void* data, uint32_t bytes) override;
+    uint8_t* GetSpace(uint32_t minimum, uint32_t* room) override;
+    void Produced(uint32_t bytes) override;
     void Close() override;
     // Writes the buffer out, then FlushFileBuffers; throws on failure.
     void FlushToDisk();

@@ -93,6 +93,13 @@ bool CWriteBehind::Submit() {
     return true;
 }
 
+bool CWriteBehind::Healthy() {
+    std::lock_guard<std::mutex> held(lock);
+    if (failed)
+        SetLastError(error);
+    return !failed;
+}
+
 bool CWriteBehind::Write(const void* data, uint32_t bytes) {
     const uint8_t* p = static_cast<const uint8_t*>(data);
     if (bytes >= kBlockSize) {
@@ -114,10 +121,27 @@ bool CWriteBehind::Write(const void* data, uint32_t bytes) {
         if (used == kBlockSize && !Submit())
             break;
     }
-    std::lock_guard<std::mutex> held(lock);
-    if (failed)
-        SetLastError(error);
-    return !failed;
+    return Healthy();
+}
+
+uint8_t* CWriteBehind::GetSpace(uint32_t minimum, uint32_t* room) {
+    if (minimum > kBlockSize)
+        minimum = kBlockSize;
+    if (kBlockSize - used < minimum)
+        Submit();
+    if (!blocks[filling])
+        blocks[filling].reset(new uint8_t[kBlockSize]);
+    if (!Healthy())
+        return nullptr;
+    *room = kBlockSize - used;
+    return blocks[filling].get() + used;
+}
+
+bool CWriteBehind::Produced(uint32_t bytes) {
+    used += bytes < kBlockSize - used ? bytes : kBlockSize - used;
+    if (used == kBlockSize)
+        Submit();
+    return Healthy();
 }
 
 bool CWriteBehind::Drain() {
@@ -131,10 +155,7 @@ bool CWriteBehind::Drain() {
         WriteBlock(blocks[filling].get(), n);
     }
     used = 0;
-    std::lock_guard<std::mutex> held(lock);
-    if (failed)
-        SetLastError(error);
-    return !failed;
+    return Healthy();
 }
 
 } // namespace Codex

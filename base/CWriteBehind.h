@@ -2,6 +2,9 @@
 // own, so that the writer can prepare the next block while the system takes
 // the last one (a save encodes text while the file system copies).
 //
+// The caller either hands bytes to Write, which copies them, or writes into
+// the block itself (GetSpace, then Produced), which saves the copy.
+//
 // Threads and ownership: the caller fills one block while the writer thread
 // writes the other; the two meet only under `lock`, when a full block is
 // handed over and when the caller waits for the writer to be idle. At most
@@ -40,6 +43,14 @@ public:
     // block of kBlockSize or more is written at once, on this thread, after
     // what came before it. False once any write failed.
     bool Write(const void* data, uint32_t bytes);
+    // Room for at least `minimum` bytes (at most kBlockSize) in the block
+    // being filled, for the caller to write into; a block with less room
+    // left goes to the writer thread first. *room gets the room there is.
+    // Null once any write failed.
+    uint8_t* GetSpace(uint32_t minimum, uint32_t* room);
+    // The first `bytes` of the room last given are output now; a full block
+    // goes to the writer thread. False once any write failed.
+    bool Produced(uint32_t bytes);
     // Waits for the write in flight, then writes what is left on this
     // thread. False when any write failed.
     bool Drain();
@@ -66,6 +77,8 @@ private:
     // Hands the full block to the writer thread.
     bool Submit();
     void WaitIdle(std::unique_lock<std::mutex>& held);
+    // False when a write failed, with the system's error code set again.
+    bool Healthy();
     void Run();
 };
 

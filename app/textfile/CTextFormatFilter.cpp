@@ -1,6 +1,7 @@
 #include "app/textfile/CTextFormatFilter.h"
 
 #include "app/textfile/Cp1252.h"
+#include "app/textfile/ShortCharEncoder.h"
 #include "editor-control/text/TextScan.h"
 #include "framework/Exception.h"
 
@@ -67,16 +68,16 @@ __attribute__((target("sse2"))) uint32_t EncodePlainRun(const wchar_t* p, uint32
 
 CTextFormatFilter::CTextFormatFilter(uint8_t encoding, uint8_t newline, bool finalNewline)
     : Encoding(encoding), Newline(newline), FinalNewline(finalNewline), NewlinePending(false),
-      First(true), pendingHigh(0), out(nullptr), used(0), sink(nullptr) {
+      First(true), pendingHigh(0), own(nullptr), out(nullptr), capacity(0), used(0), sink(nullptr),
+      lender(nullptr) {
     if (encoding < ceAnsi || encoding > ceUtf8)
         throw fw::Exception("CTextFormatFilter - Invalid character encoding");
     if (newline < nlUnix || newline > nlMac)
         throw fw::Exception("CTextFormatFilter - Invalid newline format");
-    out = new uint8_t[kOutSize];
 }
 
 CTextFormatFilter::~CTextFormatFilter() {
-    delete[] out;
+    delete[] own;
 }
 
 bool CTextFormatFilter::End(bool) {
@@ -87,26 +88,37 @@ void CTextFormatFilter::InvalidCharacter() {
     throw fw::Exception("CTextFormatFilter::WriteChar() - Invalid character");
 }
 
-void CTextFormatFilter::FlushOut() {
-    if (used) {
-        uint32_t n = used;
-        used = 0;
-        sink->WriteData(out, n);
+void CTextFormatFilter::HandOn() {
+    uint32_t n = used;
+    used = 0;
+    if (lender) {
+        if (out) {
+            out = nullptr;
+            capacity = 0;
+            lender->Produced(n);
+        }
+    } else if (n) {
+        sink->WriteData(own, n);
     }
 }
 
-void CTextFormatFilter::Put(const void* bytes, uint32_t n) {
-    if (kOutSize - used < n)
-        FlushOut();
-    std::memcpy(out + used, bytes, n);
-    used += n;
+void CTextFormatFilter::MakeRoom(uint32_t minimum) {
+    HandOn();
+    if (lender) {
+        out = lender->GetSpace(minimum, &capacity);
+        return;
+    }
+    if (!own)
+        own = new uint8_t[kOutSize];
+    out = own;
+    capacity = kOutSize;
 }
 
 void CTextFormatFilter::WriteChar(uint32_t c) {
     if ((c >= 0xD800 && c <= 0xDFFF) || c >= 0x110000)
         InvalidCharacter();
-    if (kOutSize - used < 4)
-        FlushOut();
+    if (capacity - used < 4)
+        MakeRoom(4);
     uint8_t* p = out + used;
     switch (Encoding) {
     case ceAnsi:
@@ -212,6 +224,10 @@ void CTextFormatFilter::ProcessFast(Flow::ISource* source) {
 
 bool CTextFormatFilter::Process(Flow::ISource* source, Flow::ISink* sink) {
     this->sink = sink;
+    lender = dynamic_cast<Flow::IBlockSink*>(sink);
+    out = nullptr;
+    capacity = 0;
+    used = 0;
     if (First) {
         First = false;
         static const uint8_t marks[5][3] = {
@@ -244,7 +260,7 @@ bool CTextFormatFilter::Process(Flow::ISource* source, Flow::ISink* sink) {
             break;
         }
     }
-    FlushOut();
+    HandOn();
     return false;
 }
 
@@ -296,23 +312,46 @@ template <int E> void CTextFormatFilter::EncodeBlock(const wchar_t* units, uint3
     const uint32_t slack = 16;
     // Locals, not members: the byte stores below may alias anything, and the
     // compiler would reload every member after each of them.
-    uint8_t* const base = out;
-    uint8_t* const end = base + kOutSize;
+    uint8_t* base = out;
+    uint8_t* end = base + capacity;
     uint8_t* o = base + used;
+    const bool bytes = E == ceUtf8 || E == ceAnsi;
+    // The byte encodings take runs of one- and two-byte characters and
+    // newlines eight units at a time where the processor has SSSE3.
+    const bool shortRuns = bytes && ShortCharEncoder::Available();
+    const ShortCharEncoder::SNewline shortNewline = {
+        static_cast<uint16_t>(newlineSize == 2 ? newline[0] | newline[1] << 8 : newline[0]),
+        newlineSize == 2};
 #ifdef QB_HAVE_SSE2_PATH
-    const bool sse2 = Inkwell::TextScan::HasSse2();
-    const uint32_t width = E == ceUtf8 || E == ceAnsi ? 1 : 2;
+    const bool sse2 = !shortRuns && Inkwell::TextScan::HasSse2();
+    const uint32_t width = bytes ? 1 : 2;
 #endif
     while (i < n) {
         // A chunk of units that surely fits in the local block.
         if (static_cast<uint32_t>(end - o) < slack + 64 * most) {
             used = static_cast<uint32_t>(o - base);
-            FlushOut();
-            o = base;
+            MakeRoom(slack + 64 * most);
+            base = o = out;
+            end = base + capacity;
         }
         uint32_t room = (static_cast<uint32_t>(end - o) - slack) / most;
         uint32_t stop = n - i < room ? n : i + room;
+        // The last unit of the source's block always goes the slow way: a
+        // final LF may have to wait for more text.
+        const uint32_t shortStop = stop == n ? n - 1 : stop;
         while (i < stop) {
+            if (shortRuns && i + 8 <= shortStop) {
+                uint32_t written = 0;
+                uint32_t run = E == ceUtf8
+                                   ? ShortCharEncoder::EncodeUtf8(units + i, shortStop - i,
+                                                                  shortNewline, o, &written)
+                                   : ShortCharEncoder::EncodeAnsi(units + i, shortStop - i,
+                                                                  shortNewline, o, &written);
+                i += run;
+                o += written;
+                if (i >= stop)
+                    break;
+            }
 #ifdef QB_HAVE_SSE2_PATH
             if (sse2 && i + 8 <= stop) {
                 uint32_t run = EncodePlainRun<E>(units + i, stop - i, o);
@@ -352,12 +391,7 @@ template <int E> void CTextFormatFilter::EncodeBlock(const wchar_t* units, uint3
                     o[3 - h] = static_cast<uint8_t>(low);
                     o += 4;
                 } else if (E == ceUtf8) {
-                    uint32_t c = 0x10000 + ((u & 0x3FF) << 10 | (low & 0x3FF));
-                    o[0] = static_cast<uint8_t>(0xF0 | c >> 18);
-                    o[1] = static_cast<uint8_t>(0x80 | (c >> 12 & 0x3F));
-                    o[2] = static_cast<uint8_t>(0x80 | (c >> 6 & 0x3F));
-                    o[3] = static_cast<uint8_t>(0x80 | (c & 0x3F));
-                    o += 4;
+                    o = ShortCharEncoder::PutUtf8Pair(u, low, o);
                 } else {
                     *o++ = '?';
                 }
@@ -371,10 +405,7 @@ template <int E> void CTextFormatFilter::EncodeBlock(const wchar_t* units, uint3
                     o[1] = static_cast<uint8_t>(0x80 | (u & 0x3F));
                     o += 2;
                 } else {
-                    o[0] = static_cast<uint8_t>(0xE0 | u >> 12);
-                    o[1] = static_cast<uint8_t>(0x80 | (u >> 6 & 0x3F));
-                    o[2] = static_cast<uint8_t>(0x80 | (u & 0x3F));
-                    o += 3;
+                    o = ShortCharEncoder::PutUtf8Three(u, o);
                 }
             } else if (E == ceUtf16LE) {
                 o[0] = static_cast<uint8_t>(u);

@@ -14,12 +14,15 @@
 // 1252 lacks). It fails on every path, the UTF-16 LE + LF fast path, which
 // copies whole blocks, included.
 //
-// Output goes through a local buffer to the sink in whole blocks: no call
-// per character.
+// Output goes to the sink in whole blocks, no call per character: encoded
+// straight into the sink's own buffer where the sink lends it
+// (Flow::IBlockSink, as the file sink does), otherwise into a local buffer
+// that is handed on with WriteData.
 #pragma once
 
 #include "app/textfile/ISaveHandler.h"
 #include "app/textfile/TextFormat.h"
+#include "base/IBlockSink.h"
 
 #include <cstdint>
 
@@ -49,9 +52,12 @@ private:
     bool NewlinePending;
     bool First;
     wchar_t pendingHigh; // a high surrogate waiting for its partner, or 0
-    uint8_t* out;
-    uint32_t used;
+    uint8_t* own;        // the local buffer, made when first needed
+    uint8_t* out;        // where the bytes go: own, lent room, or null
+    uint32_t capacity;   // of out
+    uint32_t used;       // bytes in out not yet handed on
     Flow::ISink* sink;
+    Flow::IBlockSink* lender; // the sink's lending face, or null
 
     void ProcessFast(Flow::ISource* source);
     // Encodes a block; plain characters inline, the rest through Unit.
@@ -61,7 +67,9 @@ private:
     void Emit(uint32_t c);
     void WriteChar(uint32_t c);
     void WriteNewline();
-    void Put(const void* bytes, uint32_t n);
-    void FlushOut();
+    // Hands the bytes in out on; lent room is gone afterwards.
+    void HandOn();
+    // Hands the bytes on and gets room for at least `minimum` more.
+    void MakeRoom(uint32_t minimum);
     [[noreturn]] static void InvalidCharacter();
 };

@@ -5,8 +5,10 @@
 #include "base/CFileSystem.h"
 #include "base/WinApi.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -402,8 +404,9 @@ TEST_F(FileSinkTest, AFailedCloseIsReportedAndTheHandleIsStillClosed) {
 }
 
 // Writes on the writer thread: random pieces, tiny to several blocks, some
-// written before the switch, give the file exactly the bytes written, in
-// order.
+// written before the switch, some copied in by WriteData and some put into
+// room the sink lends (used in part or whole), give the file exactly the
+// bytes written, in order.
 TEST_F(FileSinkTest, WriteBehindKeepsEveryByteInOrder) {
     const uint32_t seed = std::random_device()();
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -419,6 +422,21 @@ TEST_F(FileSinkTest, WriteBehindKeepsEveryByteInOrder) {
             if (!switched && (random() % 4 == 0 || expected.size() > total / 2)) {
                 sink.WriteBehind();
                 switched = true;
+            }
+            if (random() % 3 == 0) {
+                // Lent room: at least what was asked, filled in part or
+                // whole.
+                static const uint32_t asks[] = {1, 272, 4096, 70000};
+                uint32_t ask = asks[random() % 4], room = 0;
+                uint8_t* space = sink.GetSpace(ask, &room);
+                uint32_t most = CFileSink::kBufferSize;
+                ASSERT_GE(room, std::min(ask, most));
+                uint32_t n = random() % 2 ? room : static_cast<uint32_t>(random() % (room + 1));
+                for (uint32_t i = 0; i < n; i++)
+                    space[i] = static_cast<uint8_t>(random() >> (i % 8));
+                sink.Produced(n);
+                expected.append(reinterpret_cast<const char*>(space), n);
+                continue;
             }
             static const uint32_t limits[] = {16, 70000, 1u << 20, 3u << 20};
             uint32_t n = random() % limits[random() % 4] + 1;
@@ -442,10 +460,12 @@ TEST_F(FileSinkTest, WriteBehindReportsAFailedOrShortWrite) {
     const struct {
         bool shortWrite;
         uint32_t skip;
-    } rows[] = {{false, 0}, {false, 1}, {false, 3}, {true, 0}, {true, 2}};
+        bool lent; // the bytes put into lent room instead of copied in
+    } rows[] = {{false, 0, false}, {false, 1, false}, {false, 3, false}, {true, 0, false},
+                {true, 2, false},  {false, 0, true},  {false, 2, true},  {true, 1, true}};
     for (const auto& r : rows) {
         SCOPED_TRACE(std::string(r.shortWrite ? "short" : "failed") + " write after " +
-                     std::to_string(r.skip));
+                     std::to_string(r.skip) + (r.lent ? ", lent room" : ""));
         std::wstring path = PathOf(L"behind-fault.bin");
         Codex::CFaultyFileApi api;
         HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -461,7 +481,15 @@ TEST_F(FileSinkTest, WriteBehindReportsAFailedOrShortWrite) {
         bool thrown = false;
         for (int i = 0; i < 30 && !thrown; i++) {
             try {
-                sink.WriteData(block.data(), static_cast<uint32_t>(block.size()));
+                if (r.lent) {
+                    uint32_t room = 0;
+                    uint8_t* space = sink.GetSpace(static_cast<uint32_t>(block.size()), &room);
+                    ASSERT_GE(room, block.size());
+                    std::memset(space, 'w', block.size());
+                    sink.Produced(static_cast<uint32_t>(block.size()));
+                } else {
+                    sink.WriteData(block.data(), static_cast<uint32_t>(block.size()));
+                }
             } catch (const tlib::TException&) {
                 thrown = true;
             }

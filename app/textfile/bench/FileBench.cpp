@@ -1,17 +1,21 @@
 // filebench: how fast documents load and save, against what the machine does
 // with the same bytes in the same run, and how large an ASCII file opens.
 //
-//   filebench [--quick] [--save] [--runs N]
+//   filebench [--quick] [--save] [--breakdown] [--runs N]
 //
 // Each figure is printed as its median (minimum..maximum) over several runs,
 // with its baseline measured the same way, the ratio of the medians, and, for
 // full sizes, whether the target is met. A figure and its baseline take
 // turns run by run, so that a busy moment on the machine falls on both.
-// --save measures the saves alone; --runs sets the number of runs.
+// --save measures the saves alone; --breakdown (with --save) adds, under
+// each save, the median time of each of its stages; --runs sets the number
+// of runs.
 #include "app/textfile/CTextFormatFilter.h"
 #include "app/textfile/DocumentSave.h"
 #include "app/textfile/LoadExceptions.h"
 #include "app/textfile/TextLoader.h"
+#include "app/textfile/bench/BenchTimes.h"
+#include "app/textfile/bench/SaveBreakdown.h"
 #include "base/TException.h"
 #include "base/WinApi.h"
 #include "editor-control/text/CText.h"
@@ -29,34 +33,16 @@
 #include <string>
 #include <vector>
 
+using filebench::Now;
+using filebench::STimes;
+
 namespace {
 
 bool quick = false;
+bool breakdown = false;
 bool saveOnly = false;
 int runCount = 0; // 0: the default for the mode
 std::wstring folder;
-
-double Now() {
-    LARGE_INTEGER f, c;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&c);
-    return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-// The times of one figure over its runs.
-struct STimes {
-    std::vector<double> runs;
-
-    void Add(double seconds) { runs.push_back(seconds); }
-    double Sorted(size_t i) const {
-        std::vector<double> t = runs;
-        std::sort(t.begin(), t.end());
-        return t[i];
-    }
-    double Min() const { return Sorted(0); }
-    double Median() const { return Sorted(runs.size() / 2); }
-    double Max() const { return Sorted(runs.size() - 1); }
-};
 
 double TimeOf(const std::function<void()>& body) {
     double t0 = Now();
@@ -345,6 +331,8 @@ void LoadAndSave(size_t units, int runs) {
         std::printf("    %-26s %6.0f ms (%4.0f..%4.0f) %6.1f MB/s\n", "the encoding alone",
                     encode.Median() * 1000, encode.Min() * 1000, encode.Max() * 1000,
                     bytes.size() / 1e6 / encode.Median());
+        if (breakdown)
+            filebench::PrintSaveBreakdown(*text, s.encoding, s.newline, path, runs);
         DeleteFileW(rawPath.c_str());
         DeleteFileW(path.c_str());
     }
@@ -462,6 +450,8 @@ int main(int argc, char** argv) {
             quick = true;
         else if (std::strcmp(argv[i], "--save") == 0)
             saveOnly = true;
+        else if (std::strcmp(argv[i], "--breakdown") == 0)
+            saveOnly = breakdown = true;
         else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
             runCount = std::max(1, std::atoi(argv[++i]));
     }

@@ -2,6 +2,7 @@
 // characters an encoding cannot hold.
 #include "app/textfile/CTextFormatFilter.h"
 #include "app/textfile/Cp1252.h"
+#include "app/textfile/ShortCharEncoder.h"
 #include "app/textfile/tests/TextFileTestSupport.h"
 #include "framework/Exception.h"
 
@@ -210,7 +211,8 @@ bool ModelSave(const std::wstring& text, uint8_t encoding, uint8_t newline, bool
 // texts of long plain runs (the block-wise path), characters of every UTF-8
 // length, 1252's own letters and letters it lacks, runs of newlines, now and
 // then a lone surrogate, cut into random blocks. Some texts are longer than
-// the filter's output block.
+// the filter's output block. Each into a local buffer and into room of
+// random sizes that the sink lends.
 TEST(CTextFormatFilter, MatchesThePlainEncodingOfTheModel) {
     const uint32_t seed = std::random_device()();
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -251,10 +253,103 @@ TEST(CTextFormatFilter, MatchesThePlainEncodingOfTheModel) {
                         ASSERT_THROW(Save(text, encoding, newline, final, blocks), fw::Exception);
                         continue;
                     }
-                    std::string got = Save(text, encoding, newline, final, blocks);
-                    ASSERT_EQ(got.size(), expected.size());
+                    // Into a local buffer, and into room the sink lends.
+                    for (bool lent : {false, true}) {
+                        std::string got = lent ? SaveLent(text, encoding, newline, final, blocks,
+                                                          static_cast<uint32_t>(random()))
+                                               : Save(text, encoding, newline, final, blocks);
+                        ASSERT_EQ(got.size(), expected.size()) << "lent " << lent;
+                        ASSERT_TRUE(got == expected)
+                            << "lent " << lent << ", first difference at byte "
+                            << std::mismatch(got.begin(), got.end(), expected.begin()).first -
+                                   got.begin();
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The byte encodings take runs of one- and two-byte characters and newlines
+// eight units at a time, and hand everything else back to the unit-at-a-time
+// path in the middle of a block. Texts built from pieces that put each kind
+// of unit at every position of an 8- and 16-unit block and of the source's
+// blocks, with the vector path on and off, into a local buffer and into
+// lent room, against the model.
+TEST(CTextFormatFilter, ShortCharacterRunsMatchTheModel) {
+    const uint32_t seed = std::random_device()();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    // Each piece: a run of one kind of unit, from `low` up to `high`.
+    const struct {
+        uint16_t low, high;
+    } kinds[] = {
+        {'a', 'z'},       // ASCII
+        {'\n', '\n'},     // newlines, in runs: CR LF CR LF
+        {0x7F, 0x80},     // the edge of ASCII
+        {0x80, 0x9F},     // 1252's own letters (two bytes in UTF-8)
+        {0xA0, 0xFF},     // Latin-1: one byte in 1252, two in UTF-8
+        {0x100, 0x7FF},   // two bytes in UTF-8, "?" in 1252
+        {0x7FF, 0x800},   // the edge of two bytes
+        {0x800, 0xD7FF},  // three bytes
+        {0xE000, 0xFFFF}, // three bytes above the surrogates
+        {0xD800, 0xDBFF}, // a surrogate pair (its low half added)
+    };
+    const int kindCount = sizeof kinds / sizeof kinds[0];
+    for (int round = 0; round < 300; round++) {
+        std::wstring text;
+        size_t size = round % 50 == 0 ? 270000 + random() % 20000 : random() % 600;
+        // Most rounds mix two or three kinds only, so that long runs of one
+        // kind meet another at every offset.
+        int mix[3] = {static_cast<int>(random() % kindCount),
+                      static_cast<int>(random() % kindCount),
+                      static_cast<int>(random() % kindCount)};
+        while (text.size() < size) {
+            const auto& k = kinds[round % 3 == 0 ? random() % kindCount : mix[random() % 3]];
+            size_t run = 1 + random() % (random() % 4 == 0 ? 40 : 9);
+            for (size_t r = 0; r < run; r++) {
+                wchar_t u = static_cast<wchar_t>(k.low + random() % (k.high - k.low + 1));
+                text += u;
+                if (u >= 0xD800 && u <= 0xDBFF)
+                    text += static_cast<wchar_t>(0xDC00 + random() % 0x400);
+            }
+        }
+        if (round % 7 == 6)
+            text.insert(random() % (text.size() + 1), 1,
+                        static_cast<wchar_t>(0xD800 + random() % 0x800));
+        text += L'\n';
+        std::vector<uint32_t> blocks;
+        if (round % 2)
+            for (int k = 0; k < 4; k++)
+                blocks.push_back(
+                    static_cast<uint32_t>(std::vector<int>{7, 8, 9, 15, 16, 17, 33}[random() % 7] +
+                                          (random() % 3 == 0 ? random() % 3000 : 0)));
+        for (uint8_t encoding : {ceAnsi, ceUtf8}) {
+            for (uint8_t newline = nlUnix; newline <= nlMac; newline++) {
+                bool final = random() % 2;
+                SCOPED_TRACE("round " + std::to_string(round) + " enc " + std::to_string(encoding) +
+                             " nl " + std::to_string(newline) + " final " + std::to_string(final));
+                std::string expected;
+                bool valid = ModelSave(text, encoding, newline, final, expected);
+                for (bool vector : {true, false}) {
+                    ShortCharEncoder::SetEnabled(vector);
+                    std::string got;
+                    bool threw = false;
+                    try {
+                        // Every other round into room the sink lends.
+                        got = round / 2 % 2 ? SaveLent(text, encoding, newline, final, blocks,
+                                                       static_cast<uint32_t>(random()))
+                                            : Save(text, encoding, newline, final, blocks);
+                    } catch (const fw::Exception&) {
+                        threw = true;
+                    }
+                    ShortCharEncoder::SetEnabled(true);
+                    ASSERT_EQ(threw, !valid) << "vector " << vector;
+                    if (!valid)
+                        continue;
+                    ASSERT_EQ(got.size(), expected.size()) << "vector " << vector;
                     ASSERT_TRUE(got == expected)
-                        << "first difference at byte "
+                        << "vector " << vector << ", first difference at byte "
                         << std::mismatch(got.begin(), got.end(), expected.begin()).first -
                                got.begin();
                 }

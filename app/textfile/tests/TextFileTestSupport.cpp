@@ -3,6 +3,9 @@
 #include "app/textfile/CTextFormatFilter.h"
 #include "framework/Exception.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -109,6 +112,47 @@ std::string Save(const std::wstring& text, uint8_t encoding, uint8_t newline, bo
     filter.Process(&source, &sink);
     filter.Finish();
     filter.End(false);
+    return sink.out;
+}
+
+bool CLendingSink::WriteData(const void* data, uint32_t bytes) {
+    if (outstanding)
+        faults++;
+    return CMemorySink::WriteData(data, bytes);
+}
+
+bool CLendingSink::GuardIntact() const {
+    for (uint32_t i = lent; i < space.size(); i++)
+        if (space[i] != 0xA5)
+            return false;
+    return true;
+}
+
+uint8_t* CLendingSink::GetSpace(uint32_t minimum, uint32_t* room) {
+    state = state * 1103515245u + 12345u;
+    lent = minimum + (state >> 8) % 301;
+    space.assign(lent + kGuard, 0xA5);
+    outstanding = true;
+    *room = lent;
+    return space.data();
+}
+
+void CLendingSink::Produced(uint32_t bytes) {
+    if (!outstanding || bytes > lent || !GuardIntact())
+        faults++;
+    outstanding = false;
+    out.append(reinterpret_cast<const char*>(space.data()), std::min(bytes, lent));
+}
+
+std::string SaveLent(const std::wstring& text, uint8_t encoding, uint8_t newline, bool finalNewline,
+                     std::vector<uint32_t> blocks, uint32_t seed) {
+    CTextFormatFilter filter(encoding, newline, finalNewline);
+    CBlockSource source(text, std::move(blocks));
+    CLendingSink sink(seed);
+    filter.Process(&source, &sink);
+    filter.Finish();
+    filter.End(false);
+    EXPECT_EQ(sink.faults, 0) << "the lent room was misused";
     return sink.out;
 }
 

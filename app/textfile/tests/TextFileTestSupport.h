@@ -3,6 +3,7 @@
 
 #include "app/textfile/InvalidCharacters.h"
 #include "app/textfile/TextLoader.h"
+#include "base/IBlockSink.h"
 #include "base/ISink.h"
 #include "base/ISource.h"
 
@@ -76,6 +77,30 @@ public:
     int writes = 0;
 };
 
+// A memory sink that also lends room, as the file sink does: each time a
+// room of `minimum` up to `minimum` + 300 bytes (chosen by the seed), with
+// guard bytes behind it that must stay untouched. Counts the faults it sees:
+// bytes written past the room, more bytes produced than lent, a WriteData
+// while room is lent.
+class CLendingSink : public CMemorySink, public Flow::IBlockSink {
+public:
+    explicit CLendingSink(uint32_t seed) : state(seed | 1) {}
+    bool WriteData(const void* data, uint32_t bytes) override;
+    uint8_t* GetSpace(uint32_t minimum, uint32_t* room) override;
+    void Produced(uint32_t bytes) override;
+
+    int faults = 0;
+
+private:
+    static const uint32_t kGuard = 64;
+    uint32_t state;
+    std::vector<uint8_t> space;
+    uint32_t lent = 0;
+    bool outstanding = false;
+
+    bool GuardIntact() const;
+};
+
 std::wstring Units(std::initializer_list<uint16_t> units);
 std::string Bytes(std::initializer_list<int> bytes);
 std::string Hex(const std::string& bytes);
@@ -94,5 +119,9 @@ SLoaded Load(const std::string& bytes, SLoadOptions options = SLoadOptions(),
 // Saves text (internal form) with the text-format filter alone.
 std::string Save(const std::wstring& text, uint8_t encoding, uint8_t newline, bool finalNewline,
                  std::vector<uint32_t> blocks = {});
+// The same into a CLendingSink with the given seed; a fault of the filter's
+// use of the lent room fails the calling test.
+std::string SaveLent(const std::wstring& text, uint8_t encoding, uint8_t newline, bool finalNewline,
+                     std::vector<uint32_t> blocks, uint32_t seed);
 
 } // namespace tftest
