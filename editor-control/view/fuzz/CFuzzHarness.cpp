@@ -4,6 +4,7 @@
 
 #include "base/TException.h"
 #include "editor-control/text/CTextEditor.h"
+#include "editor-control/text/CTextSearch.h"
 #include "editor-control/view/CGdiCanvas.h"
 #include "editor-control/view/CINKControl.h"
 #include "editor-control/view/CRenderer.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 
 namespace InkwellFuzz {
@@ -40,16 +42,35 @@ void SetKeys(int mods, bool leftButton) {
     SetKeyboardState(state);
 }
 
+// The system's own timers: the caret's blink among them.
+constexpr UINT WmSysTimer = 0x0118;
+
+// Delivers everything queued. Timers are the fuzzer's to send (Timer
+// steps); the system's would make a replay depend on the wall clock, so
+// the control's own WM_TIMER and the caret's blink are dropped. The bound
+// only guards against a message that comes back for ever.
 void Pump() {
     MSG msg;
-    for (int i = 0; i < 50 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
-        // Timers are the fuzzer's to send; the system's would make a
-        // replay depend on the clock.
-        if (msg.message == WM_TIMER)
+    for (int i = 0; i < 10000 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+        if (msg.message == WM_TIMER || msg.message == WmSysTimer)
             continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+}
+
+// FNV-1a over count elements, for the trace.
+template <typename T> std::uint32_t Hash(const T* p, size_t count) {
+    std::uint32_t h = 2166136261u;
+    for (size_t i = 0; i < count; ++i)
+        h = (h ^ static_cast<std::uint32_t>(p[i])) * 16777619u;
+    return h;
+}
+
+std::string Hex(std::uint32_t v) {
+    char buf[12];
+    std::snprintf(buf, sizeof buf, "%08x", static_cast<unsigned>(v));
+    return buf;
 }
 
 std::vector<tlib::TString> SplitLines(const std::wstring& s, int count) {
@@ -79,10 +100,7 @@ CFuzzHarness::CFuzzHarness() {
     form = new fw::TForm(nullptr);
     form->SetBounds(0, 0, FormWidth + 40, FormHeight + 60);
     form->SetClientSize(FormWidth, FormHeight);
-    ink = new JInkwell(form);
-    ink->SetInputEnvironment(&clock);
-    ink->SetParent(form);
-    ink->SetBounds(0, 0, 600, 400);
+    NewControl(600, 400);
     form->Show();
     Pump();
     SetForegroundWindow(form->Handle());
@@ -96,29 +114,53 @@ CFuzzHarness::~CFuzzHarness() {
     fw::Application().SetMessageBoxHandler(nullptr);
 }
 
+void CFuzzHarness::NewControl(int width, int height) {
+    if (ink)
+        ink->Free(); // the form forgets it
+    ink = nullptr;
+    ink = new JInkwell(form);
+    ink->SetInputEnvironment(&clock);
+    ink->SetParent(form);
+    ink->SetBounds(0, 0, width, height);
+}
+
 void CFuzzHarness::Start(const std::wstring& text, int width, int height) {
     if (startHook)
         startHook();
-    SetKeys(0, false);
-    while (ink->IsModifyBlock())
-        ink->EndModify();
-    ink->SetBlocked(false);
-    if (ink->GetEditMode() == Inkwell::INKEditMode_Search)
-        ink->ToggleSearchMode();
-    if (ink->GetEditMode() == Inkwell::INKEditMode_GotoLine)
-        ink->ToggleGotoLineMode();
-    ink->SetBounds(0, 0, width, height);
-    ink->SetBuffer(text.c_str(), static_cast<int>(text.size()));
-    ink->ClearUndoBuffers();
-    // An episode starts with an empty clipboard, so that it replays alone.
+    // No key held or toggled, no mouse captured.
+    BYTE keys[256] = {};
+    SetKeyboardState(keys);
+    ReleaseCapture();
+    // What was queued for the old control goes with it.
+    NewControl(width, height);
+    Pump();
     if (OpenClipboard(form->Handle())) {
         EmptyClipboard();
         CloseClipboard();
     }
-    if (GetFocus() != ink->Handle())
-        ink->SetFocus();
+    clock.now = 100000;
+    stateSeed = 1;
+    ink->SetBuffer(text.c_str(), static_cast<int>(text.size()));
+    ink->ClearUndoBuffers();
+    ink->SetFocus();
+    Settle();
     boxes.clear();
+}
+
+std::string CFuzzHarness::Settle() {
     Pump();
+    // A search worker reports by posting to the window: wait for each, so
+    // that its report lands after this step and not after a later one.
+    Inkwell::CINKControl* c = ink->GetController();
+    Inkwell::CTextSearch* search = c ? c->GetTextSearch() : nullptr;
+    const DWORD started = GetTickCount();
+    while (search && search->GetLiveWorkerCount() > 0) {
+        if (GetTickCount() - started > 30000)
+            return "a search worker never reported";
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        Pump();
+    }
+    return "";
 }
 
 std::wstring CFuzzHarness::Text() {
@@ -329,45 +371,81 @@ std::string CFuzzHarness::Apply(const SFuzzOp& op) {
         stepHook(true);
     const DWORD started = GetTickCount();
     try {
-        if (op.op < EOp::Key)
-            fault = ApplyApi(op);
-        else
-            ApplyMessage(op);
-        Pump();
+        if (op.op == EOp::Check) {
+            fault = Check();
+        } else {
+            fault = op.op < EOp::Key ? ApplyApi(op) : (ApplyMessage(op), std::string());
+            const std::string settled = Settle();
+            if (fault.empty())
+                fault = settled;
+        }
     } catch (const std::exception& e) {
-        return std::string("exception reached the fuzzer: ") + e.what();
+        fault = std::string("exception reached the fuzzer: ") + e.what();
     } catch (const tlib::TException&) {
-        return "exception reached the fuzzer (tlib::TException)";
+        fault = "exception reached the fuzzer (tlib::TException)";
     }
     if (stepHook)
         stepHook(false);
+    current = nullptr;
     const DWORD took = GetTickCount() - started;
-    if (fault.empty() && slowLimit != 0 && took > slowLimit)
+    if (fault.empty() && op.op != EOp::Check && slowLimit != 0 && took > slowLimit)
         fault = "slow step: " + std::to_string(took) + " ms";
-    if (!fault.empty())
-        return fault;
     // A second BeginModify is the host's mistake: reported, then refused.
     if (op.op == EOp::BeginModify && boxes.size() == 1 &&
         boxes[0] == L"CINKControl::BeginModifyBlock() - Modify block already open")
         boxes.clear();
     for (const std::wstring& box : boxes)
-        if (!ExpectedBox(box))
-            return "message box: " + std::string(box.begin(), box.end());
+        if (fault.empty() && !ExpectedBox(box))
+            fault = "message box: " + std::string(box.begin(), box.end());
     boxes.clear();
-    return "";
-}
-
-std::string CFuzzHarness::Check(bool pixels) {
-    current = nullptr;
-    if (stepHook)
-        stepHook(true);
-    std::string fault = CheckAll(pixels);
-    if (stepHook)
-        stepHook(false);
+    if (trace)
+        trace->push_back(FormatFuzzOp(op) + " -> " +
+                         (fault.empty() ? Digest() : "fault: " + fault));
     return fault;
 }
 
-std::string CFuzzHarness::CheckAll(bool pixels) {
+std::string CFuzzHarness::Digest() {
+    try {
+        Inkwell::CINKControl* c = ink->GetController();
+        Inkwell::CTextEditor* e = c->GetTextEditor();
+        Inkwell::CWindowLayout* layout = c->GetLayout();
+        Inkwell::CTextSearch* search = c->GetTextSearch();
+        std::string d = "text " + Hex(Hash(ink->GetText(), ink->GetTextSize())) + " lines " +
+                        std::to_string(ink->GetNumLines());
+        d += " cursor " + std::to_string(ink->GetCursorY()) + "," +
+             std::to_string(ink->GetCursorIP()) + "," + std::to_string(ink->GetCursorX());
+        d += " selection " + std::to_string(e->GetSelState()) +
+             (e->GetSelState() == 2
+                  ? " " + std::to_string(e->GetSelFirstY()) + "," +
+                        std::to_string(e->GetSelFirstIP()) + "-" +
+                        std::to_string(e->GetSelLastY()) + "," + std::to_string(e->GetSelLastIP())
+                  : std::string());
+        d += " view " + std::to_string(e->GetViewX()) + "," + std::to_string(e->GetViewY());
+        d += " mode " + std::to_string(static_cast<int>(ink->GetEditMode())) + " flags " +
+             std::to_string(ink->IsModifyBlock()) + std::to_string(e->GetOverwrite()) +
+             std::to_string(e->GetBlocked()) + std::to_string(ink->GetCanUndo()) +
+             std::to_string(ink->GetCanRedo()) + std::to_string(ink->GetChanged()) +
+             std::to_string(ink->GetTextChanged()) + std::to_string(e->IsMarkOn());
+        if (search->IsStarted()) {
+            const tlib::TString pattern = search->GetString();
+            d += " search " + Hex(Hash(pattern.GetData(), pattern.length)) + " case " +
+                 std::to_string(search->GetCaseSensitive()) + " found " +
+                 std::to_string(search->GetMatchCount()) + "," +
+                 std::to_string(search->IsFound() ? search->GetMatch() : -1);
+        }
+        d += " size " + std::to_string(layout->GetClientWidth()) + "x" +
+             std::to_string(layout->GetClientHeight()) + " focus " +
+             std::to_string(GetFocus() == ink->Handle());
+        return d;
+    } catch (const fw::Exception& e) {
+        return "no digest: " + e.Message();
+    } catch (const tlib::TException&) {
+        return "no digest";
+    }
+}
+
+std::string CFuzzHarness::Check() {
+    const bool pixels = checkPixels;
     try {
         // A modify block shows its changes when it ends.
         while (ink->IsModifyBlock())
@@ -452,8 +530,11 @@ std::string CFuzzHarness::CheckPixels() {
     RECT client;
     GetClientRect(ink->Handle(), &client);
     if (width <= 0 || height <= 0 || width != client.right || height != client.bottom ||
-        width > FormWidth || height > FormHeight)
+        width > FormWidth || height > FormHeight) {
+        if (trace)
+            trace->push_back("pixels not compared");
         return "";
+    }
     ::UpdateWindow(ink->Handle());
     const bool caret = c->GetRenderer()->IsCaretShown();
     if (caret)
@@ -463,6 +544,9 @@ std::string CFuzzHarness::CheckPixels() {
     ReleaseDC(ink->Handle(), windowDc);
     if (caret)
         ::ShowCaret(ink->Handle());
+    if (trace)
+        trace->push_back("pixels " + Hex(Hash(shown.data(), shown.size())) + " " +
+                         std::to_string(width) + "x" + std::to_string(height));
 
     fw::TBitmap reference;
     reference.SetSize(width, height);
@@ -479,98 +563,6 @@ std::string CFuzzHarness::CheckPixels() {
     return "window differs from a full repaint: " + std::to_string(differences) +
            " pixels, first at " + std::to_string(firstAt % width) + "," +
            std::to_string(firstAt / width);
-}
-
-std::string RunFuzzOps(CFuzzHarness& h, const std::vector<SFuzzOp>& ops, int checkEvery,
-                       bool pixels, int* failedStep) {
-    h.Start(L"", 600, 400);
-    for (size_t i = 0; i < ops.size(); ++i) {
-        std::string fault = h.Apply(ops[i]);
-        if (fault.empty() && ((i + 1) % checkEvery == 0 || i + 1 == ops.size()))
-            fault = h.Check(pixels);
-        if (!fault.empty()) {
-            if (failedStep)
-                *failedStep = static_cast<int>(i);
-            return "step " + std::to_string(i) + ": " + fault;
-        }
-    }
-    return "";
-}
-
-std::string RunFuzzEpisode(CFuzzHarness& h, std::mt19937& rng, int steps, int checkEvery,
-                           bool pixels, std::vector<SFuzzOp>& done) {
-    done.clear();
-    h.Start(L"", 600, 400);
-    SFuzzState state = h.State();
-    SFuzzOp size;
-    size.op = EOp::Size;
-    size.a = 100 + static_cast<int>(rng() % 900);
-    size.b = 60 + static_cast<int>(rng() % 700);
-    SFuzzOp buffer = MakeFuzzOp(rng, state);
-    buffer.op = EOp::SetBuffer;
-    buffer.text.clear();
-    const int lines = static_cast<int>(rng() % 80);
-    for (int i = 0; i < lines; ++i) {
-        SFuzzOp words = MakeFuzzOp(rng, state);
-        std::wstring line = words.text.substr(0, 120);
-        std::replace(line.begin(), line.end(), L'\n', L' ');
-        std::replace(line.begin(), line.end(), L'\x0001', L' ');
-        buffer.text += line + L"\n";
-    }
-    buffer.a = static_cast<int>(buffer.text.size());
-    for (const SFuzzOp& op : {size, buffer}) {
-        done.push_back(op);
-        std::string fault = h.Apply(op);
-        if (!fault.empty())
-            return "step " + std::to_string(done.size() - 1) + ": " + fault;
-    }
-    for (int i = 0; i < steps; ++i) {
-        state = h.State();
-        done.push_back(MakeFuzzOp(rng, state));
-        std::string fault = h.Apply(done.back());
-        if (fault.empty() && ((i + 1) % checkEvery == 0 || i + 1 == steps))
-            fault = h.Check(pixels);
-        if (!fault.empty())
-            return "step " + std::to_string(done.size() - 1) + ": " + fault;
-    }
-    return "";
-}
-
-std::vector<SFuzzOp> ShrinkFuzzOps(CFuzzHarness& h, std::vector<SFuzzOp> ops, bool pixels) {
-    // Each candidate is checked at its end (and every step for the faults
-    // a step itself shows): a check at every step would cost too much.
-    auto fails = [&](const std::vector<SFuzzOp>& candidate) {
-        return !RunFuzzOps(h, candidate, static_cast<int>(candidate.size()), pixels).empty();
-    };
-    // Steps after the failing one never matter.
-    int failed = -1;
-    if (!RunFuzzOps(h, ops, 1, pixels, &failed).empty())
-        ops.resize(static_cast<size_t>(failed) + 1);
-    for (size_t chunk = ops.size() / 2; chunk >= 1; chunk /= 2) {
-        for (size_t at = 0; at < ops.size();) {
-            std::vector<SFuzzOp> candidate(ops.begin(), ops.begin() + at);
-            candidate.insert(candidate.end(), ops.begin() + std::min(ops.size(), at + chunk),
-                             ops.end());
-            if (!candidate.empty() && fails(candidate))
-                ops = candidate;
-            else
-                at += chunk;
-        }
-    }
-    // Shorter texts, where the fault stays.
-    for (size_t i = 0; i < ops.size(); ++i) {
-        while (ops[i].text.size() > 1) {
-            std::vector<SFuzzOp> candidate = ops;
-            std::wstring& t = candidate[i].text;
-            t.erase(t.size() / 2, (t.size() + 1) / 2);
-            if (candidate[i].op == EOp::SetBuffer && candidate[i].a >= 0)
-                candidate[i].a = static_cast<int>(std::min<size_t>(candidate[i].a, t.size()));
-            if (!fails(candidate))
-                break;
-            ops = candidate;
-        }
-    }
-    return ops;
 }
 
 } // namespace InkwellFuzz

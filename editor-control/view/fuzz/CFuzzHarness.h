@@ -1,14 +1,24 @@
 // The real control on a visible form, driven one fuzz step at a time and
-// checked between batches.
+// checked at the sequence's Check steps.
 //
 // Apply sends a step: an exported call of JInkwell (a failure the library
 // raises, fw::Exception or tlib::TException, is a refusal and must leave the
 // text as it was) or a window message through SendMessageW with the
-// modifier keys set in the thread's keyboard state. Check then tests what
+// modifier keys set in the thread's keyboard state. A Check step tests what
 // must always hold: the text equals its lines joined, the cursor and the
 // view are inside the text, no message box has shown an internal error,
 // undoing everything and redoing everything gives back the same text, and
 // the window's pixels equal a full repaint of the same state.
+//
+// Replays. A sequence must do the same thing whenever it runs, whatever ran
+// before it. So Start makes a new control (its modes, bars, search string,
+// click and wheel memory, timers and caret go with the old one), zeroes the
+// keyboard state, releases the mouse, empties the clipboard and the message
+// queue and sets the input clock back; after every step the harness waits
+// until the search workers have reported and the queue is empty; and the
+// system's timers (the caret's blink among them) are never dispatched, so
+// nothing depends on the wall clock. The trace (see below) shows it: two
+// runs of one sequence give the same lines.
 //
 // Every message box goes to a handler that records it; the clipboard's own
 // failure boxes are expected, any other box from ordinary input is a fault.
@@ -51,13 +61,13 @@ public:
     CFuzzHarness(const CFuzzHarness&) = delete;
     CFuzzHarness& operator=(const CFuzzHarness&) = delete;
 
-    // A fresh episode: the text, an empty undo history, the size.
+    // A fresh start (see above) with the text and the size.
     void Start(const std::wstring& text, int width, int height);
-    // Sends one step; answers a fault's description or "".
+    // Sends one step (a Check step checks); answers a fault's description
+    // or "".
     std::string Apply(const SFuzzOp& op);
-    // The invariants; answers the first broken one or "". pixels: compare
-    // the window with a full repaint too.
-    std::string Check(bool pixels);
+    // What the generator needs to know. Its random line comes from a
+    // generator of the harness that Start sets back.
     SFuzzState State();
     JInkwell& Control() { return *ink; }
 
@@ -66,18 +76,30 @@ public:
     std::function<void(bool)> stepHook;
     // Called when a fresh start begins (an episode, or a replay).
     std::function<void()> startHook;
-    // The step being applied (or null while checking).
+    // The step being applied (null between steps).
     const SFuzzOp* current = nullptr;
     // A step that takes longer than this many milliseconds is a fault (0:
     // no limit).
     DWORD slowLimit = 0;
+    // Check steps compare the window with a full repaint.
+    bool checkPixels = true;
+    // When set, every step adds a line: a digest of what the control holds
+    // after it (text, cursor, selection, view, modes, undo state, search
+    // string, size, focus), and a check adds the digest of the window's
+    // pixels it compared.
+    std::vector<std::string>* trace = nullptr;
 
 private:
+    void NewControl(int width, int height);
     std::string ApplyApi(const SFuzzOp& op);
     void ApplyMessage(const SFuzzOp& op);
-    std::string CheckAll(bool pixels);
+    // Delivers what the step left queued and waits for the search
+    // workers' reports; answers a fault or "".
+    std::string Settle();
+    std::string Check();
     std::string CheckPixels();
     std::wstring Text();
+    std::string Digest();
 
     fw::TForm* form = nullptr;
     JInkwell* ink = nullptr;
@@ -85,21 +107,5 @@ private:
     std::vector<std::wstring> boxes;
     unsigned stateSeed = 1;
 };
-
-// Runs ops from a fresh start on h; answers the first fault with the index
-// of its step ("step N: ..."), or "". checkEvery: steps between checks (the
-// end is always checked).
-std::string RunFuzzOps(CFuzzHarness& h, const std::vector<SFuzzOp>& ops, int checkEvery,
-                       bool pixels, int* failedStep = nullptr);
-
-// Draws and applies steps steps on a fresh start of h (the first steps set
-// a text and a size), checking every checkEvery steps and at the end. The
-// applied steps land in done; answers the first fault or "".
-std::string RunFuzzEpisode(CFuzzHarness& h, std::mt19937& rng, int steps, int checkEvery,
-                           bool pixels, std::vector<SFuzzOp>& done);
-
-// Shrinks a failing sequence while it still fails (any fault) when replayed
-// on h: drops chunks, then single steps, then simplifies texts.
-std::vector<SFuzzOp> ShrinkFuzzOps(CFuzzHarness& h, std::vector<SFuzzOp> ops, bool pixels);
 
 } // namespace InkwellFuzz

@@ -2,14 +2,23 @@
 // it between batches (see CFuzzHarness.h). Run under Wine with a display:
 //
 //   inkwell_fuzz.exe [--seed S] [--seeds N] [--minutes M] [--episodes E]
-//                    [--steps K] [--check C] [--no-pixels] [--hang SECONDS]
+//                    [--episode E] [--steps K] [--check C] [--no-pixels]
+//                    [--hang SECONDS] [--twice] [--keep-going] [--print-trace]
 //                    [--replay FILE]
 //
-// Seeds S .. S+N-1 run in turn, each for E episodes of K steps (or, with
-// --minutes, the seeds go round until the time is up). Episode e of seed s
-// is reproducible on its own: its generator is seeded from (s, e). A fault
-// prints the seed, the episode and the step, then the sequence shrunk to
-// the steps that still fail, in the form the regression tests read.
+// Seeds S .. S+N-1 run in turn, each for E episodes of K steps with a check
+// every C steps (or, with --minutes, the seeds go round until the time is
+// up); --episode E runs episode E of seed S alone. Episode e of seed s is
+// reproducible on its own: its generator is seeded from (s, e) and every
+// episode starts from scratch (see CFuzzHarness.h). A fault prints the
+// seed, the episode and the step, replays the episode alone to show that it
+// fails the same way, then prints the sequence shrunk to the steps that
+// still fail, in the form the regression tests read. --twice replays every
+// clean episode at once and compares the two traces step by step: a
+// difference is a fault (the episode depends on something outside it).
+// --replay FILE runs a printed sequence, or inkwell_fuzz_trace.txt.
+// --print-trace prints the trace of every episode or replay: a line per step
+// with what the control holds after it, and the pixels of every check.
 //
 // The watchdog. A thread watches the step counter: a step that runs longer
 // than the hang limit (60 s) prints the episode's steps so far and ends the
@@ -20,6 +29,9 @@
 
 #include "framework/Application.h"
 
+#include "FuzzRun.h"
+
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -134,8 +146,11 @@ struct SOptions {
     int check = 10;
     bool pixels = true;
     int hangSeconds = 60;
+    int firstEpisode = 0;
     std::string replay;
     bool keepGoing = false;
+    bool twice = false;
+    bool printTrace = false;
 };
 
 bool ParseArgs(int argc, char** argv, SOptions& o) {
@@ -150,6 +165,14 @@ bool ParseArgs(int argc, char** argv, SOptions& o) {
             o.keepGoing = true;
             continue;
         }
+        if (a == "--twice") {
+            o.twice = true;
+            continue;
+        }
+        if (a == "--print-trace") {
+            o.printTrace = true;
+            continue;
+        }
         if (!v)
             return false;
         ++i;
@@ -161,7 +184,11 @@ bool ParseArgs(int argc, char** argv, SOptions& o) {
             o.minutes = std::atof(v);
         else if (a == "--episodes")
             o.episodes = std::atoi(v);
-        else if (a == "--steps")
+        else if (a == "--episode") {
+            o.firstEpisode = std::atoi(v);
+            o.episodes = 1;
+            o.seeds = 1;
+        } else if (a == "--steps")
             o.steps = std::atoi(v);
         else if (a == "--check")
             o.check = std::atoi(v) > 0 ? std::atoi(v) : 1;
@@ -180,9 +207,84 @@ int Replay(CFuzzHarness& h, const SOptions& o) {
     std::stringstream text;
     text << in.rdbuf();
     std::vector<SFuzzOp> ops = ParseFuzzOps(text.str());
-    std::string fault = RunFuzzOps(h, ops, o.check, o.pixels);
+    std::vector<std::string> trace;
+    h.trace = o.printTrace ? &trace : nullptr;
+    std::string fault = RunFuzzOps(h, ops, o.pixels);
+    h.trace = nullptr;
+    for (const std::string& line : trace)
+        std::printf("%s\n", line.c_str());
     std::printf("%s\n", fault.empty() ? "no fault" : fault.c_str());
     return fault.empty() ? 0 : 1;
+}
+
+long CountChecks(const std::vector<SFuzzOp>& ops) {
+    return static_cast<long>(std::count_if(ops.begin(), ops.end(),
+                                           [](const SFuzzOp& op) { return op.op == EOp::Check; }));
+}
+
+// A faulty episode: replayed alone, then shrunk.
+void ReportFault(CFuzzHarness& h, const SOptions& o, const std::vector<SFuzzOp>& done,
+                 const std::string& fault) {
+    std::printf("\nFAULT in seed %u episode %d: %s\n", currentSeed, currentEpisode, fault.c_str());
+    std::fflush(stdout);
+    const std::string alone = RunFuzzOps(h, done, o.pixels);
+    if (alone != fault) {
+        std::printf("--- replayed alone: %s; the %zu steps:\n%s---\n",
+                    alone.empty() ? "no fault" : alone.c_str(), done.size(),
+                    FormatFuzzOps(done).c_str());
+        return;
+    }
+    std::printf("--- replayed alone: the same fault\n");
+    std::vector<SFuzzOp> shrunk = ShrinkFuzzOps(h, done, o.pixels);
+    std::string again = RunFuzzOps(h, shrunk, o.pixels);
+    std::printf("--- shrunk to %zu steps (%s)\n%s---\n", shrunk.size(), again.c_str(),
+                FormatFuzzOps(shrunk).c_str());
+    std::fflush(stdout);
+}
+
+int RunEpisodes(CFuzzHarness& h, const SOptions& o) {
+    const DWORD begin = GetTickCount();
+    const DWORD budget = static_cast<DWORD>(o.minutes * 60000);
+    long episodes = 0, faults = 0, checks = 0;
+    std::vector<SFuzzOp> done;
+    std::vector<std::string> trace;
+    int status = 0;
+    auto goOn = [&] { return status == 0 || o.keepGoing; };
+    for (int round = 0; goOn(); ++round) {
+        for (int s = 0; s < o.seeds && goOn(); ++s) {
+            currentSeed = o.seed + static_cast<unsigned>(s);
+            for (int e = 0; e < o.episodes && goOn(); ++e) {
+                currentEpisode = o.firstEpisode + round * o.episodes + e;
+                std::mt19937 rng = EpisodeRng(currentSeed, currentEpisode);
+                trace.clear();
+                h.trace = o.twice || o.printTrace ? &trace : nullptr;
+                std::string fault = RunFuzzEpisode(h, rng, o.steps, o.check, o.pixels, done);
+                h.trace = nullptr;
+                for (size_t i = 0; o.printTrace && i < trace.size(); ++i)
+                    std::printf("%s\n", trace[i].c_str());
+                const long episodeChecks = CountChecks(done);
+                checks += episodeChecks;
+                stepCounter += static_cast<long>(done.size()) - episodeChecks;
+                ++episodes;
+                if (fault.empty() && o.twice) {
+                    const std::string differs = CompareReplay(h, done, o.pixels, trace);
+                    if (!differs.empty())
+                        fault = "the replay differs from the run: " + differs;
+                }
+                if (fault.empty())
+                    continue;
+                status = 1;
+                ++faults;
+                ReportFault(h, o, done, fault);
+            }
+        }
+        if (budget == 0 || GetTickCount() - begin >= budget)
+            break;
+    }
+    std::printf("seeds %u-%u: %ld episodes, %ld steps (and %ld checks), %.1f min, %ld faults\n",
+                o.seed, o.seed + o.seeds - 1, episodes, stepCounter.load(), checks,
+                (GetTickCount() - begin) / 60000.0, faults);
+    return status;
 }
 
 } // namespace
@@ -191,8 +293,9 @@ int main(int argc, char** argv) {
     SOptions o;
     if (!ParseArgs(argc, argv, o)) {
         std::fprintf(stderr, "usage: inkwell_fuzz [--seed S] [--seeds N] [--minutes M] "
-                             "[--episodes E] [--steps K] [--check C] [--no-pixels] "
-                             "[--hang SECONDS] [--replay FILE]\n");
+                             "[--episodes E] [--episode E] [--steps K] [--check C] "
+                             "[--no-pixels] [--hang SECONDS] [--twice] [--keep-going] "
+                             "[--print-trace] [--replay FILE]\n");
         return 2;
     }
     AddVectoredExceptionHandler(1, OnCrash);
@@ -216,42 +319,7 @@ int main(int argc, char** argv) {
         if (!o.replay.empty()) {
             status = Replay(h, o);
         } else {
-            const DWORD begin = GetTickCount();
-            const DWORD budget = static_cast<DWORD>(o.minutes * 60000);
-            long episodes = 0;
-            std::vector<SFuzzOp> done;
-            long faults = 0;
-            auto goOn = [&] { return status == 0 || o.keepGoing; };
-            for (int round = 0; goOn(); ++round) {
-                for (int s = 0; s < o.seeds && goOn(); ++s) {
-                    currentSeed = o.seed + static_cast<unsigned>(s);
-                    for (int e = 0; e < o.episodes && goOn(); ++e) {
-                        currentEpisode = round * o.episodes + e;
-                        std::mt19937 rng(currentSeed * 1000003u +
-                                         static_cast<unsigned>(currentEpisode));
-                        std::string fault =
-                            RunFuzzEpisode(h, rng, o.steps, o.check, o.pixels, done);
-                        stepCounter += static_cast<long>(done.size());
-                        ++episodes;
-                        if (fault.empty())
-                            continue;
-                        status = 1;
-                        ++faults;
-                        std::printf("\nFAULT in seed %u episode %d: %s\n", currentSeed,
-                                    currentEpisode, fault.c_str());
-                        std::fflush(stdout);
-                        std::vector<SFuzzOp> shrunk = ShrinkFuzzOps(h, done, o.pixels);
-                        std::string again = RunFuzzOps(h, shrunk, 1, o.pixels);
-                        std::printf("--- shrunk to %zu steps (%s)\n%s---\n", shrunk.size(),
-                                    again.c_str(), FormatFuzzOps(shrunk).c_str());
-                    }
-                }
-                if (budget == 0 || GetTickCount() - begin >= budget)
-                    break;
-            }
-            std::printf("%ld episodes, %ld steps, seeds %u..%u, %.1f minutes: %ld faults\n",
-                        episodes, stepCounter.load(), o.seed, o.seed + o.seeds - 1,
-                        (GetTickCount() - begin) / 60000.0, faults);
+            status = RunEpisodes(h, o);
         }
     }
     harness = nullptr;

@@ -33,7 +33,8 @@ const char* const Names[] = {"Insert",         "InsertAt",
                              "Char",           "Mouse",
                              "Wheel",          "Scroll",
                              "Timer",          "Size",
-                             "Focus",          "Clock"};
+                             "Focus",          "Clock",
+                             "Check"};
 static_assert(sizeof(Names) / sizeof(Names[0]) == static_cast<size_t>(EOp::Count),
               "a name for every step");
 

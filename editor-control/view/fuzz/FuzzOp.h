@@ -5,6 +5,10 @@
 // "Name a b c d \"text\"", the text with \uXXXX escapes for anything that is
 // not printable ASCII).
 //
+// A sequence carries its checks as Check steps: a check changes what the
+// next step meets (it ends modify blocks, closes the bars, moves through
+// the undo history), so a replay checks exactly where the run did.
+//
 // MakeFuzzOp draws a random step against the control's current sizes: most
 // arguments are in range, many sit on the ends, some are hostile (negative,
 // past the end, near INT_MAX), and texts hold newlines, tabs, NULs, lone and
@@ -63,6 +67,7 @@ enum class EOp {
     Size,   // a = width, b = height
     Focus,  // a = 0 away, 1 back
     Clock,  // a = milliseconds the input clock moves on
+    Check,  // the invariants and the pixels are checked here
     Count
 };
 
@@ -84,6 +89,7 @@ struct SFuzzState {
     int height = 0;
 };
 
+// A random step; never a Check.
 SFuzzOp MakeFuzzOp(std::mt19937& rng, const SFuzzState& state);
 
 // The line form of a step and back; ParseFuzzOps reads one step a line and

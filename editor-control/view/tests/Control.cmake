@@ -13,6 +13,7 @@ qb_add_test(inkwell_tests
     ${CMAKE_CURRENT_LIST_DIR}/ClipboardTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../fuzz/FuzzOp.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../fuzz/CFuzzHarness.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../fuzz/FuzzRun.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../fuzz/ScreenGrab.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../fuzz/tests/FuzzTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ControllerOracleTests.cpp

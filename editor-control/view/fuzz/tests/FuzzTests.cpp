@@ -1,8 +1,8 @@
-// The control fuzzer in the test run: a short run with fixed seeds, and the
-// sequences it once found faults with, shrunk, replayed and checked at their
-// end (a check in between would change what the next step meets: it ends
-// modify blocks and moves through the undo history). The long run is scripts/fuzz.sh.
-#include "editor-control/view/fuzz/CFuzzHarness.h"
+// The control fuzzer in the test run: a short run with fixed seeds, the
+// replay of an episode alone, and the sequences it once found faults with,
+// shrunk, replayed and checked where their Check steps stand and at their
+// end. The long run is scripts/fuzz.sh.
+#include "editor-control/view/fuzz/FuzzRun.h"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +21,72 @@ CFuzzHarness& Harness() {
 TEST(Fuzz, FixedSeedsRunWithoutAFault) {
     for (unsigned seed : {1u, 2u, 3u}) {
         for (int episode = 0; episode < 2; ++episode) {
-            std::mt19937 rng(seed * 1000003u + static_cast<unsigned>(episode));
+            std::mt19937 rng = EpisodeRng(seed, episode);
             std::vector<SFuzzOp> done;
             const std::string fault = RunFuzzEpisode(Harness(), rng, 120, 10, true, done);
             ASSERT_EQ(fault, "") << "seed " << seed << " episode " << episode << "\n"
                                  << FormatFuzzOps(done);
         }
     }
+}
+
+// An episode replayed alone does what it did in the run, step by step,
+// whatever ran before each: the episodes of a seed run in turn, then each is
+// replayed after another one.
+TEST(Fuzz, AnEpisodeReplaysAloneAsItRan) {
+    CFuzzHarness& h = Harness();
+    const int count = 3;
+    std::vector<std::vector<SFuzzOp>> episodes(count);
+    std::vector<std::vector<std::string>> traces(count);
+    for (int e = 0; e < count; ++e) {
+        std::mt19937 rng = EpisodeRng(9, e);
+        h.trace = &traces[e];
+        const std::string fault = RunFuzzEpisode(h, rng, 120, 10, true, episodes[e]);
+        h.trace = nullptr;
+        ASSERT_EQ(fault, "") << "episode " << e;
+    }
+    for (int e = count - 1; e >= 0; --e)
+        EXPECT_EQ(CompareReplay(h, episodes[e], true, traces[e]), "") << "episode " << e;
+}
+
+// A replay starts from scratch: everything the control and the system keep
+// between steps is left behind on purpose (overwrite mode, the search bar
+// and its string, a click to double, a captured mouse, the clipboard, an
+// open modify block, the focus elsewhere, a small window), and a probe that
+// meets each of them still does what it did after a clean start.
+TEST(Fuzz, AStartLeavesNothingOfTheStepsBefore) {
+    CFuzzHarness& h = Harness();
+    const std::vector<SFuzzOp> probe =
+        ParseFuzzOps("SetBuffer 12 0 0 0 \"ab ab\\u000Acd ab\\u000A\"\n"
+                     "Mouse 513 100 5 1 \"\"\n" // a click in the text
+                     "Mouse 514 100 5 0 \"\"\n"
+                     "Char 120 0 1 0 \"\"\n" // x: insert or overwrite
+                     "Key 114 0 0 0 \"\"\n"  // F3: the last search
+                     "Key 13 0 0 0 \"\"\n"
+                     "Key 27 0 0 0 \"\"\n"
+                     "Paste 0 0 0 0 \"\"\n"
+                     "Mouse 512 60 20 0 \"\"\n"
+                     "Check 0 0 0 0 \"\"\n");
+    std::vector<std::string> clean;
+    h.trace = &clean;
+    ASSERT_EQ(RunFuzzOps(h, probe, true), "");
+    h.trace = nullptr;
+
+    const std::vector<SFuzzOp> leftovers = ParseFuzzOps("SetBuffer 6 0 0 0 \"zz ab\\u000A\"\n"
+                                                        "Key 45 0 0 0 \"\"\n" // overwrite on
+                                                        "SelectAll 0 0 0 0 \"\"\n"
+                                                        "Copy 0 0 0 0 \"\"\n"
+                                                        "ToggleSearch 0 0 0 0 \"\"\n"
+                                                        "Char 100 0 1 0 \"\"\n"    // search "d"
+                                                        "Mouse 513 100 5 1 \"\"\n" // held down
+                                                        "Mouse 512 90 40 1 \"\"\n"
+                                                        "Size 150 80 0 0 \"\"\n"
+                                                        "BeginModify 0 0 0 0 \"\"\n"
+                                                        "Focus 0 0 0 0 \"\"\n");
+    h.Start(L"", 600, 400);
+    for (const SFuzzOp& op : leftovers)
+        ASSERT_EQ(h.Apply(op), "") << FormatFuzzOp(op);
+    EXPECT_EQ(CompareReplay(h, probe, true, clean), "");
 }
 
 // The text form of a sequence reads back as it was written.
@@ -102,7 +161,7 @@ TEST(Fuzz, FoundSequencesRunWithoutAFault) {
     for (const auto& f : found) {
         SCOPED_TRACE(f.fault);
         const std::vector<SFuzzOp> ops = ParseFuzzOps(f.steps);
-        EXPECT_EQ(RunFuzzOps(Harness(), ops, static_cast<int>(ops.size()), true), "");
+        EXPECT_EQ(RunFuzzOps(Harness(), ops, true), "");
     }
 }
 
