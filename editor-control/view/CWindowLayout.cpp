@@ -75,6 +75,7 @@ void CWindowLayout::Build(IInkEdit* controlValue, IWindowParts& parts) {
     uncoveredWidth = uncoveredHeight = -1;
     captureArea = nullptr;
     activeArea = nullptr;
+    unfocusedKeyArea = nullptr;
 }
 
 void CWindowLayout::Layout(bool notify) {
@@ -243,18 +244,18 @@ void CWindowLayout::MouseWheel(int notches, int linesPerNotch, fw::TShiftState s
 }
 
 void CWindowLayout::CharCommand(fw::TShiftState shift, int character) {
-    if (activeArea)
-        activeArea->CharCommand(shift, character);
+    if (CWindowArea* area = KeyboardArea())
+        area->CharCommand(shift, character);
 }
 
 void CWindowLayout::KeyDown(int virtualKey, fw::TShiftState shift) {
-    if (activeArea)
-        activeArea->KeyDown(virtualKey, shift);
+    if (CWindowArea* area = KeyboardArea())
+        area->KeyDown(virtualKey, shift);
 }
 
 void CWindowLayout::Char(int character, bool shift, int repeat) {
-    if (activeArea)
-        activeArea->Char(character, shift, repeat);
+    if (CWindowArea* area = KeyboardArea())
+        area->Char(character, shift, repeat);
 }
 
 void CWindowLayout::FocusGained() {
@@ -280,6 +281,8 @@ void CWindowLayout::FocusLost() {
         area->FocusLost();
     if (captureArea)
         throw fw::Exception("Mouse not released");
+    if (activeArea)
+        unfocusedKeyArea = activeArea;
     ClearActiveArea();
 }
 

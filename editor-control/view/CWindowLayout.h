@@ -16,6 +16,11 @@
 // area active at that moment. The editor painter relies on that for its
 // caret.
 //
+// Keys and characters that reach the window without the focus (posted to
+// it, as to a system edit control) go to the area that was active when the
+// focus left, so that they edit what a user last typed into; the flags, the
+// caret and the wheel stay with the focus.
+//
 // Failures raise fw::Exception with the texts of the methods below; the
 // timers map raises its tlib::TException. A timer message of an unknown
 // identifier is ignored. User-interface thread only (the timer lock is
@@ -71,6 +76,8 @@ public:
     void TripleClick(fw::TMouseButton button, int x, int y);
     // To the active area's input.
     void MouseWheel(int notches, int linesPerNotch, fw::TShiftState shift);
+    // To the active area's input; without one, to the area that was active
+    // when the focus was last lost.
     void CharCommand(fw::TShiftState shift, int character);
     void KeyDown(int virtualKey, fw::TShiftState shift);
     void Char(int character, bool shift, int repeat = 1);
@@ -124,11 +131,14 @@ private:
     void SetActiveArea(CWindowArea* area);
     void ClearActiveArea();
     CWindowArea* AreaAt(int x, int y) const;
+    CWindowArea* KeyboardArea() const { return activeArea ? activeArea : unfocusedKeyArea; }
 
     IInkEdit* control = nullptr;
     CRenderer* renderer = nullptr;
     CWindowArea* areas[AreaCount] = {nullptr, nullptr, nullptr, nullptr};
     CWindowArea* activeArea = nullptr;
+    // The area active when the focus was last lost.
+    CWindowArea* unfocusedKeyArea = nullptr;
     int clientWidth = 0;
     int clientHeight = 0;
     // The size the uncovered region was last built for.

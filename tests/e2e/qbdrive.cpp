@@ -10,7 +10,8 @@
 //   qbdrive gone <caption> [ms]             waits until none has it
 //   qbdrive count <caption>                 prints how many have it
 //   qbdrive texts <caption>                 the texts of its child windows
-//   qbdrive rows <caption>                  the rows of its first list view,
+//   qbdrive rows <caption>                  the rows of the first list view
+//                                           of the first such window with one,
 //                                           one a line: the status picture's
 //                                           number, then each column's text,
 //                                           separated by TABs
@@ -18,6 +19,16 @@
 //                                           (from 0) of its first list view
 //   qbdrive click <caption> <button> [ms]   presses the button (ampersands
 //                                           ignored) of that window
+//   qbdrive chars <caption> <class> <text>  posts a WM_CHAR for each unit of
+//                                           the text to its first child of
+//                                           that class (framework classes
+//                                           carry a ".N" suffix, matched too)
+//   qbdrive radios <caption>                its radio buttons, one line per
+//                                           parent window: X checked, o
+//                                           unchecked, - disabled
+//   qbdrive choose <caption> <n>            presses its n-th radio button
+//                                           (from 0, in the order radios
+//                                           prints them)
 //   qbdrive close <caption>                 posts WM_CLOSE to it
 //   qbdrive activate <caption>              makes it the foreground window
 //   qbdrive point <caption> <class> <x> <y> the screen position of the point
@@ -282,6 +293,61 @@ BOOL CALLBACK FindClass(HWND child, LPARAM p) {
     return FALSE;
 }
 
+// The child windows of one class, at every depth in window order; a
+// framework class registered with a style suffix ("JInkwell.8") counts.
+struct SClassSearch {
+    std::wstring Class;
+    std::vector<HWND> Found;
+};
+
+BOOL CALLBACK CollectClass(HWND child, LPARAM p) {
+    auto* search = reinterpret_cast<SClassSearch*>(p);
+    wchar_t cls[64] = L"";
+    GetClassNameW(child, cls, 64);
+    const std::wstring name = cls;
+    const size_t n = search->Class.size();
+    if (_wcsnicmp(name.c_str(), search->Class.c_str(), n) == 0 &&
+        (name.size() == n || name[n] == L'.'))
+        search->Found.push_back(child);
+    return TRUE;
+}
+
+std::vector<HWND> ChildrenOfClass(HWND window, const std::wstring& cls) {
+    SClassSearch search;
+    search.Class = cls;
+    EnumChildWindows(window, CollectClass, reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+}
+
+// The radio buttons among the window's buttons, in window order.
+std::vector<HWND> RadioButtons(HWND window) {
+    std::vector<HWND> radios;
+    for (HWND button : ChildrenOfClass(window, L"Button")) {
+        const LONG type = GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK;
+        if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON)
+            radios.push_back(button);
+    }
+    return radios;
+}
+
+void PrintRadios(HWND window) {
+    std::wstring line;
+    HWND parent = nullptr;
+    for (HWND radio : RadioButtons(window)) {
+        if (GetParent(radio) != parent && !line.empty()) {
+            std::printf("%ls\n", line.c_str());
+            line.clear();
+        }
+        parent = GetParent(radio);
+        if (SendMessageW(radio, BM_GETCHECK, 0, 0) == BST_CHECKED)
+            line += L'X';
+        else
+            line += IsWindowEnabled(radio) ? L'o' : L'-';
+    }
+    if (!line.empty())
+        std::printf("%ls\n", line.c_str());
+}
+
 // The list view lives in another process: its item records and texts pass
 // through a block of memory allocated in that process.
 class CRemoteBlock {
@@ -439,8 +505,17 @@ int wmain(int argc, wchar_t** argv) {
         return 0;
     }
     if (command == L"rows") {
-        HWND window = WaitFor(caption, 5000);
-        return window && PrintRows(window) ? 0 : 1;
+        // Several windows may share the caption (a confirmation over its
+        // dialog): the first that holds a list view answers.
+        DWORD start = GetTickCount();
+        for (;;) {
+            for (const SWindow& w : WithCaption(caption))
+                if (FirstListView(w.Handle))
+                    return PrintRows(w.Handle) ? 0 : 1;
+            if (GetTickCount() - start >= 5000)
+                return 1;
+            Sleep(50);
+        }
     }
     if (command == L"select") {
         HWND window = WaitFor(caption, 5000);
@@ -469,6 +544,42 @@ int wmain(int argc, wchar_t** argv) {
             }
             Sleep(50);
         }
+    }
+    if (command == L"chars") {
+        if (argc < 5)
+            return 2;
+        HWND window = WaitFor(caption, 5000);
+        std::vector<HWND> targets;
+        if (window)
+            targets = ChildrenOfClass(window, argv[3]);
+        if (targets.empty()) {
+            std::fprintf(stderr, "qbdrive: no '%ls' in '%ls'\n", argv[3], caption.c_str());
+            return 1;
+        }
+        for (const wchar_t* c = argv[4]; *c; ++c)
+            if (!PostMessageW(targets[0], WM_CHAR, *c, 1))
+                return 1;
+        return 0;
+    }
+    if (command == L"radios") {
+        HWND window = WaitFor(caption, 5000);
+        if (!window)
+            return 1;
+        PrintRadios(window);
+        return 0;
+    }
+    if (command == L"choose") {
+        if (argc < 4)
+            return 2;
+        HWND window = WaitFor(caption, 5000);
+        if (!window)
+            return 1;
+        std::vector<HWND> radios = RadioButtons(window);
+        const long n = wcstol(argv[3], nullptr, 10);
+        if (n < 0 || n >= static_cast<long>(radios.size()))
+            return 1;
+        PostMessageW(radios[static_cast<size_t>(n)], BM_CLICK, 0, 0);
+        return 0;
     }
     if (command == L"point") {
         if (argc < 6)

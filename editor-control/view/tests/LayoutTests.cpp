@@ -411,6 +411,39 @@ TEST_F(LayoutTest, ActiveFlagIsStickyUntilAFocusLossFindsItActive) {
     EXPECT_EQ(nullptr, c.layout.GetActiveArea());
 }
 
+// Keys and characters posted to the window after the focus left still edit:
+// they go to the area active at the loss, which stays inactive (no caret),
+// while the wheel keeps to the focus. A later Show* or focus gain decides
+// again.
+TEST_F(LayoutTest, KeysWithoutTheFocusGoToTheAreaActiveWhenItLeft) {
+    c.Start(300, 200);
+    CWindowArea* search = c.Area(EAreaRole::SearchBar);
+    c.Focus();
+    c.layout.ShowSearchBar();
+    c.layout.FocusLost();
+    notes.clear();
+    c.layout.KeyDown(65, 0);
+    c.layout.Char(66, false);
+    c.layout.CharCommand(fw::ssCtrl, 5);
+    c.layout.MouseWheel(-2, 3, 0);
+    EXPECT_EQ((std::vector<std::string>{"search key 65", "search char 66", "search command 5"}),
+              notes);
+    EXPECT_FALSE(search->IsActive());
+    EXPECT_EQ(nullptr, c.layout.GetActiveArea());
+
+    c.layout.ShowEditor(); // the bar closed while unfocused
+    notes.clear();
+    c.layout.Char(67, false);
+    c.layout.FocusGained();
+    c.layout.FocusLost();
+    c.layout.Char(68, false);
+    std::vector<std::string> chars;
+    for (const std::string& n : notes)
+        if (n.find(" char ") != std::string::npos)
+            chars.push_back(n);
+    EXPECT_EQ((std::vector<std::string>{"editor char 67", "editor char 68"}), chars);
+}
+
 TEST_F(LayoutTest, FocusGainedPicksTheAreaOfTheModeThenTellsEveryArea) {
     c.mode = Inkwell::INKEditMode_GotoLine;
     c.Start(300, 200);

@@ -8,6 +8,7 @@
 #include "editor-control/text/CTextEditor.h"
 #include "editor-control/view/CEditorWindowInput.h"
 #include "editor-control/view/CINKControl.h"
+#include "editor-control/view/CRenderer.h"
 #include "editor-control/view/CWindowLayout.h"
 
 using namespace InkwellTest;
@@ -374,6 +375,35 @@ TEST_F(WindowProcTest, FocusLossAndGainRunTheControllersHandlers) {
     LeftDown(CellX(0), RowY(0)); // a click takes the focus back
     LeftUp(CellX(0), RowY(0));
     EXPECT_TRUE(ink->HasKeyboardFocus());
+    EXPECT_TRUE(boxes.empty());
+}
+
+// A window that holds the focus elsewhere (a dialog in front of the
+// document) while keys and characters are posted to the control: they edit
+// the text at the cursor, as a system edit control does, and the control
+// neither takes the focus nor makes a caret. A click then gives the focus
+// back and typing goes on at the same cursor.
+TEST_F(WindowProcTest, PostedKeysAndCharactersEditWithoutTheFocus) {
+    SetText(L"abc\ndef\n");
+    SetFocus(form->Handle());
+    Pump();
+    ASSERT_FALSE(ink->HasKeyboardFocus());
+    ASSERT_FALSE(ink->GetTextChanged());
+    PostMessageW(Hwnd(), WM_KEYDOWN, VK_END, 1);
+    for (wchar_t c : std::wstring(L"xy"))
+        PostMessageW(Hwnd(), WM_CHAR, c, 1);
+    Pump();
+    EXPECT_EQ(Text(), L"abcxy\ndef\n");
+    EXPECT_TRUE(ink->GetTextChanged());
+    EXPECT_EQ(GetFocus(), form->Handle());
+    EXPECT_FALSE(ink->HasKeyboardFocus());
+    EXPECT_FALSE(ink->GetController()->GetRenderer()->IsCaretCreated());
+    LeftDown(CellX(5), RowY(0));
+    LeftUp(CellX(5), RowY(0));
+    ASSERT_TRUE(ink->HasKeyboardFocus());
+    EXPECT_TRUE(ink->GetController()->GetRenderer()->IsCaretCreated());
+    Type(L"z");
+    EXPECT_EQ(Text(), L"abcxyz\ndef\n");
     EXPECT_TRUE(boxes.empty());
 }
 
