@@ -10,10 +10,29 @@
 #include "app/forms/TWelcomeForm.h"
 #include "framework/Application.h"
 #include "framework/Exception.h"
+#include "framework/Strings.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <vector>
 
 namespace qb {
+
+void FailStartUpForTest(const char* point) {
+    const char* wanted = std::getenv("QB_TEST_START_FAILURE");
+    if (!wanted)
+        return;
+    const size_t length = std::strlen(point);
+    // "<point>" fails with a framework exception, "<point>:other" with one
+    // the framework does not know.
+    if (std::strncmp(wanted, point, length) != 0)
+        return;
+    if (wanted[length] == 0)
+        throw fw::Exception(std::string("Start-up failure for a test at ") + point);
+    if (std::strcmp(wanted + length, ":other") == 0)
+        throw std::bad_alloc();
+}
 
 namespace {
 
@@ -132,8 +151,10 @@ void RunFirstInstance(HINSTANCE instance, const tlib::TString& directory) {
     application.CreateForm(PluginManagerForm, *App->GetPluginHandler(),
                            *App->GetPluginEnvironment());
     application.SetShowMainForm(false);
+    FailStartUpForTest("made");
     // From here on a second start finds this instance and can hand off.
     application.SetTitle(Names().Title);
+    FailStartUpForTest("findable");
     const int result = App->ParseCommandLine(directory, ToTString(GetCommandLineW()));
     const SStartAction action = StartActionFor(result, Names().Admin);
     if (action.Unexpected)
@@ -147,6 +168,16 @@ void RunFirstInstance(HINSTANCE instance, const tlib::TString& directory) {
     App->Shutdown();
     delete App;
     App = nullptr;
+}
+
+void HideFromSecondStarts() noexcept {
+    try {
+        fw::TApplication& application = fw::Application();
+        if (application.Title() == Names().Title)
+            SetWindowTextW(application.Handle(), fw::AnsiToWide(StartingTitle).c_str());
+    } catch (...) {
+        // The window keeps its title; the box is shown all the same.
+    }
 }
 
 } // namespace
@@ -165,6 +196,11 @@ int RunProgram(HINSTANCE instance) {
         }
         RunFirstInstance(instance, directory);
     } catch (...) {
+        // A failed start-up ends with this box. Meanwhile no second start may
+        // find this instance: what it handed over would open in a window
+        // that goes when the box is answered, edits and all; it shows
+        // "Mutex conflict :(" instead. The box keeps the application's title.
+        HideFromSecondStarts();
         fw::Application().HandleException();
     }
     return 0;

@@ -44,6 +44,13 @@ struct SStartAction {
 };
 SStartAction StartActionFor(int result, bool admin);
 
+// Tests make start-up fail at a named point through QB_TEST_START_FAILURE:
+// "<point>" raises a framework exception, "<point>:other" one the framework
+// does not know (std::bad_alloc). The points are "made" (the application
+// object and the windows exist, the instance is not findable yet) and
+// "findable" (a second start could find it). Unset, nothing happens.
+void FailStartUpForTest(const char* point);
+
 // Looks for the running instance's window with find, every interval
 // milliseconds, attempts times in all; null when it never appears.
 HWND FindRunningInstance(const std::function<HWND()>& find, int attempts, DWORD interval);

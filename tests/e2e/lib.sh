@@ -116,7 +116,14 @@ e2e_cleanup() {
   # still there.
   drive killapp "Quillbox 0.3" >/dev/null 2>&1 || true
   drive killapp "Quillbox 0.3 Admin" >/dev/null 2>&1 || true
+  # One that still waits (a box of a failed scenario, an instance that is
+  # no longer findable by its title) is ended by its process id.
+  local deadline=$((SECONDS + 5))
   for pid in "${E2E_PIDS[@]}"; do
+    while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
+      sleep 0.2
+    done
+    kill -9 "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
   wine reg delete "HKCU\\$QB_REGISTRY_KEY" /f >/dev/null 2>&1 || true

@@ -30,6 +30,8 @@
 //                                           (from 0, in the order radios
 //                                           prints them)
 //   qbdrive close <caption>                 posts WM_CLOSE to it
+//   qbdrive closewait <caption> [ms]        posts WM_CLOSE to it and waits
+//                                           until its process has ended
 //   qbdrive activate <caption>              makes it the foreground window
 //   qbdrive point <caption> <class> <x> <y> the screen position of the point
 //                                           (x, y) in the client area of its
@@ -55,6 +57,11 @@
 //                                           painted does, prints milliseconds
 //   qbdrive run <program> [args]            starts it, waits for its end,
 //                                           prints milliseconds
+//   qbdrive hold <name> [ms]                stays on the desktop until
+//                                           `release <name>` (or ms pass):
+//                                           while it runs, Wine keeps its
+//                                           desktop and service processes
+//   qbdrive release <name>                  ends the hold of that name
 // Exit status 0 on success, 1 on a time-out or a missing window, 2 on misuse.
 #include <windows.h>
 
@@ -456,6 +463,28 @@ bool PrintRows(HWND window) {
     return ok;
 }
 
+// Posts WM_CLOSE to the window with this caption and waits until the process
+// that owns it has ended: the way a person ends a program, and the next
+// start finds nothing of it left.
+int CloseAndWait(const std::wstring& caption, DWORD ms) {
+    std::vector<SWindow> found = WithCaption(caption);
+    if (found.empty()) {
+        std::fprintf(stderr, "qbdrive: no window '%ls'\n", caption.c_str());
+        return 1;
+    }
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, found[0].Process);
+    if (!process)
+        return 1;
+    PostMessageW(found[0].Handle, WM_CLOSE, 0, 0);
+    const DWORD result = WaitForSingleObject(process, ms);
+    CloseHandle(process);
+    if (result != WAIT_OBJECT_0) {
+        std::fprintf(stderr, "qbdrive: the process of '%ls' did not end\n", caption.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -606,6 +635,35 @@ int wmain(int argc, wchar_t** argv) {
             Sleep(50);
         }
         return GetForegroundWindow() == window ? 0 : 1;
+    }
+    if (command == L"closewait") {
+        if (argc > 3)
+            ms = wcstoul(argv[3], nullptr, 10);
+        return CloseAndWait(caption, ms);
+    }
+    if (command == L"hold" || command == L"release") {
+        const std::wstring name = L"qbdrive.hold." + caption;
+        if (command == L"release") {
+            HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str());
+            if (!event)
+                return 1;
+            SetEvent(event);
+            CloseHandle(event);
+            return 0;
+        }
+        if (argc > 3)
+            ms = wcstoul(argv[3], nullptr, 10);
+        else
+            ms = 3600000;
+        HANDLE event = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
+        if (!event)
+            return 1;
+        // Joins the desktop: the desktop process stays while a process uses it.
+        GetDesktopWindow();
+        TopWindows();
+        WaitForSingleObject(event, ms);
+        CloseHandle(event);
+        return 0;
     }
     if (command == L"close" || command == L"kill") {
         std::vector<SWindow> found = WithCaption(caption);

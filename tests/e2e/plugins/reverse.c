@@ -1,11 +1,14 @@
 /* A plug-in of interface 0.3 for the whole-program tests, written against
  * the binary contract alone: "Reverse" reverses the order of the document's
  * lines in one modify block; "Wait" starts a background operation that
- * waits until the user presses Stop. */
+ * waits until the user presses Stop. When QB_E2E_DOCUMENT_LOG names a file,
+ * every announced document adds "create <key> <first line>" to it and every
+ * closed one "delete <key>", so a scenario sees the host's document keys. */
 #include "plugin-host/abi/PluginAbi.h"
 
 #include <windows.h>
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -25,15 +28,43 @@ static SObjectHandle documents[256];
 static uint32_t keys[256];
 static int count;
 
+/* Appends one line to the document log, if there is one. */
+static void LogDocument(const char* what, uint32_t key, const SPluginString* text) {
+    const char* name = getenv("QB_E2E_DOCUMENT_LOG");
+    FILE* log;
+    uint32_t i;
+    if (!name || !*name)
+        return;
+    log = fopen(name, "a");
+    if (!log)
+        return;
+    fprintf(log, "%s %u", what, (unsigned)key);
+    if (text) {
+        fputc(' ', log);
+        for (i = 0; i < text->length; i++)
+            fputc(text->data[i] < 128 ? (char)text->data[i] : '?', log);
+    }
+    fputc('\n', log);
+    fclose(log);
+}
+
 __declspec(dllexport) void __stdcall PluginDocumentCreate(uint32_t key, SObjectHandle document) {
+    SPluginString first = {0, NULL};
     if (count < 256) {
         keys[count] = key;
         documents[count] = document;
         count++;
     }
+    if (getenv("QB_E2E_DOCUMENT_LOG")) {
+        host->GetLine(document, 0, &first);
+        LogDocument("create", key, &first);
+        host->FreeString(first);
+    }
 }
 
-__declspec(dllexport) void __stdcall PluginDocumentDelete(uint32_t key) { (void)key; }
+__declspec(dllexport) void __stdcall PluginDocumentDelete(uint32_t key) {
+    LogDocument("delete", key, NULL);
+}
 
 static void Reverse(SObjectHandle document) {
     int32_t n = host->GetNumLines(document), i;
