@@ -13,8 +13,8 @@ namespace testsupport {
 CTempFolder::CTempFolder(ERemoval removal) : removal(removal) {
     wchar_t temp[MAX_PATH + 1];
     DWORD n = GetTempPathW(MAX_PATH + 1, temp);
-    EXPECT_GT(n, 0u) << "GetTempPathW failed: " << GetLastError();
-    std::wstring base(temp, n);
+    EXPECT_TRUE(n > 0 && n <= MAX_PATH) << "GetTempPathW failed: " << GetLastError();
+    std::wstring base(temp, n > 0 && n <= MAX_PATH ? n : 0);
     if (!base.empty() && base.back() == L'\\')
         base.pop_back();
     // A folder left by an earlier run of the same process id is skipped, not
@@ -23,8 +23,10 @@ CTempFolder::CTempFolder(ERemoval removal) : removal(removal) {
     for (int attempt = 0; attempt < 1000; ++attempt) {
         folder = base + L"\\qb-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                  std::to_wstring(++serial);
-        if (CreateDirectoryW(folder.c_str(), nullptr))
+        if (CreateDirectoryW(folder.c_str(), nullptr)) {
+            made = true;
             return;
+        }
         if (GetLastError() != ERROR_ALREADY_EXISTS)
             break;
     }
@@ -32,6 +34,9 @@ CTempFolder::CTempFolder(ERemoval removal) : removal(removal) {
 }
 
 CTempFolder::~CTempFolder() {
+    // Only what this object made is removed.
+    if (!made)
+        return;
     RemoveTree(folder);
     if (removal == ERemoval::MustSucceed) {
         EXPECT_FALSE(FileExists(folder)) << "something in the temporary folder is still open";

@@ -34,6 +34,7 @@ public:
 private:
     std::wstring folder;
     ERemoval removal;
+    bool made = false;
 };
 
 } // namespace testsupport
