@@ -160,9 +160,40 @@ __attribute__((target("ssse3"))) uint32_t Encode(const wchar_t* p, uint32_t n, S
             continue;
         }
         if (B == EBytes::Utf8) {
-            __m128i surrogate = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(-0x800)),
-                                                _mm_set1_epi16(static_cast<short>(0xD800)));
-            if (_mm_movemask_epi8(surrogate) == 0) {
+            __m128i tenBits = _mm_and_si128(v, _mm_set1_epi16(-0x400));
+            __m128i high = _mm_cmpeq_epi16(tenBits, _mm_set1_epi16(static_cast<short>(0xD800)));
+            __m128i low = _mm_cmpeq_epi16(tenBits, _mm_set1_epi16(static_cast<short>(0xDC00)));
+            uint32_t pairs = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(high, low)));
+            uint32_t highMask = pairs & 0xFF, lowMask = pairs >> 8;
+            if (otherMask == (highMask | lowMask) && highMask << 1 == lowMask) {
+                // Only surrogate pairs whole in this block besides what
+                // fits: 11110xxx 10xxxxxx from the high half, 10xxxxxx
+                // 10xxxxxx from the low half, which takes the high half's
+                // last two bits (of its ten plus 0x40, the plane's offset).
+                __m128i plane =
+                    _mm_add_epi16(_mm_and_si128(v, _mm_set1_epi16(0x3FF)), _mm_set1_epi16(0x40));
+                __m128i highBytes =
+                    _mm_or_si128(_mm_or_si128(_mm_srli_epi16(plane, 8), _mm_set1_epi16(0xF0)),
+                                 _mm_slli_epi16(_mm_or_si128(_mm_and_si128(_mm_srli_epi16(plane, 2),
+                                                                           _mm_set1_epi16(0x3F)),
+                                                             _mm_set1_epi16(0x80)),
+                                                8));
+                __m128i before = _mm_slli_si128(plane, 2); // lane k: lane k - 1's
+                __m128i lowBytes = _mm_or_si128(
+                    _mm_or_si128(_mm_slli_epi16(_mm_and_si128(before, _mm_set1_epi16(3)), 4),
+                                 _mm_and_si128(_mm_srli_epi16(v, 6), _mm_set1_epi16(0xF))),
+                    _mm_or_si128(trail, _mm_set1_epi16(0x80)));
+                lanes = Select(high, highBytes, Select(low, lowBytes, lanes));
+                twoMask |= otherMask;
+                __m128i packed = _mm_shuffle_epi8(
+                    lanes,
+                    _mm_load_si128(reinterpret_cast<const __m128i*>(table.shuffle[twoMask])));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o), packed);
+                o += table.size[twoMask];
+                i += 8;
+                continue;
+            }
+            if ((highMask | lowMask) == 0) {
                 // Three-byte characters (the lanes that do not fit): 1110xxxx
                 // 10xxxxxx 10xxxxxx. Their last two bytes take the place of
                 // a two-byte lane's bytes; the lead byte goes before them.
