@@ -1,6 +1,8 @@
-// Codex::CWriteBehind: writes a file in blocks of 1 MiB on a thread of its
+// Codex::CWriteBehind: writes a file in blocks of 4 MiB on a thread of its
 // own, so that the writer can prepare the next block while the system takes
-// the last one (a save encodes text while the file system copies).
+// the last one (a save encodes text while the file system copies). Each
+// hand-over wakes the writer thread, which costs far more under Wine than a
+// native thread switch: large blocks keep the hand-overs few.
 //
 // The caller either hands bytes to Write, which copies them, or writes into
 // the block itself (GetSpace, then Produced), which saves the copy.
@@ -31,7 +33,7 @@ namespace Codex {
 
 class CWriteBehind {
 public:
-    static const uint32_t kBlockSize = 1024 * 1024;
+    static const uint32_t kBlockSize = 4 * 1024 * 1024;
 
     CWriteBehind(HANDLE handle, IFileApi& api);
     CWriteBehind(const CWriteBehind&) = delete;
