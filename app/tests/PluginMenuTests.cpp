@@ -387,7 +387,7 @@ TEST_F(PluginMenuTest, SaveUnderAPluginCallIsRefusedBeforeItBegins) {
         EXPECT_EQ("A plug-in is still busy. Please try again when it has finished.", boxes[0].Text);
         EXPECT_EQ("Quillbox", boxes[0].Caption);
         EXPECT_EQ(static_cast<UINT>(MB_ICONWARNING), boxes[0].Flags);
-        EXPECT_EQ("old\n", CTestFolder::Read(path));
+        EXPECT_EQ("old\n", testsupport::ReadBytes(path));
     }
     EXPECT_EQ(0, dialogs) << "Save As asks before its dialog";
     fw::TSaveDialog::SetExecuteHandler(nullptr);
@@ -395,7 +395,7 @@ TEST_F(PluginMenuTest, SaveUnderAPluginCallIsRefusedBeforeItBegins) {
     boxes.clear();
     EXPECT_TRUE(window->Save());
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ("new old\n", CTestFolder::Read(path));
+    EXPECT_EQ("new old\n", testsupport::ReadBytes(path));
 }
 
 namespace {
@@ -473,7 +473,7 @@ TEST_F(PluginMenuTest, ASaveDuringASaveKeepsItsOwnRefusal) {
         EXPECT_EQ("Document already saving", second);
         EXPECT_EQ(std::vector<std::string>(), BoxTexts());
     }
-    EXPECT_EQ("new0 new1 old\n", CTestFolder::Read(path));
+    EXPECT_EQ("new0 new1 old\n", testsupport::ReadBytes(path));
     EXPECT_EQ(0, dialogs);
     EXPECT_EQ("twice.txt - Quillbox", window->Caption());
     fw::TSaveDialog::SetExecuteHandler(nullptr);
