@@ -92,11 +92,6 @@ inline __attribute__((target("ssse3"))) __m128i Select(__m128i mask, __m128i yes
     return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
 }
 
-inline __attribute__((target("ssse3"))) uint32_t Mask8(__m128i lanes) {
-    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(lanes, _mm_setzero_si128()))) &
-           0xFF;
-}
-
 // Packs four lanes of a block with three-byte characters: `tail` holds each
 // lane's last two bytes (or its only one), `lead` the first byte of a
 // three-byte lane, `three` marks those lanes (all as 32-bit lanes).
