@@ -1,5 +1,6 @@
 #include "app/textfile/LoadScan.h"
 
+#include "app/textfile/Cp1252.h"
 #include "app/textfile/TextFormat.h"
 #include "editor-control/text/TextScan.h"
 
@@ -91,6 +92,22 @@ __attribute__((target("sse2"))) bool AllPlainAsciiSse2(const wchar_t* text, uint
     return AllPlainAsciiPlain(text + i, count - i);
 }
 
+__attribute__((target("sse2"))) void DecodeCp1252Sse2(const uint8_t* bytes, uint32_t count,
+                                                      wchar_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    uint32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        if (_mm_movemask_epi8(v) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(v, zero));
+        } else {
+            DecodeCp1252Plain(bytes + i, 16, out + i);
+        }
+    }
+    DecodeCp1252Plain(bytes + i, count - i, out + i);
+}
+
 #endif
 
 } // namespace
@@ -124,6 +141,19 @@ bool AllPlainAscii(const wchar_t* text, uint32_t count) {
         return AllPlainAsciiSse2(text, count);
 #endif
     return AllPlainAsciiPlain(text, count);
+}
+
+void DecodeCp1252Plain(const uint8_t* bytes, uint32_t count, wchar_t* out) {
+    for (uint32_t i = 0; i < count; i++)
+        out[i] = Cp1252::kToUnicode[bytes[i]];
+}
+
+void DecodeCp1252(const uint8_t* bytes, uint32_t count, wchar_t* out) {
+#ifdef QB_LOADSCAN_SSE2
+    if (Inkwell::TextScan::HasSse2())
+        return DecodeCp1252Sse2(bytes, count, out);
+#endif
+    DecodeCp1252Plain(bytes, count, out);
 }
 
 } // namespace LoadScan

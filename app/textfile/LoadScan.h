@@ -20,4 +20,9 @@ uint8_t DetectAndConvertPlain(wchar_t* text, uint32_t& count);
 bool AllPlainAscii(const wchar_t* text, uint32_t count);
 bool AllPlainAsciiPlain(const wchar_t* text, uint32_t count);
 
+// Code page 1252: count bytes to as many units, through the table; runs of
+// ASCII bytes are widened sixteen at a time.
+void DecodeCp1252(const uint8_t* bytes, uint32_t count, wchar_t* out);
+void DecodeCp1252Plain(const uint8_t* bytes, uint32_t count, wchar_t* out);
+
 } // namespace LoadScan

@@ -1,6 +1,6 @@
 #include "app/textfile/bench/LoadBreakdown.h"
 
-#include "app/textfile/Cp1252.h"
+#include "app/textfile/LoadScan.h"
 #include "app/textfile/InvalidCharacters.h"
 #include "app/textfile/NewlineConversion.h"
 #include "app/textfile/TextLoader.h"
@@ -107,6 +107,16 @@ void PrintOpenBreakdown(const wchar_t* folder, int megabytes, int runs) {
     std::unique_ptr<wchar_t[]> units(new wchar_t[capacity]);
     std::unique_ptr<uint8_t[]> block(new uint8_t[CTextLoader::kBlockSize]);
     uint32_t count = 0;
+    Print("    allocate the text and touch every page",
+          Time(
+              runs, [] {},
+              [&] {
+                  std::unique_ptr<wchar_t[]> fresh(new wchar_t[capacity]);
+                  volatile wchar_t* touch = fresh.get();
+                  for (uint32_t i = 0; i < capacity; i += 2048)
+                      touch[i] = 0;
+              }),
+          mb);
     Print("    read the file in 1 MiB blocks",
           Time(
               runs, [] {},
@@ -119,11 +129,11 @@ void PrintOpenBreakdown(const wchar_t* folder, int megabytes, int runs) {
     STimes decode = Time(
         runs, [] {},
         [&] {
-            for (size_t i = 0; i < bytes.size(); i++)
-                units[i] = Cp1252::kToUnicode[static_cast<uint8_t>(bytes[i])];
+            LoadScan::DecodeCp1252(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                   static_cast<uint32_t>(bytes.size()), units.get());
             count = static_cast<uint32_t>(bytes.size());
         });
-    Print("    decode 1252 (table, from memory)", decode, mb);
+    Print("    decode 1252 (from memory)", decode, mb);
     uint32_t converted = 0;
     Print("    detect and convert the newlines",
           Time(

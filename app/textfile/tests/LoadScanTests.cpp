@@ -1,6 +1,7 @@
-// The fast scans of loading against the plain ones and against the
-// two-pass model they replace: newline detection with conversion, and the
-// plain-ASCII shortcut of the invalid-character check.
+// The fast scans of loading against the plain ones and against the models
+// they replace: code page 1252 decoding, newline detection with conversion,
+// and the plain-ASCII shortcut of the invalid-character check.
+#include "app/textfile/Cp1252.h"
 #include "app/textfile/LoadScan.h"
 #include "app/textfile/NewlineConversion.h"
 #include "app/textfile/tests/TextFileTestSupport.h"
@@ -178,5 +179,34 @@ TEST(LoadScan, TheSystemGivesThePlainRangeAsValid) {
     for (size_t i = 0; i < text.size(); i++) {
         EXPECT_TRUE(types[i] & ICharClassifier::kDefined) << std::hex << int(text[i]);
         EXPECT_FALSE(types[i] & ICharClassifier::kControl) << std::hex << int(text[i]);
+    }
+}
+
+TEST(LoadScan, Cp1252DecodingGivesTheTablesUnits) {
+    const uint32_t seed = std::random_device()();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    for (int round = 0; round < 2000; round++) {
+        // ASCII with now and then a byte of the upper half, at every place of
+        // the sixteen-byte vectors.
+        std::string bytes(random() % 100, '\0');
+        int upper = static_cast<int>(random() % 40);
+        for (char& b : bytes)
+            b = static_cast<char>(static_cast<int>(random() % 100) < upper ? 0x80 + random() % 128
+                                                                           : random() % 128);
+        size_t offset = random() % 16;
+        std::string placed = std::string(offset, 'x') + bytes;
+        std::wstring out(offset + bytes.size() + 1, L'#');
+        LoadScan::DecodeCp1252(reinterpret_cast<const uint8_t*>(placed.data()) + offset,
+                               static_cast<uint32_t>(bytes.size()), &out[offset]);
+        std::wstring want(offset, L'#');
+        for (char b : bytes)
+            want += static_cast<wchar_t>(Cp1252::kToUnicode[static_cast<uint8_t>(b)]);
+        want += L'#';
+        ASSERT_EQ(HexUnits(out), HexUnits(want)) << Hex(bytes);
+        std::wstring plain(bytes.size(), L'#');
+        LoadScan::DecodeCp1252Plain(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                    static_cast<uint32_t>(bytes.size()), &plain[0]);
+        ASSERT_EQ(plain, want.substr(offset, bytes.size())) << Hex(bytes);
     }
 }
