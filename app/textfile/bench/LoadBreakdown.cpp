@@ -155,7 +155,7 @@ void PrintOpenBreakdown(const wchar_t* folder, int megabytes, int runs) {
           mb);
     if (invalid)
         std::printf("      (the text holds invalid characters)\n");
-    Print("    build the editor's text (line index)",
+    Print("    copy to fresh memory, build the text's index",
           Time(
               runs, [] {},
               [&] {
