@@ -1,5 +1,6 @@
 #include "app/textfile/InvalidCharacters.h"
 
+#include "app/textfile/LoadScan.h"
 #include "base/WinApi.h"
 #include "framework/Exception.h"
 
@@ -41,8 +42,9 @@ template <typename Fn> void ForEachSlice(uint32_t count, Fn fn) {
 
 bool Contains(const wchar_t* text, uint32_t count, ICharClassifier& classifier) {
     bool found = false;
+    bool skipPlain = classifier.PlainAsciiIsValid();
     ForEachSlice(count, [&](uint32_t start, int n, uint16_t* types) {
-        if (found)
+        if (found || (skipPlain && LoadScan::AllPlainAscii(text + start, static_cast<uint32_t>(n))))
             return;
         classifier.Classify(text + start, n, types);
         for (int i = 0; i < n && !found; i++)

@@ -22,6 +22,11 @@ public:
     virtual ~ICharClassifier() = default;
     // Writes the flags of count units (count <= kSlice) to types.
     virtual void Classify(const wchar_t* units, int count, uint16_t* types) = 0;
+    // True when the classifier gives U+0020 to U+007E as defined characters
+    // that are no control characters, as every system does: a slice of
+    // only those, TAB and LF then holds nothing invalid and is not
+    // classified.
+    virtual bool PlainAsciiIsValid() const { return false; }
 };
 
 // GetStringTypeExW for the user's default locale; a failure throws
@@ -29,6 +34,7 @@ public:
 class CSystemCharClassifier : public ICharClassifier {
 public:
     void Classify(const wchar_t* units, int count, uint16_t* types) override;
+    bool PlainAsciiIsValid() const override { return true; }
 };
 
 // How the user wants invalid characters treated: 0 cancelled, 1 remove,

@@ -1,5 +1,6 @@
 #include "app/textfile/NewlineConversion.h"
 
+#include "app/textfile/LoadScan.h"
 #include "framework/Exception.h"
 
 uint8_t DetectNewline(const wchar_t* text, uint32_t count) {
@@ -17,21 +18,6 @@ uint8_t DetectNewline(const wchar_t* text, uint32_t count) {
 }
 
 namespace {
-
-// CR LF → LF, lone CR → LF, LF stays.
-uint32_t ToLineFeeds(wchar_t* text, uint32_t count) {
-    uint32_t w = 0;
-    for (uint32_t r = 0; r < count; r++) {
-        wchar_t c = text[r];
-        if (c == L'\r') {
-            if (r + 1 < count && text[r + 1] == L'\n')
-                r++;
-            c = L'\n';
-        }
-        text[w++] = c;
-    }
-    return w;
-}
 
 // CR LF → LF, lone LF → CR, lone CR stays.
 uint32_t FromWindows(wchar_t* text, uint32_t count) {
@@ -72,11 +58,11 @@ SNewlineResult ConvertNewlines(wchar_t* text, uint32_t& count, uint8_t trailingM
     SNewlineResult result = {nlUnix, false};
     switch (newlineMethod) {
     case 0:
-        result.newline = DetectNewline(text, count);
+        // Detection and conversion in one pass; a text without CR or LF
+        // is left as it is.
+        result.newline = LoadScan::DetectAndConvert(text, count);
         if (result.newline == 0)
             result.newline = defaults.newline;
-        else
-            count = ToLineFeeds(text, count);
         break;
     case 1:
         result.newline = HasCrLf(text, count) ? nlWindows : nlUnix;

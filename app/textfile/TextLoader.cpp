@@ -1,8 +1,8 @@
 #include "app/textfile/TextLoader.h"
 
 #include "app/textfile/CUTF8Decoder.h"
-#include "app/textfile/Cp1252.h"
 #include "app/textfile/LoadExceptions.h"
+#include "app/textfile/LoadScan.h"
 #include "app/textfile/NewlineConversion.h"
 #include "base/WinApi.h"
 
@@ -208,8 +208,7 @@ SLoadResult CTextLoader::LoadUnguarded(ITextFileInput& input, SLoadOptions& opti
                 if (isUtf8) {
                     count += utf8.Decode(p, n, out + count);
                 } else {
-                    for (uint32_t i = 0; i < n; i++)
-                        out[count + i] = Cp1252::kToUnicode[p[i]];
+                    LoadScan::DecodeCp1252(p, n, out + count);
                     count += n;
                 }
                 if (all >= payload)

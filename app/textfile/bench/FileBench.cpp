@@ -1,7 +1,7 @@
 // filebench: how fast documents load and save, against what the machine does
 // with the same bytes in the same run, and how large an ASCII file opens.
 //
-//   filebench [--quick] [--save] [--breakdown] [--runs N]
+//   filebench [--quick] [--save] [--breakdown] [--open] [--runs N]
 //
 // Each figure is printed as its median (minimum..maximum) over several runs,
 // with its baseline measured the same way, the ratio of the medians, and, for
@@ -9,12 +9,13 @@
 // turns run by run, so that a busy moment on the machine falls on both.
 // --save measures the saves alone; --breakdown (with --save) adds, under
 // each save, the median time of each of its stages; --runs sets the number
-// of runs.
+// of runs; --open prints only the stages of opening a large CR LF file.
 #include "app/textfile/CTextFormatFilter.h"
 #include "app/textfile/DocumentSave.h"
 #include "app/textfile/LoadExceptions.h"
 #include "app/textfile/TextLoader.h"
 #include "app/textfile/bench/BenchTimes.h"
+#include "app/textfile/bench/LoadBreakdown.h"
 #include "app/textfile/bench/SaveBreakdown.h"
 #include "base/TException.h"
 #include "base/WinApi.h"
@@ -41,6 +42,7 @@ namespace {
 bool quick = false;
 bool breakdown = false;
 bool saveOnly = false;
+bool openOnly = false;
 int runCount = 0; // 0: the default for the mode
 std::wstring folder;
 
@@ -452,6 +454,8 @@ int main(int argc, char** argv) {
             saveOnly = true;
         else if (std::strcmp(argv[i], "--breakdown") == 0)
             saveOnly = breakdown = true;
+        else if (std::strcmp(argv[i], "--open") == 0)
+            openOnly = true;
         else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
             runCount = std::max(1, std::atoi(argv[++i]));
     }
@@ -465,8 +469,11 @@ int main(int argc, char** argv) {
                 runs);
     try {
         size_t units = quick ? 4 * 1000 * 1000 : 50 * 1000 * 1000;
-        LoadAndSave(units, runs);
-        if (!saveOnly) {
+        if (openOnly || !saveOnly)
+            filebench::PrintOpenBreakdown(folder.c_str(), quick ? 4 : 50, runs);
+        if (!openOnly)
+            LoadAndSave(units, runs);
+        if (!saveOnly && !openOnly) {
             AnsiThroughput(units, runs);
             LargeFiles();
         }

@@ -239,3 +239,77 @@ TEST(TextLoader, RealFiles) {
         }
     }
 }
+
+// ANSI files of many blocks: the same text and format as one block, with
+// short reads, every newline kind and method, NULs and upper-half bytes,
+// and a CR LF pair cut by a block's end.
+TEST(TextLoader, AnsiInManyBlocksGivesWhatOneBlockGives) {
+    const uint32_t seed = std::random_device()();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    const char alphabet[] = {'a', 'b', ' ', '\t', '\r', '\n', '\0', '\x7f', '\x80', '\x9d', '\xe9'};
+    for (int round = 0; round < 60; round++) {
+        uint32_t block = 4 + random() % 40;
+        std::string bytes;
+        size_t length = block * 4 + random() % 2000;
+        int kind = static_cast<int>(random() % 3);
+        while (bytes.size() < length) {
+            uint32_t r = random() % 100;
+            if (r < 8)
+                bytes += kind == 0 ? "\r\n" : kind == 1 ? "\n" : "\r";
+            else if (r < 14)
+                bytes += alphabet[random() % sizeof alphabet];
+            else
+                bytes += static_cast<char>('a' + random() % 26);
+        }
+        if (random() % 2) {
+            // A CR LF pair across the end of the third block.
+            bytes[3 * block - 1] = '\r';
+            bytes[3 * block] = '\n';
+        }
+        SLoadOptions options;
+        options.invalidCharacters = static_cast<uint8_t>(1 + random() % 2);
+        options.newline = static_cast<uint8_t>(random() % 5);
+        SLoaded whole =
+            Load(bytes, options, SFormatDefaults(), static_cast<uint32_t>(bytes.size()));
+        uint32_t chunk = random() % 2 ? 0xFFFFFFFF : 1 + random() % 7;
+        SLoaded split = Load(bytes, options, SFormatDefaults(), block, chunk);
+        ASSERT_EQ(HexUnits(split.text), HexUnits(whole.text))
+            << "round " << round << " block " << block << " chunk " << chunk;
+        ASSERT_EQ(split.result.newline, whole.result.newline);
+        ASSERT_EQ(split.result.finalNewline, whole.result.finalNewline);
+        ASSERT_EQ(split.result.changed, whole.result.changed);
+        ASSERT_EQ(split.result.encoding, ceAnsi);
+    }
+}
+
+TEST(TextLoader, AReadFailureInTheMiddleFailsTheLoad) {
+    // Fails on its n-th read.
+    class CFailingInput : public CMemoryInput {
+    public:
+        CFailingInput(std::string bytes, int failAt)
+            : CMemoryInput(std::move(bytes), 16), failAt(failAt) {}
+        uint32_t Read(void* data, uint32_t n) override {
+            if (++reads == failAt)
+                throw TFileLoadException("TForm1::LoadFile() - ReadFile() failed",
+                                         TFileLoadException::NotFound);
+            return CMemoryInput::Read(data, n);
+        }
+        int failAt;
+        int reads = 0;
+    };
+    for (int failAt : {2, 5, 40}) {
+        CFailingInput input(std::string(16 * 64, 'x'), failAt);
+        CFakeClassifier classifier;
+        CTextLoader loader(classifier, nullptr, SFormatDefaults(), 16);
+        SLoadOptions options;
+        CLoadedText text;
+        try {
+            loader.Load(input, options, false, text);
+            ADD_FAILURE() << "loaded";
+        } catch (const TFileLoadException& e) {
+            EXPECT_EQ(e.Kind(), TFileLoadException::NotFound);
+        }
+        EXPECT_EQ(text.GetUnits(), nullptr);
+    }
+}
