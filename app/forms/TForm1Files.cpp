@@ -191,6 +191,12 @@ void TForm1::ReloadFileItemClick(fw::TObject*) {
                           InvalidCharactersMethod};
     if (ReloadOptionsChooser && !ReloadOptionsChooser(*this, options))
         return;
+    // A reload replaces the whole text and cannot be undone: unsaved changes
+    // are thrown away only when the user says so.
+    if (Inkwell->GetTextChanged() &&
+        CQBApp::ShowBox("Reload " + DocumentName + " from disk and lose your changes?",
+                        MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+        return;
     CharsetLoadMethod = options[0];
     NewlineLoadMethod = options[1];
     TrailingNewlineLoadMethod = options[2];
