@@ -48,6 +48,14 @@ bool SplitCommandLine(const tlib::TString& commandLine, tlib::TArray<tlib::TStri
 
 tlib::TString MakeAbsolutePath(const tlib::TString& directory, const tlib::TString& path) {
     std::wstring given = ToWide(path);
+    // The system takes "/" as a separator too; the rest of the program (the
+    // folder of a pattern's matches, the key by which open documents and the
+    // recent list compare paths) knows only "\\", so the path is made to use
+    // that alone.
+    for (wchar_t& unit : given) {
+        if (unit == L'/')
+            unit = L'\\';
+    }
     wchar_t joined[MAX_PATH];
     if (PathIsRelativeW(given.c_str())) {
         if (directory._GetLength() >= MAX_PATH)

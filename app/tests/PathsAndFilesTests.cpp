@@ -40,6 +40,10 @@ TEST(MakeAbsolutePath, ResolvesAgainstTheGivenDirectory) {
         {L"C:\\work", L".\\x\\..\\b.txt", L"C:\\work\\b.txt"},
         {L"C:\\work", L"D:\\other\\c.txt", L"D:\\other\\c.txt"},
         {L"C:\\work", L"\\\\server\\share\\d.txt", L"\\\\server\\share\\d.txt"},
+        // Forward slashes are separators as well.
+        {L"C:\\work", L"sub/a.txt", L"C:\\work\\sub\\a.txt"},
+        {L"C:\\work", L"D:/x/../c.txt", L"D:\\c.txt"},
+        {L"C:\\work", L"//server/share/d.txt", L"\\\\server\\share\\d.txt"},
     };
     for (const SCase& c : cases)
         EXPECT_EQ(std::wstring(c.Result),
@@ -72,6 +76,19 @@ TEST(FindMatchingFiles, PatternsGiveFullPathsAndMissingFilesNothing) {
     EXPECT_TRUE((first == folder.PathOf(L"a.txt") && second == folder.PathOf(L"b.txt")) ||
                 (first == folder.PathOf(L"b.txt") && second == folder.PathOf(L"a.txt")));
     EXPECT_EQ(0, qb::FindMatchingFiles(T(folder.PathOf(L"none.txt")), "Test")._GetCount());
+}
+
+// A path with forward slashes finds the file it names, not one of the same
+// name in the folder the program started in.
+TEST(FindMatchingFiles, ForwardSlashesReachTheNamedFolder) {
+    testsupport::CTempFolder folder;
+    folder.Write(L"a.txt", "top\n");
+    ASSERT_TRUE(CreateDirectoryW(folder.PathOf(L"sub").c_str(), nullptr));
+    folder.Write(L"sub\\a.txt", "sub\n");
+    tlib::TArray<tlib::TString> matches =
+        qb::FindMatchingFiles(qb::MakeAbsolutePath(T(folder.Path()), T(L"sub/a.txt")), "Test");
+    ASSERT_EQ(1, matches._GetCount());
+    EXPECT_EQ(folder.PathOf(L"sub\\a.txt"), qb::ToWide(matches[0]));
 }
 
 TEST(FindMatchingFiles, FoldersAreNeverDocuments) {
