@@ -61,6 +61,10 @@ tlib::TString MakeAbsolutePath(const tlib::TString& directory, const tlib::TStri
         if (directory._GetLength() >= MAX_PATH)
             throw fw::Exception("Path too long");
         std::wstring dir = ToWide(directory);
+        // The usual reason the join fails is a result past the limit: the
+        // user is told that, not the name of the call.
+        if (dir.size() + 1 + given.size() >= MAX_PATH)
+            throw fw::Exception("Path too long");
         lstrcpynW(joined, dir.c_str(), MAX_PATH);
         if (!PathAppendW(joined, given.c_str()))
             throw fw::Exception("PathAppend() failed");

@@ -58,11 +58,13 @@ TEST(MakeAbsolutePath, LongPathsAreRefused) {
     std::wstring path260 = path259 + L"b";
     EXPECT_EQ("", FailureOf(L"C:\\work", path259));
     EXPECT_EQ("Path too long", FailureOf(L"C:\\work", path260));
-    // A relative path: the directory itself may not reach 260 units, and a
-    // joined result past the limit fails in the join.
+    // A relative path: neither the directory nor the joined result may reach
+    // 260 units, and the user is told so rather than which call failed.
     EXPECT_EQ("Path too long", FailureOf(L"C:\\" + std::wstring(300, L'd'), L"a.txt"));
-    EXPECT_EQ("PathAppend() failed",
+    EXPECT_EQ("Path too long",
               FailureOf(L"C:\\" + std::wstring(200, L'd'), std::wstring(100, L'f')));
+    // 3 + 200 + 1 + 55 = 259 units still join.
+    EXPECT_EQ("", FailureOf(L"C:\\" + std::wstring(200, L'd'), std::wstring(55, L'f')));
 }
 
 TEST(FindMatchingFiles, PatternsGiveFullPathsAndMissingFilesNothing) {
