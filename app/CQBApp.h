@@ -168,6 +168,15 @@ public:
     void UpdateRecentDocumentMenus();
     const tlib::TArray<CRecentDocument>& GetRecentDocuments() const;
 
+    // The box of a command refused because a plug-in it needs is still in
+    // a call (a box or dialog of that plug-in is up).
+    static constexpr const char* PluginBusyText =
+        "A plug-in is still busy. Please try again when it has finished.";
+    // A save of the document may not begin now: a plug-in call uses the
+    // document, or a plug-in whose save handler the save would call is in a
+    // call (AppPlugins.cpp).
+    bool IsSaveRefusedByPlugins(CDocument* document) const;
+
     // The caption of this build's message boxes, and a warning box with it.
     static std::string BoxCaption();
     static int ShowBox(const std::string& text, UINT flags);

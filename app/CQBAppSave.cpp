@@ -6,6 +6,7 @@
 #include "app/CQBApp.h"
 #include "app/plugins/AppPlugins.h"
 #include "app/forms/TForm1.h"
+#include "app/textfile/CSaveRefusal.h"
 #include "framework/Exception.h"
 
 #include <memory>
@@ -39,6 +40,11 @@ public:
 
 class CSavePlugins : public ISavePlugins {
 public:
+    void CheckBeforeSave(ISaveDocument* document) override {
+        CDocument* saved = static_cast<CDocumentSaveSite*>(document)->document;
+        if (App && App->IsSaveRefusedByPlugins(saved))
+            throw CSaveRefusal(CQBApp::PluginBusyText);
+    }
     bool GetSaveHandlers(ISaveDocument* document, CSavePipeline&) override {
         CDocument* saved = static_cast<CDocumentSaveSite*>(document)->document;
         if (SaveHandlerSource)

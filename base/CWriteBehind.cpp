@@ -5,8 +5,8 @@
 namespace Codex {
 
 CWriteBehind::CWriteBehind(HANDLE handle, IFileApi& api)
-    : handle(handle), api(api), filling(0), used(0), pending(nullptr), pendingBytes(0),
-      stopping(false), failed(false), error(0), alone(false) {}
+    : handle(handle), api(api), filling(0), used(0), sizes(), head(0), queued(0), stopping(false),
+      failed(false), error(0), alone(false) {}
 
 CWriteBehind::~CWriteBehind() {
     if (!writer.joinable())
@@ -42,21 +42,25 @@ void CWriteBehind::WriteBlock(const uint8_t* data, uint32_t bytes) {
 void CWriteBehind::Run() {
     std::unique_lock<std::mutex> held(lock);
     for (;;) {
-        changed.wait(held, [this] { return pending != nullptr || stopping; });
-        if (!pending)
+        changed.wait(held, [this] { return queued > 0 || stopping; });
+        if (queued == 0)
             return;
-        const uint8_t* data = pending;
-        uint32_t bytes = pendingBytes;
-        held.unlock();
-        WriteBlock(data, bytes);
-        held.lock();
-        pending = nullptr;
+        // After a failed write the rest is not written: the file is lost.
+        if (!failed) {
+            const uint8_t* data = blocks[head].get();
+            uint32_t bytes = sizes[head];
+            held.unlock();
+            WriteBlock(data, bytes);
+            held.lock();
+        }
+        head = (head + 1) % kBlocks;
+        queued--;
         changed.notify_all();
     }
 }
 
 void CWriteBehind::WaitIdle(std::unique_lock<std::mutex>& held) {
-    changed.wait(held, [this] { return pending == nullptr; });
+    changed.wait(held, [this] { return queued == 0; });
 }
 
 bool CWriteBehind::Submit() {
@@ -81,14 +85,15 @@ bool CWriteBehind::Submit() {
     }
     {
         std::unique_lock<std::mutex> held(lock);
-        WaitIdle(held);
+        // The next block to fill must not be one still waiting.
+        changed.wait(held, [this] { return queued < kBlocks - 1; });
         if (failed)
             return false;
-        pending = blocks[filling].get();
-        pendingBytes = used;
+        sizes[filling] = used;
+        queued++;
     }
     changed.notify_all();
-    filling ^= 1;
+    filling = (filling + 1) % kBlocks;
     used = 0;
     return true;
 }

@@ -328,10 +328,25 @@ int TApplication::MessageBox(const std::wstring& text, const std::wstring& capti
     HWND owner = GetActiveWindow();
     if (!owner && mainForm && mainForm->HandleAllocated() && mainForm->Visible())
         owner = mainForm->Handle();
+    return MessageBox(text, caption, flags, owner);
+}
+
+void TApplication::SetMessageBoxHandler(TMessageBoxHandler handler) {
+    if (!handler) {
+        messageBoxHandler = nullptr;
+        return;
+    }
+    messageBoxHandler =
+        [handler = std::move(handler)](const std::wstring& text, const std::wstring& caption,
+                                       UINT flags, HWND) { return handler(text, caption, flags); };
+}
+
+int TApplication::MessageBox(const std::wstring& text, const std::wstring& caption, UINT flags,
+                             HWND owner) {
     if (messageBoxHandler) {
         // As the box would: the owner is disabled too.
         TDisabledTaskWindows disabled(nullptr);
-        return messageBoxHandler(text, caption, flags);
+        return messageBoxHandler(text, caption, flags, owner);
     }
     // The box disables its owner itself.
     TDisabledTaskWindows disabled(owner);

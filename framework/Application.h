@@ -23,9 +23,11 @@
 // the same text goes to the same display when the application window's next
 // message runs.
 //
-// Message boxes go through MessageBox: the owner is the active window and the
-// program's other top-level windows are disabled while the box is up. Tests
-// install a handler (SetMessageBoxHandler) that answers instead of a box.
+// Message boxes go through MessageBox: the owner is the active window unless
+// the caller names one, and the program's other top-level windows are
+// disabled while the box is up. Tests install a handler
+// (SetMessageBoxHandler) that answers instead of a box; a handler that takes
+// an owner is told the window the box would have been owned by.
 #pragma once
 
 #include "Component.h"
@@ -42,6 +44,8 @@ class TForm;
 
 using TMessageBoxHandler =
     std::function<int(const std::wstring& text, const std::wstring& caption, UINT flags)>;
+using TOwnedMessageBoxHandler = std::function<int(
+    const std::wstring& text, const std::wstring& caption, UINT flags, HWND owner)>;
 
 // Counts framework dispatch on the stack (window procedures, key handling).
 class FW_API TDispatchScope {
@@ -127,9 +131,13 @@ public:
 
     int MessageBox(const std::string& text, const std::string& caption, UINT flags);
     int MessageBox(const std::wstring& text, const std::wstring& caption, UINT flags);
-    void SetMessageBoxHandler(TMessageBoxHandler handler) {
+    // A box owned by `owner` (null: a box without an owner).
+    int MessageBox(const std::wstring& text, const std::wstring& caption, UINT flags, HWND owner);
+    void SetMessageBoxHandler(TMessageBoxHandler handler);
+    void SetMessageBoxHandler(TOwnedMessageBoxHandler handler) {
         messageBoxHandler = std::move(handler);
     }
+    void SetMessageBoxHandler(std::nullptr_t) { messageBoxHandler = nullptr; }
 
     // The program's full path.
     std::wstring ExeName() const;
@@ -165,7 +173,7 @@ private:
     bool active = false;
     std::vector<TForm*> pendingFree;
     std::vector<std::wstring> deferredExceptions;
-    TMessageBoxHandler messageBoxHandler;
+    TOwnedMessageBoxHandler messageBoxHandler;
 };
 
 // The process's application object.

@@ -333,6 +333,14 @@ void CPluginHandler::EndBatch() {
             p->EndBatch();
 }
 
+tlib::TFastArray<CPluginInstance*> CPluginHandler::GetSavePlugins() const {
+    tlib::TFastArray<CPluginInstance*> result;
+    for (int i = 0; i < pluginOrder._GetCount(); i++)
+        if (pluginOrder[i]->TakesPartInSaves())
+            result.Add(pluginOrder[i]);
+    return result;
+}
+
 bool CPluginHandler::GetSaveHandlers(CDocument* document) {
     bool any = false;
     tlib::TArray<ISaveHandler*> handlers;

@@ -79,6 +79,9 @@ public:
     void BeginBatch();
     void EndBatch();
     bool GetSaveHandlers(CDocument* document);
+    // The plug-ins, in menu order, that a save begun now would call for
+    // save handlers.
+    tlib::TFastArray<CPluginInstance*> GetSavePlugins() const;
 
     // For the instances and the tests.
     IPluginHostEnvironment& GetEnvironment() { return environment; }

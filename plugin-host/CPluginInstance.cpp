@@ -462,7 +462,7 @@ uint8_t CPluginInstance::GetSaveHandlers(CDocument* document,
                                          tlib::TArray<ISaveHandler*>& handlers) {
     if (!localVersion || invalid)
         throw fw::Exception("Invalid plug-in");
-    if (!enabled || !localVersion->saveEvents || loadFailedInBatch || unloadPending)
+    if (!TakesPartInSaves())
         return PLUGIN_DONE;
     if (!module) {
         bool batch = inBatch;
@@ -478,6 +478,11 @@ uint8_t CPluginInstance::GetSaveHandlers(CDocument* document,
     return Call([&](IPluginInterface* i) { return i->GetSaveHandlers(document, handlers); })
                ? PLUGIN_FAILED
                : PLUGIN_DONE;
+}
+
+bool CPluginInstance::TakesPartInSaves() const {
+    return localVersion && !invalid && enabled && localVersion->saveEvents && !loadFailedInBatch &&
+           !unloadPending;
 }
 
 std::string CPluginInstance::GetMenuName() {

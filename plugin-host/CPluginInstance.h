@@ -104,6 +104,8 @@ public:
     bool DocumentDelete(CDocument* document);
     uint8_t DocumentReload(CDocument* document);
     uint8_t GetSaveHandlers(CDocument* document, tlib::TArray<ISaveHandler*>& handlers);
+    // Whether a save begun now would call this plug-in for save handlers.
+    bool TakesPartInSaves() const;
 
     // IMenuPlugin
     std::string GetMenuName() override;

@@ -236,6 +236,11 @@ public:
     // True (and the user told) while a plug-in call on the stack uses the
     // document: a save or reload must not run under it.
     bool RefusePluginDocumentUse();
+    // True (and the user told) when a save must not begin: a plug-in call
+    // uses the document, or a plug-in whose save handler the save would
+    // call is still in a call. Asked before the save dialog and before the
+    // save itself.
+    bool RefusePluginSave();
     bool PluginClosePending = false;
     std::vector<CMenuItemInfo> PluginMenuItems;
     uint32_t PluginMenuGeneration = 0;

@@ -225,7 +225,12 @@ void TForm1::TimeDateItemClick(fw::TObject*) {
 }
 
 bool TForm1::SaveFile() {
-    if (RefusePluginDocumentUse())
+    // Refused before the text is touched: taking the text source rewinds
+    // the stream a running save is reading, which would write its text
+    // twice.
+    if (CQBApp::GetSavePipeline().IsSaving())
+        throw fw::Exception("Document already saving");
+    if (RefusePluginSave())
         return false;
     SDocumentSave save;
     save.format.encoding = static_cast<uint8_t>(
@@ -260,11 +265,20 @@ bool TForm1::SaveFile() {
 }
 
 bool TForm1::Save() {
+    if (RefusePluginSave())
+        return false;
     CWindowSaveCommands window(*this);
     return SaveCommand(window);
 }
 
 bool TForm1::SaveAs() {
+    // Before the dialog: a path chosen for a save that cannot run would stay
+    // the document's path, and the running save would then mark the text
+    // saved under a name that holds nothing.
+    if (CQBApp::GetSavePipeline().IsSaving())
+        throw fw::Exception("Document already saving");
+    if (RefusePluginSave())
+        return false;
     CWindowSaveCommands window(*this);
     return SaveAsCommand(window);
 }

@@ -10,6 +10,7 @@
 
 #include "app/AppStrings.h"
 #include "app/CQBApp.h"
+#include "app/textfile/CSavePipeline.h"
 #include "editor-control/view/JInkwell.h"
 #include "framework/Application.h"
 #include "framework/Button.h"
@@ -169,8 +170,7 @@ bool TForm1::RefusePluginReentry(IMenuPlugin* plugin) {
     // or any plug-in working on this document, is still in its call.
     if (!CPluginCallGuard::Refusal(plugin, Document))
         return false;
-    CQBApp::ShowBox("A plug-in is still busy. Please try again when it has finished.",
-                    MB_ICONWARNING);
+    CQBApp::ShowBox(CQBApp::PluginBusyText, MB_ICONWARNING);
     return true;
 }
 
@@ -374,8 +374,15 @@ void TForm1::EndPluginOperation() {
 bool TForm1::RefusePluginDocumentUse() {
     if (!CPluginCallGuard::IsDocumentInUse(Document))
         return false;
-    CQBApp::ShowBox("A plug-in is still busy. Please try again when it has finished.",
-                    MB_ICONWARNING);
+    CQBApp::ShowBox(CQBApp::PluginBusyText, MB_ICONWARNING);
+    return true;
+}
+
+bool TForm1::RefusePluginSave() {
+    // A save already running refuses a second one with its own text.
+    if (CQBApp::GetSavePipeline().IsSaving() || !App->IsSaveRefusedByPlugins(Document))
+        return false;
+    CQBApp::ShowBox(CQBApp::PluginBusyText, MB_ICONWARNING);
     return true;
 }
 

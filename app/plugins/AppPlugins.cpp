@@ -3,6 +3,7 @@
 #include "app/CQBApp.h"
 #include "app/plugins/CPluginDocumentAccess.h"
 #include "app/plugins/CPluginHostEnvironment.h"
+#include "plugin-host/interfaces/CPluginCallGuard.h"
 #include "plugin-host/interfaces/CPluginInterfaceFactory.h"
 
 TPluginManagerForm* PluginManagerForm = nullptr;
@@ -29,4 +30,10 @@ void CQBApp::DeletePluginHost() {
 void CQBApp::PluginMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (PluginFactory)
         PluginFactory->HandleMessage(message, wParam, lParam);
+}
+
+bool CQBApp::IsSaveRefusedByPlugins(CDocument* document) const {
+    if (!PluginHandler)
+        return CPluginCallGuard::IsDocumentInUse(document);
+    return CPluginCallGuard::RefusesSave(*PluginHandler, document);
 }

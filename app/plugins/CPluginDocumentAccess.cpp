@@ -22,10 +22,14 @@ bool CPluginDocumentAccess::IsBusy(CDocument* document) {
     return document->Form->InterruptEvent != nullptr;
 }
 
-int CPluginDocumentAccess::ShowMessageBox(CDocument*, const tlib::TString& text, uint32_t flags) {
+int CPluginDocumentAccess::ShowMessageBox(CDocument* document, const tlib::TString& text,
+                                          uint32_t flags) {
+    // Owned by the document's own window, whichever window is active: the
+    // box belongs to the document the plug-in works on.
+    HWND owner = document && document->Form ? document->Form->Handle() : nullptr;
     std::string caption = CQBApp::BoxCaption();
     return fw::Application().MessageBox(std::wstring(text.GetData(), text._GetLength()),
-                                        std::wstring(caption.begin(), caption.end()), flags);
+                                        std::wstring(caption.begin(), caption.end()), flags, owner);
 }
 
 bool CPluginDocumentAccess::IsMenuItemChecked(CDocument* document, CPluginInstance* plugin,

@@ -3,15 +3,20 @@
 // interfaces call; results shown to the user; marks kept across a rebuild;
 // the busy state; clicks while the search bar is open or on a stale item.
 #include "AppFixture.h"
+#include "app/CDocumentSaveSite.h"
 #include "app/logic/FileChangeAction.h"
+#include "app/plugins/CPluginDocumentAccess.h"
+#include "app/textfile/ISaveHandler.h"
 
 #include "editor-control/view/JInkwell.h"
 #include "framework/Button.h"
 #include "framework/Exception.h"
 #include "framework/Panel.h"
+#include "framework/SaveDialog.h"
 #include "plugin-host/CMenu.h"
 #include "plugin-host/CPluginMenu.h"
 #include "plugin-host/IMenuPlugin.h"
+#include "plugin-host/interfaces/CPluginCallGuard.h"
 
 #include <memory>
 
@@ -343,14 +348,177 @@ TEST_F(PluginMenuTest, CloseWaitsForThePluginUse) {
     EXPECT_TRUE(PumpUntil([&] { return DocumentCount() == before - 1; }));
 }
 
-TEST_F(PluginMenuTest, SaveUnderAPluginCallIsRefused) {
-    bool saved = true;
-    menu->during = [&] { saved = form->SaveFile(); };
-    Item(L"Cmd")->Click();
-    EXPECT_FALSE(saved);
-    ASSERT_EQ(1u, boxes.size());
-    EXPECT_EQ("A plug-in is still busy. Please try again when it has finished.", boxes[0].Text);
-    EXPECT_FALSE(document->IsSaving());
+// Save, Save As and the save itself, asked for while a plug-in's call on the
+// document is on the stack: refused before anything begins (no dialog, no
+// save state, no block, the file as it was); afterwards the save works.
+TEST_F(PluginMenuTest, SaveUnderAPluginCallIsRefusedBeforeItBegins) {
+    std::wstring path = folder.Write(L"busy.txt", "old\n");
+    CDocument* opened = Open(path);
+    ASSERT_NE(nullptr, opened);
+    TForm1* window = opened->Form;
+    window->UpdatePluginsMenu();
+    Type(window, L"new ");
+    int dialogs = 0;
+    fw::TSaveDialog::SetExecuteHandler([&](fw::TSaveDialog&) {
+        dialogs++;
+        return false;
+    });
+    struct SCase {
+        const char* name;
+        std::function<bool()> save;
+    } cases[] = {{"Save", [&] { return window->Save(); }},
+                 {"Save As", [&] { return window->SaveAs(); }},
+                 {"the save", [&] { return window->SaveFile(); }}};
+    for (const SCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        boxes.clear();
+        bool saved = true, saving = true;
+        int blockers = -1;
+        menu->during = [&] {
+            saved = test.save();
+            saving = opened->IsSaving();
+            blockers = window->GetEditBlockers();
+        };
+        window->GetMenuItem(menu.get(), T(L"Cmd"))->Click();
+        EXPECT_FALSE(saved);
+        EXPECT_FALSE(saving);
+        EXPECT_EQ(0, blockers);
+        ASSERT_EQ(1u, boxes.size());
+        EXPECT_EQ("A plug-in is still busy. Please try again when it has finished.", boxes[0].Text);
+        EXPECT_EQ("Quillbox", boxes[0].Caption);
+        EXPECT_EQ(static_cast<UINT>(MB_ICONWARNING), boxes[0].Flags);
+        EXPECT_EQ("old\n", testsupport::ReadBytes(path));
+    }
+    EXPECT_EQ(0, dialogs) << "Save As asks before its dialog";
+    fw::TSaveDialog::SetExecuteHandler(nullptr);
+    menu->during = nullptr;
+    boxes.clear();
+    EXPECT_TRUE(window->Save());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ("new old\n", testsupport::ReadBytes(path));
+}
+
+namespace {
+
+// A plug-in's save stage whose call holds the document, as a real plug-in's
+// handler does, and which asks for another save from inside (a box it shows).
+class CSaveAgainStage : public ISaveHandler {
+public:
+    CSaveAgainStage(CDocument* document, std::function<bool()> again, std::string* second)
+        : document(document), again(std::move(again)), second(second) {}
+    CPluginInstance* GetPlugin() override { return nullptr; }
+    bool End(bool) override { return false; }
+    bool Process(Flow::ISource* source, Flow::ISink* sink) override {
+        Copy(source, sink);
+        if (!asked) {
+            // After the text has been read: a second save must not rewind it.
+            asked = true;
+            CPluginCallGuard use(nullptr, document);
+            try {
+                *second = again() ? "(saved)" : "(refused)";
+            } catch (const fw::Exception& e) {
+                *second = e.Message();
+            }
+        }
+        Copy(source, sink);
+        return false;
+    }
+    static void Copy(Flow::ISource* source, Flow::ISink* sink) {
+        const void* data;
+        uint32_t bytes;
+        while (source->HasData() && !source->ReadData(&data, &bytes))
+            sink->WriteData(data, bytes);
+    }
+    CDocument* document;
+    std::function<bool()> again;
+    std::string* second;
+    bool asked = false;
+};
+
+} // namespace
+
+// Save or Save As asked for during a save is refused by the save with its
+// own text, never with the plug-in box, even when the running save's plug-in
+// is using the document; it leaves the running save's text alone (the file
+// holds the text once) and Save As shows no dialog (the path stays).
+TEST_F(PluginMenuTest, ASaveDuringASaveKeepsItsOwnRefusal) {
+    std::wstring path = folder.Write(L"twice.txt", "old\n");
+    CDocument* opened = Open(path);
+    ASSERT_NE(nullptr, opened);
+    TForm1* window = opened->Form;
+    int dialogs = 0;
+    fw::TSaveDialog::SetExecuteHandler([&](fw::TSaveDialog& dialog) {
+        dialogs++;
+        dialog.SetFileName(folder.Path() + L"elsewhere.txt");
+        return true;
+    });
+    struct SCase {
+        const char* name;
+        std::function<bool()> again;
+    } cases[] = {{"Save", [&] { return window->Save(); }},
+                 {"Save As", [&] { return window->SaveAs(); }}};
+    int round = 0;
+    for (const SCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::string text = "new" + std::to_string(round++) + " ";
+        Type(window, std::wstring(text.begin(), text.end()));
+        std::string second;
+        SaveHandlerSource = [&](CDocument* d) {
+            App->AddSaveHandler(new CSaveAgainStage(d, test.again, &second));
+            return false;
+        };
+        bool saved = window->Save();
+        SaveHandlerSource = nullptr;
+        EXPECT_TRUE(saved);
+        EXPECT_EQ("Document already saving", second);
+        EXPECT_EQ(std::vector<std::string>(), BoxTexts());
+    }
+    EXPECT_EQ("new0 new1 old\n", testsupport::ReadBytes(path));
+    EXPECT_EQ(0, dialogs);
+    EXPECT_EQ("twice.txt - Quillbox", window->Caption());
+    fw::TSaveDialog::SetExecuteHandler(nullptr);
+}
+
+// A plug-in's box (function 34) belongs to the window of the document it is
+// for, not to the window that happens to be active, and carries the build's
+// caption.
+TEST_F(PluginMenuTest, APluginsBoxIsOwnedByItsDocumentsWindow) {
+    CDocument* second = NewDocument();
+    SetActiveWindow(form->Handle());
+    Pump();
+    std::vector<HWND> owners;
+    std::vector<std::wstring> captions;
+    fw::Application().SetMessageBoxHandler(
+        [&](const std::wstring&, const std::wstring& caption, UINT, HWND owner) {
+            owners.push_back(owner);
+            captions.push_back(caption);
+            return IDNO;
+        });
+    CPluginDocumentAccess access;
+    tlib::TString text = T(L"Continue?");
+    EXPECT_EQ(IDNO, access.ShowMessageBox(second, text, MB_YESNO));
+    EXPECT_EQ(IDNO, access.ShowMessageBox(document, text, MB_YESNO));
+    EXPECT_EQ((std::vector<HWND>{second->Form->Handle(), form->Handle()}), owners);
+    const std::string narrow = CQBApp::BoxCaption();
+    const std::wstring caption(narrow.begin(), narrow.end());
+    EXPECT_EQ((std::vector<std::wstring>{caption, caption}), captions);
+
+    // A real box: the system's owner is the document's window.
+    fw::Application().SetMessageBoxHandler(nullptr);
+    HWND owner = nullptr;
+    RunLater([&] {
+        HWND box = nullptr;
+        PumpUntil([&] {
+            box = FindWindowW(L"#32770", caption.c_str());
+            return box && IsWindowVisible(box);
+        });
+        if (!box)
+            return;
+        owner = GetWindow(box, GW_OWNER);
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+    access.ShowMessageBox(second, text, MB_OK);
+    EXPECT_EQ(second->Form->Handle(), owner);
 }
 
 TEST_F(PluginMenuTest, TheEndOfTheSessionIsRefusedWhileInUseAndNothingIsRemembered) {

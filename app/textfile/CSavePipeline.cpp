@@ -41,6 +41,9 @@ CSaveScope CSavePipeline::BeginSave(ISaveDocument* document, const SSaveFormat& 
         throw fw::Exception("Document already saving");
     if (!document)
         throw fw::Exception("Invalid document");
+    // A refusal here leaves nothing to undo: the save has not begun.
+    if (plugins)
+        plugins->CheckBeforeSave(document);
     SetSavingDocument(document);
     CSaveScope scope(this);
     handlers.clear();

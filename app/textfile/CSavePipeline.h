@@ -51,6 +51,10 @@ public:
 class ISavePlugins {
 public:
     virtual ~ISavePlugins() = default;
+    // Asked before anything of a save exists (no save state, no block, no
+    // handler): throws a CSaveRefusal when the save may not begin now, for
+    // example while a plug-in whose save handler it would call is busy.
+    virtual void CheckBeforeSave(ISaveDocument* document) = 0;
     // Adds the save handlers of the enabled plug-ins with save events, in
     // menu order, through pipeline.AddSaveHandler. Returns true when a
     // plug-in changed or failed. May throw a CSaveRefusal.
@@ -94,7 +98,8 @@ public:
     CSavePipeline& operator=(const CSavePipeline&) = delete;
     ~CSavePipeline();
 
-    // Throws fw::Exception "Document already saving" while a save runs.
+    // Throws fw::Exception "Document already saving" while a save runs, and
+    // the plug-ins' CSaveRefusal before the save begins.
     CSaveScope BeginSave(ISaveDocument* document, const SSaveFormat& format);
     // Outside a save: "Document not saving".
     void AddSaveHandler(ISaveHandler* handler);

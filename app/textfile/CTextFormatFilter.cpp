@@ -327,7 +327,7 @@ template <int E> void CTextFormatFilter::EncodeBlock(const wchar_t* units, uint3
     const uint32_t width = bytes ? 1 : 2;
 #endif
     while (i < n) {
-        // A chunk of units that surely fits in the local block.
+        // A chunk of units that surely fits in the room at hand.
         if (static_cast<uint32_t>(end - o) < slack + 64 * most) {
             used = static_cast<uint32_t>(o - base);
             MakeRoom(slack + 64 * most);

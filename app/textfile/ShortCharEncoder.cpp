@@ -92,11 +92,6 @@ inline __attribute__((target("ssse3"))) __m128i Select(__m128i mask, __m128i yes
     return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
 }
 
-inline __attribute__((target("ssse3"))) uint32_t Mask8(__m128i lanes) {
-    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(lanes, _mm_setzero_si128()))) &
-           0xFF;
-}
-
 // Packs four lanes of a block with three-byte characters: `tail` holds each
 // lane's last two bytes (or its only one), `lead` the first byte of a
 // three-byte lane, `three` marks those lanes (all as 32-bit lanes).
@@ -116,43 +111,41 @@ __attribute__((target("ssse3"))) uint32_t Encode(const wchar_t* p, uint32_t n, S
                                                  uint8_t* o, uint32_t* written) {
     const SPackTable& table = kPackTable;
     const __m128i lf = _mm_set1_epi16(10);
-    const __m128i newlineBytes = _mm_set1_epi16(static_cast<short>(newline.bytes));
-    const __m128i newlineTwo = newline.twoBytes ? _mm_set1_epi16(-1) : _mm_setzero_si128();
+    // Added to an LF lane (0x000A) to give the newline's bytes.
+    const __m128i newlineDelta = _mm_set1_epi16(static_cast<short>(newline.bytes - 10));
+    const uint32_t newlineTwo = newline.twoBytes ? 0xFF : 0;
     const __m128i zero = _mm_setzero_si128();
-    const __m128i ones = _mm_set1_epi16(-1);
     uint8_t* const start = o;
     uint32_t i = 0;
     while (i + 8 <= n) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         __m128i isLf = _mm_cmpeq_epi16(v, lf);
-        __m128i high = _mm_and_si128(v, _mm_set1_epi16(-0x80));
-        __m128i ascii = _mm_cmpeq_epi16(high, zero);
-        // The lanes' bytes (the first in the low byte), the lanes that keep
-        // two, and the lanes this block cannot take.
-        __m128i lanes, two, other, trail = zero;
+        __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(-0x80)), zero);
+        // The lanes' bytes (the first in the low byte), and the lanes this
+        // block takes as one or two bytes.
+        __m128i lanes, fit, trail = zero;
         if (B == EBytes::Utf8) {
-            other = _mm_xor_si128(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(-0x800)), zero),
-                                  ones);
+            fit = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(-0x800)), zero);
             // 110xxxxx 10xxxxxx: the lead byte low, the trail byte high.
             __m128i lead = _mm_or_si128(_mm_srli_epi16(v, 6), _mm_set1_epi16(0xC0));
             trail = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, _mm_set1_epi16(0x3F)), 8),
                                  _mm_set1_epi16(static_cast<short>(0x8000)));
             lanes = Select(ascii, v, _mm_or_si128(lead, trail));
-            two = _mm_andnot_si128(ascii, ones);
         } else {
             // 0xA0..0xFF: (v - 0xA0) below 0x60, unsigned, as a signed
             // compare after moving the range to the bottom.
             __m128i shifted = _mm_sub_epi16(v, _mm_set1_epi16(static_cast<short>(0x80A0)));
             __m128i latin = _mm_cmplt_epi16(shifted, _mm_set1_epi16(static_cast<short>(0x8060)));
-            other = _mm_xor_si128(_mm_or_si128(ascii, latin), ones);
+            fit = _mm_or_si128(ascii, latin);
             lanes = v;
-            two = zero;
         }
         // LF, ASCII itself, becomes the newline.
-        lanes = Select(isLf, newlineBytes, lanes);
-        two = Select(isLf, newlineTwo, two);
-        uint32_t twoMask = Mask8(two);
-        uint32_t otherMask = Mask8(other);
+        lanes = _mm_add_epi16(lanes, _mm_and_si128(isLf, newlineDelta));
+        // Bits 0-7: ASCII lanes; bits 8-15: lanes that fit.
+        uint32_t kinds = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(ascii, fit)));
+        uint32_t lfMask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(isLf, zero)));
+        uint32_t twoMask = (lfMask & newlineTwo) | (B == EBytes::Utf8 ? ~kinds & 0xFF : 0);
+        uint32_t otherMask = ~kinds >> 8 & 0xFF;
         if (otherMask == 0) {
             __m128i packed = _mm_shuffle_epi8(
                 lanes, _mm_load_si128(reinterpret_cast<const __m128i*>(table.shuffle[twoMask])));
@@ -162,25 +155,56 @@ __attribute__((target("ssse3"))) uint32_t Encode(const wchar_t* p, uint32_t n, S
             continue;
         }
         if (B == EBytes::Utf8) {
-            __m128i surrogate = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(-0x800)),
-                                                _mm_set1_epi16(static_cast<short>(0xD800)));
-            if (_mm_movemask_epi8(surrogate) == 0) {
-                // Three-byte characters (other lanes): 1110xxxx 10xxxxxx
-                // 10xxxxxx. Their last two bytes take the place of a
-                // two-byte lane's bytes; the lead byte goes before them.
+            __m128i tenBits = _mm_and_si128(v, _mm_set1_epi16(-0x400));
+            __m128i high = _mm_cmpeq_epi16(tenBits, _mm_set1_epi16(static_cast<short>(0xD800)));
+            __m128i low = _mm_cmpeq_epi16(tenBits, _mm_set1_epi16(static_cast<short>(0xDC00)));
+            uint32_t pairs = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(high, low)));
+            uint32_t highMask = pairs & 0xFF, lowMask = pairs >> 8;
+            if (otherMask == (highMask | lowMask) && highMask << 1 == lowMask) {
+                // Only surrogate pairs whole in this block besides what
+                // fits: 11110xxx 10xxxxxx from the high half, 10xxxxxx
+                // 10xxxxxx from the low half, which takes the high half's
+                // last two bits (of its ten plus 0x40, the plane's offset).
+                __m128i plane =
+                    _mm_add_epi16(_mm_and_si128(v, _mm_set1_epi16(0x3FF)), _mm_set1_epi16(0x40));
+                __m128i highBytes =
+                    _mm_or_si128(_mm_or_si128(_mm_srli_epi16(plane, 8), _mm_set1_epi16(0xF0)),
+                                 _mm_slli_epi16(_mm_or_si128(_mm_and_si128(_mm_srli_epi16(plane, 2),
+                                                                           _mm_set1_epi16(0x3F)),
+                                                             _mm_set1_epi16(0x80)),
+                                                8));
+                __m128i before = _mm_slli_si128(plane, 2); // lane k: lane k - 1's
+                __m128i lowBytes = _mm_or_si128(
+                    _mm_or_si128(_mm_slli_epi16(_mm_and_si128(before, _mm_set1_epi16(3)), 4),
+                                 _mm_and_si128(_mm_srli_epi16(v, 6), _mm_set1_epi16(0xF))),
+                    _mm_or_si128(trail, _mm_set1_epi16(0x80)));
+                lanes = Select(high, highBytes, Select(low, lowBytes, lanes));
+                twoMask |= otherMask;
+                __m128i packed = _mm_shuffle_epi8(
+                    lanes,
+                    _mm_load_si128(reinterpret_cast<const __m128i*>(table.shuffle[twoMask])));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o), packed);
+                o += table.size[twoMask];
+                i += 8;
+                continue;
+            }
+            if ((highMask | lowMask) == 0) {
+                // Three-byte characters (the lanes that do not fit): 1110xxxx
+                // 10xxxxxx 10xxxxxx. Their last two bytes take the place of
+                // a two-byte lane's bytes; the lead byte goes before them.
+                __m128i other = _mm_cmpeq_epi16(fit, zero);
                 __m128i middle =
                     _mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, 6), _mm_set1_epi16(0x3F)),
                                  _mm_set1_epi16(0x80));
                 __m128i tail = Select(other, _mm_or_si128(trail, middle), lanes);
                 __m128i lead3 = _mm_or_si128(_mm_srli_epi16(v, 12), _mm_set1_epi16(0xE0));
-                uint32_t threeMask = otherMask;
                 const uint8_t* spread = kPackTable3.spread;
                 o = PackThree(_mm_unpacklo_epi16(tail, zero), _mm_unpacklo_epi16(lead3, zero),
                               _mm_unpacklo_epi16(other, other),
-                              spread[twoMask & 0xF] + spread[threeMask & 0xF], o);
+                              spread[twoMask & 0xF] + spread[otherMask & 0xF], o);
                 o = PackThree(_mm_unpackhi_epi16(tail, zero), _mm_unpackhi_epi16(lead3, zero),
                               _mm_unpackhi_epi16(other, other),
-                              spread[twoMask >> 4] + spread[threeMask >> 4], o);
+                              spread[twoMask >> 4] + spread[otherMask >> 4], o);
                 i += 8;
                 continue;
             }

@@ -3,15 +3,18 @@
 // where the byte is the code point itself, below 0x80 and from 0xA0 to
 // 0xFF; LF as the chosen newline) is widened to its two-byte form in a
 // 16-bit lane, and one byte shuffle (SSSE3 pshufb, from a table indexed by
-// which lanes keep both bytes) packs the eight lanes into the output. A
-// UTF-8 block that also holds three-byte characters (but no surrogate) is
-// packed as two halves of four 32-bit lanes of one to three bytes each.
+// which lanes keep both bytes) packs the eight lanes into the output. In
+// UTF-8 a surrogate pair whole inside the block is two such lanes too (its
+// four bytes split two and two), and a block with three-byte characters
+// (but no surrogate) is packed as two halves of four 32-bit lanes of one to
+// three bytes each.
 //
-// A unit a block cannot take this way (a surrogate pair; in 1252 its own
-// letters from 0x80 to 0x9F and what it lacks) is written on its own, and
-// the next block starts after it. A lone surrogate, or a pair cut by the end
-// of the run, stops the run before it: the caller's unit-at-a-time path
-// decides (a failure, or a pair completed by the next source block).
+// A unit a block cannot take this way (a pair across the block's end, a
+// three-byte character beside a surrogate; in 1252 its own letters from
+// 0x80 to 0x9F and what it lacks) is written on its own, and the next block
+// starts after it. A lone surrogate, or a pair cut by the end of the run,
+// stops the run before it: the caller's unit-at-a-time path decides (a
+// failure, or a pair completed by the next source block).
 #pragma once
 
 #include <cstdint>

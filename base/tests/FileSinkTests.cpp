@@ -3,6 +3,7 @@
 #include "base/CFaultyFileApi.h"
 #include "base/CFileSink.h"
 #include "base/CFileSystem.h"
+#include "base/CWriteBehind.h"
 #include "base/WinApi.h"
 
 #include <algorithm>
@@ -416,7 +417,7 @@ TEST_F(FileSinkTest, WriteBehindKeepsEveryByteInOrder) {
         CFileSink sink(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                    FILE_ATTRIBUTE_NORMAL, nullptr));
         std::string expected;
-        size_t total = random() % (6u << 20);
+        size_t total = random() % (3 * Codex::CWriteBehind::kBlockSize);
         bool switched = false;
         while (expected.size() < total) {
             if (!switched && (random() % 4 == 0 || expected.size() > total / 2)) {
@@ -438,7 +439,8 @@ TEST_F(FileSinkTest, WriteBehindKeepsEveryByteInOrder) {
                 expected.append(reinterpret_cast<const char*>(space), n);
                 continue;
             }
-            static const uint32_t limits[] = {16, 70000, 1u << 20, 3u << 20};
+            static const uint32_t limits[] = {16, 70000, Codex::CWriteBehind::kBlockSize / 2,
+                                              Codex::CWriteBehind::kBlockSize + 5};
             uint32_t n = random() % limits[random() % 4] + 1;
             std::string piece(n, '\0');
             for (uint32_t i = 0; i < n; i += 97)
@@ -479,7 +481,7 @@ TEST_F(FileSinkTest, WriteBehindReportsAFailedOrShortWrite) {
             api.Fail(Codex::EFileCall::Write, ERROR_DISK_FULL, r.skip, 1);
         std::string block(300000, 'w');
         bool thrown = false;
-        for (int i = 0; i < 30 && !thrown; i++) {
+        for (int i = 0; i < 100 && !thrown; i++) {
             try {
                 if (r.lent) {
                     uint32_t room = 0;

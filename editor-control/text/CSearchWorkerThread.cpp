@@ -11,16 +11,18 @@
 #endif
 
 #include <algorithm>
-#include <cstring>
 #include <cwctype>
 
 namespace Inkwell {
 
 namespace {
 
-// Positions scanned between two looks at the stop flag: small enough that a
-// stopped worker ends within microseconds, large enough to cost nothing.
-const int StopCheckInterval = 4096;
+// Positions scanned between two looks at the stop flag: few enough that a
+// stopped worker ends within a fraction of a millisecond, enough that the
+// look costs nothing. The case-sensitive scan passes several gigabytes a
+// second; the case-insensitive one asks the system at most positions.
+const int StopCheckInterval = 65536;
+const int NoCaseStopCheckInterval = 4096;
 
 using TextScan::IsHigh;
 using TextScan::IsLow;
@@ -35,11 +37,11 @@ std::unique_ptr<wchar_t[]> CopyUnits(const wchar_t* units, int length, bool lowe
 
 } // namespace
 
-CSearchWorkerThread::CSearchWorkerThread(SNoThread, const wchar_t* text, int length, int start,
-                                         int end, int cursorIndex, const wchar_t* pattern,
-                                         int patternLength, bool caseSensitive,
-                                         const CNoCaseFilter& filter)
-    : window(nullptr), index(0), text(text), length(length), start(start), end(end),
+CSearchWorkerThread::CSearchWorkerThread(SNoThread, std::shared_ptr<CSearchParts> parts,
+                                         const wchar_t* text, int length, int cursorIndex,
+                                         const wchar_t* pattern, int patternLength,
+                                         bool caseSensitive, const CNoCaseFilter& filter)
+    : window(nullptr), index(0), parts(std::move(parts)), text(text), length(length),
       cursorIndex(cursorIndex), patternLength(patternLength),
       pattern(CopyUnits(pattern, patternLength, false)),
       lowerPattern(CopyUnits(pattern, patternLength, true)), caseSensitive(caseSensitive) {
@@ -50,14 +52,30 @@ CSearchWorkerThread::CSearchWorkerThread(SNoThread, const wchar_t* text, int len
     }
 }
 
+CSearchWorkerThread::CSearchWorkerThread(HWND window, int index,
+                                         std::shared_ptr<CSearchParts> parts, const wchar_t* text,
+                                         int length, int cursorIndex, const wchar_t* pattern,
+                                         int patternLength, bool caseSensitive,
+                                         const CNoCaseFilter& filter)
+    : CSearchWorkerThread(SNoThread(), std::move(parts), text, length, cursorIndex, pattern,
+                          patternLength, caseSensitive, filter) {
+    this->window = window;
+    this->index = index;
+    StartThread();
+}
+
 CSearchWorkerThread::CSearchWorkerThread(HWND window, int index, const wchar_t* text, int length,
                                          int start, int end, int cursorIndex,
                                          const wchar_t* pattern, int patternLength,
                                          bool caseSensitive, const CNoCaseFilter& filter)
-    : CSearchWorkerThread(SNoThread(), text, length, start, end, cursorIndex, pattern,
-                          patternLength, caseSensitive, filter) {
+    : CSearchWorkerThread(SNoThread(), std::make_shared<CSearchParts>(start, end, 1), text, length,
+                          cursorIndex, pattern, patternLength, caseSensitive, filter) {
     this->window = window;
     this->index = index;
+    StartThread();
+}
+
+void CSearchWorkerThread::StartThread() {
     // Every field is set: only now may the thread start.
     uintptr_t handle =
         _beginthreadex(nullptr, 0, &CSearchWorkerThread::ThreadProc, this, 0, nullptr);
@@ -85,28 +103,15 @@ bool CSearchWorkerThread::HasEnded() const {
     return thread == nullptr || WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
 }
 
-SSearchQuarter CSearchWorkerThread::GetQuarter() const {
-    SSearchQuarter q;
-    q.start = start;
-    q.end = end;
-    q.count = count;
-    q.first = first;
-    q.last = last;
-    q.hasAfter = HasMatchAfter();
-    q.matchAfter = GetMatchAfter();
-    q.hasBefore = HasMatchBefore();
-    q.matchBefore = GetMatchBefore();
-    return q;
-}
-
-SSearchQuarter CSearchWorkerThread::ScanQuarter(const wchar_t* text, int length, int start, int end,
-                                                int cursorIndex, const wchar_t* pattern,
-                                                int patternLength, bool caseSensitive,
-                                                const CNoCaseFilter& filter) {
-    CSearchWorkerThread worker(SNoThread(), text, length, start, end, cursorIndex, pattern,
+SSearchPart CSearchWorkerThread::ScanRange(const wchar_t* text, int length, int start, int end,
+                                           int cursorIndex, const wchar_t* pattern,
+                                           int patternLength, bool caseSensitive,
+                                           const CNoCaseFilter& filter) {
+    std::shared_ptr<CSearchParts> parts = std::make_shared<CSearchParts>(start, end, 1);
+    CSearchWorkerThread worker(SNoThread(), parts, text, length, cursorIndex, pattern,
                                patternLength, caseSensitive, filter);
     worker.Run();
-    return worker.GetQuarter();
+    return (*parts)[0];
 }
 
 unsigned __stdcall CSearchWorkerThread::ThreadProc(void* param) {
@@ -121,20 +126,45 @@ unsigned __stdcall CSearchWorkerThread::ThreadProc(void* param) {
 }
 
 void CSearchWorkerThread::Run() {
+    for (int k; (k = parts->Take()) >= 0;) {
+        SSearchPart& part = (*parts)[k];
+        found = SSearchPart();
+        found.start = part.start;
+        found.end = part.end;
+        if (!ScanPart(part.start, part.end)) {
+            return;
+        }
+        // A part wholly after the cursor has its first match after it, one
+        // wholly before it its last match before it.
+        if (!found.hasAfter && found.start > cursorIndex) {
+            found.hasAfter = true;
+            found.matchAfter = found.first;
+        }
+        if (!found.hasBefore && found.end <= cursorIndex) {
+            found.hasBefore = true;
+            found.matchBefore = found.last;
+        }
+        part = found;
+        total += found.count;
+    }
+    complete = true;
+}
+
+bool CSearchWorkerThread::ScanPart(int from, int end) {
     if (patternLength <= 0 || text == nullptr) {
-        complete = true;
-        return;
+        return true;
     }
     // Positions p with p + patternLength <= length; 64-bit so that no bound wraps.
     long long limit = static_cast<long long>(length) - patternLength + 1;
     int to = static_cast<int>(std::min<long long>(end, limit));
-    int p = start;
+    const int interval = caseSensitive ? StopCheckInterval : NoCaseStopCheckInterval;
+    int p = from;
     while (p < to) {
         if (stop.load(std::memory_order_relaxed)) {
-            return;
+            return false;
         }
-        int blockEnd = static_cast<int>(
-            std::min<long long>(to, static_cast<long long>(p) + StopCheckInterval));
+        int blockEnd =
+            static_cast<int>(std::min<long long>(to, static_cast<long long>(p) + interval));
         if (caseSensitive) {
             ScanCaseSensitive(p, blockEnd);
         } else {
@@ -142,42 +172,40 @@ void CSearchWorkerThread::Run() {
         }
         p = blockEnd;
     }
-    complete = true;
+    return true;
 }
 
-void CSearchWorkerThread::ScanCaseSensitive(int from, int to) {
-    const wchar_t* t = text;
-    int p = TextScan::HasSse2() ? ScanCaseSensitiveBlocks(from, to) : from;
-    const wchar_t head = pattern[0];
-    const wchar_t* rest = pattern.get() + 1;
-    const size_t restBytes = static_cast<size_t>(patternLength - 1) * sizeof(wchar_t);
-    for (; p < to; ++p) {
-        if (t[p] != head) {
-            continue;
+// The middle units of a candidate, compared in place, then the pair rule.
+inline void CSearchWorkerThread::CheckCandidate(int c) {
+    const wchar_t* t = text + c;
+    const wchar_t* pat = pattern.get();
+    for (int i = 1; i < patternLength - 1; ++i) {
+        if (t[i] != pat[i]) {
+            return;
         }
-        if (std::memcmp(t + p + 1, rest, restBytes) == 0 && !SplitsPair(p)) {
-            Record(p);
-        }
+    }
+    if (!SplitsPair(c)) {
+        Record(c);
     }
 }
 
 #ifdef INK_SEARCH_SSE2
 
-// Thirty-two positions at a time. A block without the pattern's first unit
-// (nearly all of them, unless that unit is common) costs four loads and
-// compares and one test. Otherwise the candidates are the positions whose
-// first two units are the pattern's (its first unit alone for a pattern of
-// one), each checked as the plain loop checks it, in order. Returns the
-// first position not scanned; the plain loop does the rest of the range.
-// Every unit loaded lies in the text: a position p < to has its pattern's
-// units there.
+// Thirty-two positions at a time: the units at each position and those
+// patternLength - 1 further on are compared with the pattern's first and
+// last units (kTail false: a pattern of one unit, its unit alone), then one
+// test for the whole block. Nearly every block has no candidate, even where
+// the first unit is common; the extra loads hit the cache lines just read,
+// and a single branch per block stays predictable where a test of the first
+// unit alone would not. Candidates are checked in order. Returns the first position not
+// scanned; the plain loop does the rest of the range. Every unit loaded lies
+// in the text: a position p < to has all its pattern's units there.
+template <bool kTail>
 __attribute__((target("sse2"))) int CSearchWorkerThread::ScanCaseSensitiveBlocks(int from, int to) {
     const wchar_t* t = text;
     const __m128i head = _mm_set1_epi16(static_cast<short>(pattern[0]));
-    const bool two = patternLength >= 2;
-    const __m128i second = _mm_set1_epi16(static_cast<short>(two ? pattern[1] : 0));
-    const wchar_t* rest = pattern.get() + 1;
-    const size_t restBytes = static_cast<size_t>(patternLength - 1) * sizeof(wchar_t);
+    const __m128i tail = _mm_set1_epi16(static_cast<short>(pattern[patternLength - 1]));
+    const int tailOffset = patternLength - 1;
     int p = from;
     for (; to - p >= 32; p += 32) {
         const __m128i* q = reinterpret_cast<const __m128i*>(t + p);
@@ -185,35 +213,50 @@ __attribute__((target("sse2"))) int CSearchWorkerThread::ScanCaseSensitiveBlocks
         __m128i h1 = _mm_cmpeq_epi16(_mm_loadu_si128(q + 1), head);
         __m128i h2 = _mm_cmpeq_epi16(_mm_loadu_si128(q + 2), head);
         __m128i h3 = _mm_cmpeq_epi16(_mm_loadu_si128(q + 3), head);
-        __m128i any = _mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3));
+        if (kTail) {
+            const __m128i* r = reinterpret_cast<const __m128i*>(t + p + tailOffset);
+            h0 = _mm_and_si128(h0, _mm_cmpeq_epi16(_mm_loadu_si128(r), tail));
+            h1 = _mm_and_si128(h1, _mm_cmpeq_epi16(_mm_loadu_si128(r + 1), tail));
+            h2 = _mm_and_si128(h2, _mm_cmpeq_epi16(_mm_loadu_si128(r + 2), tail));
+            h3 = _mm_and_si128(h3, _mm_cmpeq_epi16(_mm_loadu_si128(r + 3), tail));
+        }
+        const __m128i any = _mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3));
         if (_mm_movemask_epi8(any) == 0)
             continue;
-        if (two) {
-            const __m128i* r = reinterpret_cast<const __m128i*>(t + p + 1);
-            h0 = _mm_and_si128(h0, _mm_cmpeq_epi16(_mm_loadu_si128(r), second));
-            h1 = _mm_and_si128(h1, _mm_cmpeq_epi16(_mm_loadu_si128(r + 1), second));
-            h2 = _mm_and_si128(h2, _mm_cmpeq_epi16(_mm_loadu_si128(r + 2), second));
-            h3 = _mm_and_si128(h3, _mm_cmpeq_epi16(_mm_loadu_si128(r + 3), second));
-        }
         unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(h0, h1))) |
                          static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(h2, h3))) << 16;
         for (; found != 0; found &= found - 1) {
-            const int c = p + __builtin_ctz(found);
-            if (std::memcmp(t + c + 1, rest, restBytes) == 0 && !SplitsPair(c)) {
-                Record(c);
-            }
+            CheckCandidate(p + __builtin_ctz(found));
         }
     }
     return p;
 }
 
-#else
-
-int CSearchWorkerThread::ScanCaseSensitiveBlocks(int from, int) {
-    return from;
-}
-
 #endif
+
+// Candidates are the positions whose first and last units are the
+// pattern's; only they have their middle compared. Two units far apart rule
+// out far more positions than the first unit alone: in ordinary text a
+// common first unit ("e", a space) is seldom followed by the pattern's last
+// unit at the right distance.
+void CSearchWorkerThread::ScanCaseSensitive(int from, int to) {
+    int p = from;
+#ifdef INK_SEARCH_SSE2
+    if (TextScan::HasSse2()) {
+        p = patternLength == 1 ? ScanCaseSensitiveBlocks<false>(from, to)
+                               : ScanCaseSensitiveBlocks<true>(from, to);
+    }
+#endif
+    const wchar_t* t = text;
+    const wchar_t head = pattern[0];
+    const int tailOffset = patternLength - 1;
+    const wchar_t tail = pattern[tailOffset];
+    for (; p < to; ++p) {
+        if (t[p] == head && t[p + tailOffset] == tail) {
+            CheckCandidate(p);
+        }
+    }
+}
 
 void CSearchWorkerThread::ScanNoCase(int from, int to) {
     const wchar_t* lower = lowerPattern.get();
@@ -242,21 +285,21 @@ bool CSearchWorkerThread::SplitsPair(int p) const {
 }
 
 void CSearchWorkerThread::Record(int p) {
-    if (count == 0) {
-        first = p;
+    if (found.count == 0) {
+        found.first = p;
     }
-    last = p;
-    if (start <= cursorIndex && cursorIndex < end) {
-        if (!hasAfter && p >= cursorIndex) {
-            hasAfter = true;
-            matchAfter = p;
+    found.last = p;
+    if (found.start <= cursorIndex && cursorIndex < found.end) {
+        if (!found.hasAfter && p >= cursorIndex) {
+            found.hasAfter = true;
+            found.matchAfter = p;
         }
         if (p <= cursorIndex) {
-            hasBefore = true;
-            matchBefore = p;
+            found.hasBefore = true;
+            found.matchBefore = p;
         }
     }
-    ++count;
+    ++found.count;
 }
 
 namespace {

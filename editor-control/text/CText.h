@@ -140,6 +140,14 @@ public:
     void RemoveLine(int line) { ReplaceLines(line, 1, nullptr, 0); }
     void RemoveLines(int line, int n) { ReplaceLines(line, n, nullptr, 0); }
     void ReplaceLine(int line, const tlib::TString& text) { ReplaceLines(line, 1, &text, 1); }
+    // Replaces the whole lines [first, end) by `lines`, which the caller
+    // built from stored lines: valid UTF-16, `newlines` lines each ending
+    // with its newline and none with a space before it, `chars` characters.
+    // Taken as it is, without the scan Replace makes of a text it does not
+    // know (the caller's lines are as long as the text).
+    void ReplaceWholeLines(int first, int end, const tlib::TString& lines, int newlines, int chars);
+    // Lines in [first, end) that hold at least one unit, from the line index.
+    int CountNonEmptyLines(int first, int end) const;
 
     // Character operations of typing, in the line buffer. A code point is
     // 0..10FFFF, not a surrogate and not a newline. A space at or beyond the

@@ -552,15 +552,20 @@ void CTextEditor::ReplaceBlockLines(int first, int count, bool indent, int nonEm
     // built in one pass from the stored text (written back first, as the
     // replacement would do anyway), straight into the string the undo record
     // keeps: its lines end as the text's do, without spaces, so the text
-    // stores it exactly as given.
+    // stores it exactly as given. What the text would learn by scanning it
+    // is known from the line index: its newlines (one a line) and its
+    // characters (a tab more or less on each line that is not empty).
     int end = first + count;
     const wchar_t* stored = text->GetBuffer();
-    int from = text->UnitFromIndex(text->GetIndex(0, first));
-    int to = text->UnitFromIndex(text->GetIndex(0, end));
+    const int firstChar = text->GetIndex(0, first);
+    const int endChar = text->GetIndex(0, end);
+    int from = text->UnitFromIndex(firstChar);
+    int to = text->UnitFromIndex(endChar);
     const wchar_t* src = stored + from;
     int units = to - from;
-    int lines = nonEmpty >= 0 ? nonEmpty : BlockIndent::CountNonEmptyLines(src, units);
-    int64_t total = static_cast<int64_t>(units) + (indent ? lines : -lines);
+    int lines = nonEmpty >= 0 ? nonEmpty : text->CountNonEmptyLines(first, end);
+    const int change = indent ? lines : -lines;
+    int64_t total = static_cast<int64_t>(units) + change;
     if (total > INT_MAX)
         throw std::bad_alloc();
     wchar_t* out = nullptr;
@@ -577,7 +582,7 @@ void CTextEditor::ReplaceBlockLines(int first, int count, bool indent, int nonEm
     knownInserted = block;
     knownStart = CTextLocation(0, first);
     knownEnd = CTextLocation(0, end);
-    text->Replace(CTextLocation(0, first), CTextLocation(0, end), block);
+    text->ReplaceWholeLines(first, end, block, count, endChar - firstChar + change);
 }
 
 bool CTextEditor::SelectedLines(int* first, int* last) const {

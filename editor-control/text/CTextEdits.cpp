@@ -201,6 +201,30 @@ void CText::ShiftLineEntries(int from, int lineShift, int unitDelta, int charDel
 
 // --- Whole lines -----------------------------------------------------------------
 
+void CText::ReplaceWholeLines(int first, int end, const tlib::TString& lines, int newlines,
+                              int chars) {
+    const uint32_t units = lines.length;
+    if (first < 0 || end <= first || end > lineCount || newlines <= 0 || units == 0 ||
+        units > static_cast<uint32_t>(INT_MAX) || chars <= 0 ||
+        static_cast<uint32_t>(chars) > units || lines.GetData()[units - 1] != L'\n')
+        Fail("CText::ReplaceWholeLines() - Invalid arguments");
+    SPreparedText p;
+    p.data = lines.GetData();
+    p.units = static_cast<int>(units);
+    p.chars = chars;
+    p.lines = newlines + 1;
+    // Ends with a newline: nothing follows its last one.
+    p.charsAfterLastNewline = 0;
+    ReplaceMultiLine(CTextLocation(0, first), CTextLocation(0, end), p);
+}
+
+int CText::CountNonEmptyLines(int first, int end) const {
+    int n = 0;
+    for (int y = first; y < end; ++y)
+        n += LineUnitStart(y + 1) - LineUnitStart(y) > 1;
+    return n;
+}
+
 void CText::ReplaceLines(int line, int count, const tlib::TString* lines, int newCount) {
     if (newCount < 0 || (newCount > 0 && !lines))
         Fail("Invalid arguments");

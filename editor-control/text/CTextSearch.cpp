@@ -155,19 +155,13 @@ void CTextSearch::StartSearch() {
     }
 
     found = false;
-    total = 0;
     running = true;
     workersLeft = 4;
+    parts = std::make_shared<CSearchParts>(0, length, CSearchParts::CountFor(length));
     for (int k = 0; k < 4; ++k) {
-        // 64-bit products: the quarters of a large text must not wrap.
-        int qs = static_cast<int>(static_cast<long long>(length) * k / 4);
-        int qe = static_cast<int>(static_cast<long long>(length) * (k + 1) / 4);
-        results[k] = SSearchQuarter();
-        results[k].start = qs;
-        results[k].end = qe;
         CSearchWorkerThread* worker = nullptr;
         try {
-            worker = NewWorker(k, qs, qe);
+            worker = NewWorker(k);
             liveWorkers.Add(worker);
         } catch (...) {
             // The workers already started are stopped and reclaimed when they
@@ -183,8 +177,8 @@ void CTextSearch::StartSearch() {
     }
 }
 
-CSearchWorkerThread* CTextSearch::NewWorker(int index, int start, int end) {
-    return new CSearchWorkerThread(window, index, text, length, start, end, cursorUnit,
+CSearchWorkerThread* CTextSearch::NewWorker(int index) {
+    return new CSearchWorkerThread(window, index, parts, text, length, cursorUnit,
                                    pattern.GetData(), static_cast<int>(pattern.length),
                                    caseSensitive != 0, noCaseFilter);
 }
@@ -203,6 +197,7 @@ void CTextSearch::StopSearch() {
 
 void CTextSearch::ClearCurrentWorkers() {
     running = false;
+    parts.reset(); // the stopped workers still hold it
     for (CSearchWorkerThread*& worker : workers) {
         worker = nullptr;
     }
@@ -251,8 +246,6 @@ void CTextSearch::OnWorkerDone(CSearchWorkerThread* worker) {
     worker->Join();
     const int k = CurrentSlot(worker);
     if (k >= 0) {
-        results[k] = worker->GetQuarter();
-        total += worker->GetCount();
         workers[k] = nullptr;
         --workersLeft;
     }
@@ -263,7 +256,14 @@ void CTextSearch::OnWorkerDone(CSearchWorkerThread* worker) {
 }
 
 void CTextSearch::FinishRunning() {
-    SSearchChoice choice = ChooseSearchMatch(results, cursorUnit, backwards);
+    // Every worker has ended: each part was scanned by the one that took it.
+    SSearchChoice choice =
+        ChooseSearchMatch(parts->Results(), parts->Count(), cursorUnit, backwards);
+    int total = 0;
+    for (int k = 0; k < parts->Count(); ++k) {
+        total += (*parts)[k].count;
+    }
+    parts.reset();
     running = false;
     matchCount = total;
     found = choice.found;

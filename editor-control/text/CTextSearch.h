@@ -1,6 +1,7 @@
 // The search of the editor control: finds every occurrence of the search
-// string with four worker threads, one per quarter of the text, and marks the
-// one after (or before) the cursor once all four have reported.
+// string with four worker threads, which share the parts of the text between
+// them (CSearchParts), and marks the one after (or before) the cursor once
+// all four have reported.
 //
 // Threads. Everything here runs on the user-interface thread; only the
 // workers (CSearchWorkerThread) run elsewhere, reading the text without a
@@ -28,7 +29,6 @@
 #include "base/WinApi.h"
 #include "editor-control/text/CNoCaseFilter.h"
 #include "editor-control/text/ISearchSite.h"
-#include "editor-control/text/SearchQuarter.h"
 
 #include <memory>
 
@@ -36,6 +36,7 @@ namespace Inkwell {
 
 class IInkEdit;
 class CSearchWorkerThread;
+class CSearchParts;
 class CInkEditSearchSite;
 
 class CTextSearch {
@@ -86,9 +87,9 @@ public:
     bool AllWorkersEnded() const;
 
 protected:
-    // Creates and starts the worker of one quarter (a seam for tests that
-    // make a start fail).
-    virtual CSearchWorkerThread* NewWorker(int index, int start, int end);
+    // Creates and starts one of the four workers over the current parts (a
+    // seam for tests that make a start fail).
+    virtual CSearchWorkerThread* NewWorker(int index);
 
 private:
     // Throws unless a search is started; method names the caller.
@@ -117,11 +118,10 @@ private:
     bool hasMatch = false; // a match was chosen since SearchStart/LastSearch
     int match = 0;         // characters
     int matchEnd = 0;      // characters
-    int total = 0;
     int matchCount = -1;
     bool running = false;
     CSearchWorkerThread* workers[4] = {nullptr, nullptr, nullptr, nullptr};
-    SSearchQuarter results[4];
+    std::shared_ptr<CSearchParts> parts; // those of the running search
     int workersLeft = 0;
     tlib::TFastArray<CSearchWorkerThread*> liveWorkers;
     // The case-insensitive filter and the locale it was taken for.

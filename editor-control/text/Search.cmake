@@ -4,10 +4,11 @@
 set(INKTEXT_SEARCH_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CInkEditSearchSite.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CNoCaseFilter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CSearchParts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CSearchWorkerThread.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CTextSearch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SearchIndex.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/SearchQuarter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SearchPart.cpp
 )
 set(INKTEXT_SEARCH_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/SearchTestSupport.cpp

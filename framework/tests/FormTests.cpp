@@ -315,6 +315,86 @@ TEST_F(FormTest, MessageBoxesAreAppModalAndCaptionedAsAsked) {
     EXPECT_EQ(boxes[0].Flags, static_cast<UINT>(MB_YESNOCANCEL | MB_ICONQUESTION));
 }
 
+namespace {
+
+struct SBoxSearch {
+    const wchar_t* caption;
+    HWND found;
+};
+
+BOOL CALLBACK MatchBox(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<SBoxSearch*>(data);
+    wchar_t text[64] = {}, kind[16] = {};
+    GetWindowTextW(window, text, 64);
+    GetClassNameW(window, kind, 16);
+    if (IsWindowVisible(window) && std::wstring(kind) == L"#32770" &&
+        std::wstring(text) == search->caption) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The visible message box of this thread captioned `caption`, or null.
+HWND FindBox(const wchar_t* caption) {
+    SBoxSearch search{caption, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), MatchBox, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+struct SBoxProbe {
+    HWND owner = nullptr;
+    bool seen = false;
+};
+SBoxProbe boxProbe;
+
+// Runs inside the box's own loop: notes the box's owner and presses OK.
+void CALLBACK AnswerBox(HWND, UINT, UINT_PTR id, DWORD) {
+    HWND box = FindBox(L"Owner probe");
+    if (!box)
+        return; // not up yet: the timer fires again
+    KillTimer(nullptr, id);
+    boxProbe.seen = true;
+    boxProbe.owner = GetWindow(box, GW_OWNER);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
+} // namespace
+
+// A box for a given window is owned by it, not by whichever window is
+// active; a handler that takes an owner is told it, and the default owner
+// stays the active window.
+TEST_F(FormTest, AMessageBoxIsOwnedByTheWindowItIsGiven) {
+    ProbeForm first(nullptr), second(nullptr);
+    second.Show();
+    first.Show();
+    SetActiveWindow(first.Handle());
+    Pump();
+    std::vector<HWND> owners;
+    Application().SetMessageBoxHandler(
+        [&](const std::wstring&, const std::wstring&, UINT, HWND owner) {
+            owners.push_back(owner);
+            return IDOK;
+        });
+    Application().MessageBox(L"For the second window", L"Quillbox", MB_OK, second.Handle());
+    Application().MessageBox(L"For nobody", L"Quillbox", MB_OK, nullptr);
+    HWND active = GetActiveWindow();
+    Application().MessageBox(L"For the active window", L"Quillbox", MB_OK);
+    EXPECT_EQ((std::vector<HWND>{second.Handle(), nullptr, active}), owners);
+
+    // A real box: the system's owner is the window given.
+    Application().SetMessageBoxHandler(nullptr);
+    boxProbe = SBoxProbe();
+    UINT_PTR timer = SetTimer(nullptr, 0, 20, AnswerBox);
+    int result = Application().MessageBox(L"Whose box?", L"Owner probe", MB_OK, second.Handle());
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(IDOK, result);
+    ASSERT_TRUE(boxProbe.seen);
+    EXPECT_EQ(second.Handle(), boxProbe.owner);
+    EXPECT_TRUE(IsWindowEnabled(first.Handle())) << "the other windows are enabled again";
+    EXPECT_TRUE(IsWindowEnabled(second.Handle()));
+}
+
 TEST_F(FormTest, ClientSizeIsKeptWithAMenuBarAndPlacementCentresOnTheOwner) {
     ProbeForm owner(nullptr);
     owner.SetPosition(poDesigned);

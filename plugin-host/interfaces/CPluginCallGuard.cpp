@@ -1,5 +1,6 @@
 #include "plugin-host/interfaces/CPluginCallGuard.h"
 
+#include "plugin-host/CPluginHandler.h"
 #include "plugin-host/CPluginInstance.h"
 
 #include "framework/Exception.h"
@@ -64,4 +65,14 @@ bool CPluginCallGuard::IsPluginInCall(const void* plugin) {
 
 bool CPluginCallGuard::IsDocumentInUse(CDocument* document) {
     return Documents().count(document) > 0;
+}
+
+bool CPluginCallGuard::RefusesSave(const CPluginHandler& handler, CDocument* document) {
+    if (document && IsDocumentInUse(document))
+        return true;
+    tlib::TFastArray<CPluginInstance*> plugins = handler.GetSavePlugins();
+    for (int i = 0; i < plugins._GetCount(); i++)
+        if (IsPluginInCall(KeyOf(plugins[i])))
+            return true;
+    return false;
 }

@@ -185,6 +185,7 @@ void CPluginInterfaceHandler_0_3::ProcessInvoke(SInvokeRequest* request) {
     }
     request->failed = failed;
     invokesInProgress--;
+    invokesCompleted++;
     // The last access to the record: the worker may return at once.
     if (!SetEvent(request->done))
         throw fw::Exception("SetEvent() failed");

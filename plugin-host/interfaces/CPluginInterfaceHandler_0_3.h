@@ -96,9 +96,11 @@ public:
     std::function<bool()> failThreadCreation;
     // The text of the last failed plug-in call (for diagnostics and tests).
     std::string lastCallError;
-    // Debug counters: requests being processed now and ever the most at once.
+    // Debug counters: requests being processed now, how often two were
+    // processed at once, and completions signalled to workers.
     std::atomic<int> invokesInProgress{0};
     std::atomic<int> invokeOverlaps{0};
+    std::atomic<int> invokesCompleted{0};
 
 private:
     IPluginDocumentAccess& access;

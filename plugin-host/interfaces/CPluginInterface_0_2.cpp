@@ -6,6 +6,7 @@
 #include "plugin-host/interfaces/CPluginInterface_0_0.h"
 #include "plugin-host/interfaces/ExportBinding.h"
 #include "plugin-host/interfaces/IPluginDocumentAccess.h"
+#include "plugin-host/interfaces/Text1252.h"
 
 #include "editor-control/view/JInkwell.h"
 #include "framework/Exception.h"
@@ -47,18 +48,6 @@ private:
     CPluginInterface_0_2* plugin;
     CDocument* document;
 };
-
-std::string To1252(const tlib::TString& text, const char* where) {
-    int units = static_cast<int>(text._GetLength());
-    if (units == 0)
-        return std::string();
-    int size = WideCharToMultiByte(1252, 0, text.GetData(), units, nullptr, 0, nullptr, nullptr);
-    std::string result(static_cast<size_t>(size > 0 ? size : 0), '\0');
-    if (size <= 0 || WideCharToMultiByte(1252, 0, text.GetData(), units, &result[0], size, nullptr,
-                                         nullptr) != size)
-        throw fw::Exception(std::string(where) + " - WideCharToMultiByte() failed");
-    return result;
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "plugin-host/interfaces/PluginFunctions_0_0.h"
 
 #include "plugin-host/interfaces/CPluginCall.h"
+#include "plugin-host/interfaces/Text1252.h"
 
 #include "editor-control/view/JInkwell.h"
 #include "framework/Exception.h"
@@ -18,19 +19,6 @@ SActivateState_0_0& State(const char* function) {
     if (!current)
         throw fw::Exception(std::string(function) + "() - No plug-in call in progress");
     return *current;
-}
-
-tlib::TString From1252(const char* text, const char* function) {
-    if (!text)
-        throw fw::Exception(std::string(function) + "() - Invalid arguments");
-    int length = static_cast<int>(std::strlen(text));
-    if (length == 0)
-        return tlib::TString();
-    wchar_t* units;
-    tlib::TString result = tlib::TString::Uninitialised(static_cast<uint32_t>(length), &units);
-    if (MultiByteToWideChar(1252, 0, text, length, units, length) != length)
-        throw fw::Exception(std::string(function) + "() - MultiByteToWideChar() failed");
-    return result;
 }
 
 // The text changed: the cached copy no longer holds it.
@@ -115,7 +103,7 @@ void __cdecl Insert(const char* text, int32_t index) {
         SActivateState_0_0& state = State("Insert");
         if (!text || index < 0 || index > TextLengthOf(state.editor))
             throw fw::Exception("Insert() - Invalid arguments");
-        state.editor->Insert(index, From1252(text, "Insert"));
+        state.editor->Insert(index, From1252(text, "Insert()"));
         Changed(state);
     });
 }
@@ -157,7 +145,7 @@ void __cdecl EndModify() {
 void __cdecl Write(const char* text, bool select) {
     HostBoundary<void>([&] {
         SActivateState_0_0& state = State("Write");
-        state.editor->Write(From1252(text, "Write"), select);
+        state.editor->Write(From1252(text, "Write()"), select);
         Changed(state);
     });
 }

@@ -4,6 +4,7 @@
 #include "plugin-host/interfaces/CPluginCall.h"
 #include "plugin-host/interfaces/CPluginInterface_0_2.h"
 #include "plugin-host/interfaces/IPluginDocumentAccess.h"
+#include "plugin-host/interfaces/Text1252.h"
 
 #include "plugin-host/CPluginInstance.h"
 
@@ -39,19 +40,6 @@ SResolved Edit(CQBObject_0_2* object, const char* where) {
     return r;
 }
 
-tlib::TString From1252(const char* text, const char* where) {
-    if (!text)
-        throw fw::Exception(std::string(where) + " - Invalid arguments");
-    int length = static_cast<int>(std::strlen(text));
-    if (length == 0)
-        return tlib::TString();
-    wchar_t* units;
-    tlib::TString result = tlib::TString::Uninitialised(static_cast<uint32_t>(length), &units);
-    if (MultiByteToWideChar(1252, 0, text, length, units, length) != length)
-        throw fw::Exception(std::string(where) + " - MultiByteToWideChar() failed");
-    return result;
-}
-
 Inkwell::CTextLocation Location(const SPluginLocation* at, const char* where) {
     if (!at)
         throw fw::Exception(std::string(where) + " - Invalid arguments");
@@ -65,18 +53,6 @@ std::vector<tlib::TString> Lines(const char* const* texts, int32_t n, const char
     for (int32_t i = 0; i < n; i++)
         lines.push_back(From1252(texts[i], where));
     return lines;
-}
-
-std::string To1252(const tlib::TString& text, const char* where) {
-    int units = static_cast<int>(text._GetLength());
-    if (units == 0)
-        return std::string();
-    int size = WideCharToMultiByte(1252, 0, text.GetData(), units, nullptr, 0, nullptr, nullptr);
-    std::string result(static_cast<size_t>(size > 0 ? size : 0), '\0');
-    if (size <= 0 || WideCharToMultiByte(1252, 0, text.GetData(), units, &result[0], size, nullptr,
-                                         nullptr) != size)
-        throw fw::Exception(std::string(where) + " - WideCharToMultiByte() failed");
-    return result;
 }
 
 #define DOC "CQBDocumentFunctions_0_2::"

@@ -12,10 +12,6 @@
 
 namespace {
 
-bool IsEvent(const SQbTestCall& call, uint32_t event) {
-    return std::string(call.name) == "PluginDocumentEvent" && call.event == event;
-}
-
 class CTextSource : public Flow::ISource {
 public:
     explicit CTextSource(std::wstring text) : text(std::move(text)) {}

@@ -69,6 +69,9 @@ int CFakeDocumentAccess::ShowMessageBox(CDocument* document, const tlib::TString
                                         uint32_t flags) {
     Find(document);
     boxes.push_back(Narrow1252(text) + "|" + std::to_string(flags));
+    boxDocuments.push_back(document);
+    if (duringBox)
+        duringBox();
     return boxAnswer;
 }
 

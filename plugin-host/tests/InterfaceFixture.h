@@ -32,6 +32,10 @@ public:
     };
     std::map<CDocument*, SDocument> documents;
     std::vector<std::string> boxes;
+    // The document each box was shown for, and what runs while it is up
+    // (a nested message loop).
+    std::vector<CDocument*> boxDocuments;
+    std::function<void()> duringBox;
     int boxAnswer = IDOK;
     std::vector<CPluginInstance*> pluginErrors;
     std::map<std::wstring, bool> checked;
@@ -65,6 +69,26 @@ public:
 
     SDocument& Find(CDocument* document);
 };
+
+// A borrowed 0.3 string over `text`, and the text of one.
+inline SPluginString S(const std::wstring& text) {
+    return SPluginString{static_cast<uint32_t>(text.size()), text.c_str()};
+}
+inline std::wstring W(SPluginString text) {
+    return std::wstring(text.data, text.length);
+}
+
+// The hook call is PluginDocumentEvent with `event`.
+inline bool IsEvent(const SQbTestCall& call, uint32_t event) {
+    return std::string(call.name) == "PluginDocumentEvent" && call.event == event;
+}
+
+// Function 34 by its index: <windows.h> may rename the field's name.
+inline int32_t CallMessageBox(const CPluginFunctions_0_3* functions, SObjectHandle document,
+                              SPluginString text, uint32_t flags) {
+    using PFN = int32_t(__cdecl*)(SObjectHandle, SPluginString, uint32_t);
+    return reinterpret_cast<const PFN*>(functions)[pfMessageBox](document, text, flags);
+}
 
 // One logged hook call: "plugin:export" or "plugin:PluginDocumentEvent:N".
 extern std::vector<std::string> hookLog;

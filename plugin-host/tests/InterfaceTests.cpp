@@ -9,37 +9,21 @@
 #include "plugin-host/interfaces/CPluginInterface_0_3.h"
 
 #include "base/TArray.h"
+#include "framework/Application.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 
 namespace {
 
-SPluginString S(const std::wstring& text) {
-    return SPluginString{static_cast<uint32_t>(text.size()), text.c_str()};
-}
-
-std::wstring W(SPluginString text) {
-    return std::wstring(text.data, text.length);
-}
-
 template <class... T> std::vector<std::string> L(T... entries) {
     return std::vector<std::string>{entries...};
-}
-
-// Function 34 by its index: <windows.h> may rename the field's name.
-int32_t CallMessageBox(const CPluginFunctions_0_3* functions, SObjectHandle document,
-                       SPluginString text, uint32_t flags) {
-    using PFN = int32_t(__cdecl*)(SObjectHandle, SPluginString, uint32_t);
-    return reinterpret_cast<const PFN*>(functions)[pfMessageBox](document, text, flags);
-}
-
-bool IsEvent(const SQbTestCall& call, uint32_t event) {
-    return std::string(call.name) == "PluginDocumentEvent" && call.event == event;
 }
 
 // A text that ends right at an inaccessible page: reading one unit past its
@@ -766,6 +750,22 @@ TEST_F(InterfaceTest, MessageBoxAndMenuServicesReachTheHandlesWindow) {
     EXPECT_EQ(L"R1", selected);
 }
 
+// Function 34's box belongs to the document of the handle it is given, not
+// to whichever document was used last or is active.
+TEST_F(InterfaceTest, MessageBoxGoesToTheHandlesDocument) {
+    CDocument* first = NewDocument(L"a\n");
+    CDocument* second = NewDocument(L"b\n");
+    hookScript = [&](const SQbTestCall& call) {
+        if (IsEvent(call, deMenuCommand))
+            CallMessageBox(call.functions, call.handle, S(L"Whose?"), MB_OK);
+        return 0;
+    };
+    CPluginInstance* plugin = Start(L"c03");
+    for (CDocument* document : {second, first, second})
+        ASSERT_EQ(PLUGIN_DONE, plugin->MenuCommand(document)) << Handler03().lastCallError;
+    EXPECT_EQ((std::vector<CDocument*>{second, first, second}), access.boxDocuments);
+}
+
 // ---------------------------------------------------------------------------
 // Saves
 
@@ -1092,10 +1092,43 @@ TEST_F(InterfaceTest, UnloadWaitsForTheWorker) {
     CloseHandle(release);
 }
 
+namespace {
+
+// The framework's message boxes answered by a script that pumps messages for
+// a while before it answers: a nested modal loop, as a real box runs one.
+class CScriptedBoxes {
+public:
+    explicit CScriptedBoxes(std::function<int()> script) {
+        fw::Application().SetMessageBoxHandler(
+            [script](const std::wstring&, const std::wstring&, UINT) { return script(); });
+    }
+    ~CScriptedBoxes() { fw::Application().SetMessageBoxHandler(nullptr); }
+    CScriptedBoxes(const CScriptedBoxes&) = delete;
+    CScriptedBoxes& operator=(const CScriptedBoxes&) = delete;
+};
+
+// Dispatches every message that arrives within `milliseconds`.
+void PumpFor(DWORD milliseconds) {
+    DWORD start = GetTickCount();
+    do {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    } while (GetTickCount() - start < milliseconds);
+}
+
+} // namespace
+
 // Many operations invoke at once, with random counts, pauses and hostile
-// indexes, while the user-interface thread pumps. No two requests may ever be
-// processed at once, and each document ends as a model built from the seed
-// says.
+// indexes, while the user-interface thread pumps and now and then shows a
+// box whose nested loop pumps too: sometimes a box inside a box, sometimes a
+// box shown as a plug-in call on one of the documents would show it (that
+// document's requests wait until the box is gone). No two requests may ever
+// be processed at once, each completion is signalled once, and each
+// document ends as a model built from the seed says.
 TEST_F(InterfaceTest, ConcurrentInvokesAreSerialised) {
     const unsigned seed = static_cast<unsigned>(GetTickCount());
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -1104,13 +1137,9 @@ TEST_F(InterfaceTest, ConcurrentInvokesAreSerialised) {
     std::map<uint32_t, int> countByKey;
     std::map<uint32_t, unsigned> seedByKey;
     std::mt19937 random(seed);
-    for (int i = 0; i < documents; i++) {
+    for (int i = 0; i < documents; i++)
         docs.push_back(NewDocument(L"\n"));
-        uint32_t key = access.GetDocumentKey(docs.back());
-        countByKey[key] = 5 + static_cast<int>(random() % 20);
-        seedByKey[key] = random();
-    }
-    std::atomic<int> refused{0};
+    std::atomic<int> refused{0}, posted{0};
     hookScript = [&](const SQbTestCall& call) {
         if (IsEvent(call, deMenuCommand))
             call.functions->StartBackgroundOperation(call.handle, 0);
@@ -1126,6 +1155,7 @@ TEST_F(InterfaceTest, ConcurrentInvokesAreSerialised) {
                         refused++;
                     }
                 }
+                posted++;
                 InvokeInsert(call, 0, std::wstring(1, wchar_t(L'a' + i % 26)));
                 if (local() % 3 == 0)
                     Sleep(local() % 3);
@@ -1133,21 +1163,73 @@ TEST_F(InterfaceTest, ConcurrentInvokesAreSerialised) {
         }
         return 0;
     };
+
+    // The boxes: each pumps 2 to 20 ms (the first at least 20), one in three
+    // holds a document as a plug-in call on it would, one in four shows
+    // another box from inside (two deep at most).
+    int boxes = 0, depth = 0, heldDocuments = 0;
+    int completedInBoxes = 0;
+    CScriptedBoxes scripted([&] {
+        boxes++;
+        depth++;
+        int completedBefore = Handler03().invokesCompleted.load();
+        std::unique_ptr<CPluginCallGuard> use;
+        CDocument* held = docs[random() % documents];
+        // An outer box may already hold that document: its guard would refuse.
+        if (random() % 3 == 0 && !CPluginCallGuard::IsDocumentInUse(held)) {
+            use.reset(new CPluginCallGuard(nullptr, held));
+            heldDocuments++;
+        }
+        PumpFor(boxes == 1 ? 20 + random() % 20 : 2 + random() % 18);
+        if (depth < 2 && random() % 4 == 0)
+            fw::Application().MessageBox(L"Inner", L"Quillbox", MB_OK);
+        PumpFor(random() % 10);
+        if (depth == 1) // an inner box's requests count once, in the outer one
+            completedInBoxes += Handler03().invokesCompleted.load() - completedBefore;
+        depth--;
+        return IDOK;
+    });
+
     CPluginInstance* plugin = Start(L"cpp03");
-    for (CDocument* document : docs)
-        ASSERT_EQ(PLUGIN_DONE, plugin->MenuCommand(document));
-    ASSERT_TRUE(PumpUntil([&] { return Handler03().GetRunningOperations() == 0; }, 60000));
+    int completedBefore = Handler03().invokesCompleted.load();
+    // Three rounds of operations on the same documents; each round's letters
+    // go in front of the last round's.
+    std::map<uint32_t, std::wstring> model;
+    for (int round = 0; round < 3; round++) {
+        for (CDocument* document : docs) {
+            uint32_t key = access.GetDocumentKey(document);
+            countByKey[key] = 5 + static_cast<int>(random() % 20);
+            seedByKey[key] = random();
+            for (int i = 0; i < countByKey[key]; i++)
+                model[key].insert(model[key].begin(), wchar_t(L'a' + i % 26));
+        }
+        for (CDocument* document : docs)
+            ASSERT_EQ(PLUGIN_DONE, plugin->MenuCommand(document));
+        DWORD start = GetTickCount();
+        bool first = true;
+        while (Handler03().GetRunningOperations() > 0) {
+            ASSERT_LT(GetTickCount() - start, 60000u) << "the operations did not end";
+            if (first || random() % 2 == 0)
+                fw::Application().MessageBox(L"Outer", L"Quillbox", MB_OK);
+            first = false;
+            PumpFor(random() % 5);
+        }
+    }
     EXPECT_EQ(0, Handler03().invokeOverlaps.load());
+    EXPECT_EQ(posted.load(), Handler03().invokesCompleted.load() - completedBefore)
+        << "one completion per request";
+    EXPECT_EQ(0, Handler03().GetHeldInvokes());
     EXPECT_GT(refused.load(), 0);
+    EXPECT_GT(boxes, 0);
+    EXPECT_GT(completedInBoxes, 0) << "requests were processed inside the boxes' loops";
     for (CDocument* document : docs) {
         uint32_t key = access.GetDocumentKey(document);
-        std::wstring expected = L"\n";
-        for (int i = 0; i < countByKey[key]; i++)
-            expected.insert(expected.begin(), wchar_t(L'a' + i % 26));
-        EXPECT_EQ(expected, Text(document)) << "document " << key;
+        EXPECT_EQ(model[key] + L"\n", Text(document)) << "document " << key;
     }
     EXPECT_TRUE(plugin->IsEnabled());
     EXPECT_TRUE(access.pluginErrors.empty());
+    std::printf("stress: %d boxes, %d holding a document, %d of %d requests completed in boxes\n",
+                boxes, heldDocuments, completedInBoxes, posted.load());
 }
 
 TEST_F(InterfaceTest, HostErrorOnAWorkerBeneathAFrameWithoutUnwindInformation) {

@@ -8,6 +8,12 @@ E2E_NAME=$(basename "$0" .sh)
 E2E_TMP=$(mktemp -d "/tmp/qbe2e.$E2E_NAME.XXXXXX")
 export QB_REGISTRY_KEY="Software\\QuillboxE2E\\$E2E_NAME-$$"
 E2E_PIDS=()
+# A helper on Wine's desktop for the whole scenario: without it Wine ends its
+# desktop and service processes whenever no program runs (between two steps)
+# and a start that meets them shutting down waits up to 10 s for them.
+E2E_HOLD="e2e-$E2E_NAME-$$"
+wine "$E2E_BIN/qbdrive.exe" hold "$E2E_HOLD" 600000 >/dev/null 2>&1 </dev/null &
+E2E_HOLDER=$!
 
 # Fails the scenario with a message and a list of the windows.
 fail() {
@@ -127,6 +133,8 @@ e2e_cleanup() {
     wait "$pid" 2>/dev/null || true
   done
   wine reg delete "HKCU\\$QB_REGISTRY_KEY" /f >/dev/null 2>&1 || true
+  wine "$E2E_BIN/qbdrive.exe" release "$E2E_HOLD" >/dev/null 2>&1 || true
+  wait "$E2E_HOLDER" 2>/dev/null || true
   chmod -R u+w "$E2E_TMP" 2>/dev/null || true
   rm -rf "$E2E_TMP"
 }

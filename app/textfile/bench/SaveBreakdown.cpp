@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -178,16 +179,20 @@ SStages SaveOnce(Inkwell::CText& text, uint8_t encoding, uint8_t newline,
     text.ResetRead();
     tlib::TString target(static_cast<uint32_t>(path.size()), path.c_str());
     double t0 = Now();
-    Codex::CAtomicFile file(target, &api, Codex::CAtomicFile::EPlacement::ReplaceOrCopy);
+    std::unique_ptr<Codex::CAtomicFile> file(
+        new Codex::CAtomicFile(target, &api, Codex::CAtomicFile::EPlacement::ReplaceOrCopy));
     double t1 = Now();
     CTextFormatFilter filter(encoding, newline, true);
     CTimedSource source(text);
-    CTimedSink sink(file.GetSink());
+    CTimedSink sink(file->GetSink());
     filter.Process(&source, sink.Face());
     filter.Finish();
     double t2 = Now();
-    file.Commit();
+    file->Commit();
     double t3 = Now();
+    // The writer thread ends with the file object.
+    file.reset();
+    double t4 = Now();
 
     // The calls Commit made on this thread, and what the writer thread did.
     double flushStart = t3, writes = 0, firstWrite = 0, lastWrite = 0, drainWrites = 0;
@@ -213,7 +218,7 @@ SStages SaveOnce(Inkwell::CText& text, uint8_t encoding, uint8_t newline,
         commitCalls[c.name] += c.end - c.start;
     }
     double encode = (t2 - t1) - source.seconds - sink.seconds;
-    stages.push_back({"whole save", t3 - t0});
+    stages.push_back({"whole save", t4 - t0});
     stages.push_back({"create the temporary file", t1 - t0});
     stages.push_back({"read the text (source)", source.seconds});
     stages.push_back({"encode (filter)", encode});
@@ -226,6 +231,7 @@ SStages SaveOnce(Inkwell::CText& text, uint8_t encoding, uint8_t newline,
     for (const char* name : {"FlushFileBuffers", "CloseHandle", "GetFileAttributes", "CreateFile",
                              "ReplaceFile", "MoveFileEx", "SetFileAttributes"})
         stages.push_back({std::string("commit: ") + name, commitCalls[name]});
+    stages.push_back({"end of the file object (writer thread)", t4 - t3});
     stages.push_back({"writer thread: WriteFile total", writes});
     stages.push_back({"writer thread: number of writes", writerWrites});
     stages.push_back({"writer thread: first write from start", firstWrite ? firstWrite - t0 : 0});

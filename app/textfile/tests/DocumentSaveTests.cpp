@@ -183,12 +183,24 @@ TEST_F(DocumentSaveTest, AFolderThatRefusesNewFilesGetsACopyInPlace) {
 
 TEST_F(DocumentSaveTest, RefusalsShowTheirOwnTextAndAnotherSaveIsRefused) {
     ASSERT_TRUE(basetest::WriteBytes(target, kOriginal));
-    plugins.refuse = true;
-    EXPECT_FALSE(Save());
-    EXPECT_EQ(messages.failures, std::vector<std::string>{"The plug-in is busy."});
-    EXPECT_EQ(basetest::ReadBytes(target), kOriginal);
-    ExpectIdle();
-    plugins.refuse = false;
+    // Refused before the save begins, and while the handlers are collected.
+    struct SCase {
+        bool before;
+        const char* text;
+    } cases[] = {{true, "A plug-in is still busy."}, {false, "The plug-in is busy."}};
+    for (const SCase& test : cases) {
+        SCOPED_TRACE(test.text);
+        messages.failures.clear();
+        plugins.refuseBefore = test.before;
+        plugins.refuse = !test.before;
+        EXPECT_FALSE(Save());
+        EXPECT_EQ(messages.failures, std::vector<std::string>{test.text});
+        EXPECT_EQ(basetest::ReadBytes(target), kOriginal);
+        EXPECT_EQ(temp.Files(), std::vector<std::wstring>{L"doc.txt"}) << "no temporary file";
+        EXPECT_EQ(test.before, document.endings.empty()) << "the watch was never suspended";
+        ExpectIdle();
+    }
+    plugins.refuse = plugins.refuseBefore = false;
 
     CSaveScope running = pipeline.BeginSave(&document, SSaveFormat());
     try {

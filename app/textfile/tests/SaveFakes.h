@@ -115,7 +115,13 @@ public:
 
 class CFakePlugins : public ISavePlugins {
 public:
+    void CheckBeforeSave(ISaveDocument*) override {
+        checks++;
+        if (refuseBefore)
+            throw CSaveRefusal("A plug-in is still busy.");
+    }
     bool GetSaveHandlers(ISaveDocument*, CSavePipeline& pipeline) override {
+        collects++;
         ThrowAs(throwInCollect);
         if (refuse)
             throw CSaveRefusal("The plug-in is busy.");
@@ -130,6 +136,9 @@ public:
     std::vector<CPluginInstance*> disabledPlugins;
     EThrow throwInCollect = EThrow::None;
     bool refuse = false;
+    bool refuseBefore = false;
+    int checks = 0;
+    int collects = 0;
     bool changed = false;
     int notified = 0;
 };

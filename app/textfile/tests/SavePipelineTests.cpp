@@ -122,6 +122,41 @@ TEST(CSavePipeline, EveryExitEndsTheSave) {
     }
 }
 
+// The plug-ins are asked before the save begins: a refusal leaves no save
+// state behind (nothing mirrored, no block, the watch never suspended, no
+// handler collected), while a save already running is refused with its
+// own text before the plug-ins are asked at all.
+TEST(CSavePipeline, ARefusalBeforeTheSaveStartsNothing) {
+    PipelineFixture f;
+    f.plugins.refuseBefore = true;
+    f.plugins.stages.push_back([] { return new CPluginStage(Plugin(1), CPluginStage::None); });
+    EXPECT_THROW(f.pipeline.BeginSave(&f.document, SSaveFormat()), CSaveRefusal);
+    EXPECT_EQ(f.plugins.checks, 1);
+    EXPECT_EQ(f.plugins.collects, 0);
+    EXPECT_TRUE(f.mirror.empty()) << "the saving document never changed";
+    EXPECT_EQ(f.document.blocks, 0);
+    EXPECT_FALSE(f.document.watchSuspended);
+    EXPECT_TRUE(f.document.endings.empty());
+    EXPECT_FALSE(f.pipeline.IsSaving());
+
+    f.plugins.refuseBefore = false;
+    CSaveScope scope = f.pipeline.BeginSave(&f.document, SSaveFormat());
+    EXPECT_EQ(f.plugins.collects, 1);
+    f.plugins.refuseBefore = true;
+    CFakeDocument other;
+    try {
+        f.pipeline.BeginSave(&other, SSaveFormat());
+        ADD_FAILURE();
+    } catch (const CSaveRefusal&) {
+        ADD_FAILURE() << "a running save is refused with its own text";
+    } catch (const fw::Exception& e) {
+        EXPECT_EQ(e.Message(), "Document already saving");
+    }
+    EXPECT_EQ(f.plugins.checks, 2);
+    scope.End(false);
+    f.ExpectIdle("after the save");
+}
+
 TEST(CSavePipeline, FailedHandlersArePluginsDisabledOnce) {
     PipelineFixture f;
     f.plugins.changed = true;

@@ -1,10 +1,11 @@
 // Search benchmark: the four-worker search against the same scan on one
 // thread, case-sensitive and case-insensitive, on generated text. Prints the
-// median of several runs in bytes of text per second and the ratio.
+// median (min..max) of several runs and the ratios.
 //
-// First the machine's ceiling: how fast one thread and four threads read the
-// text with a plain loop and with SSE2 loads, and how fast wmemchr finds the
-// pattern's first unit.
+// First the machine's read speeds: how fast one thread and four threads read
+// the text with a plain loop and with SSE2 loads, and how fast wmemchr finds
+// the pattern's first unit. The four-worker search is then compared with the
+// four-thread read speed measured beside each of its runs.
 //
 //   searchbench [megabytes of text, default 200] [runs, default 5]
 #include "editor-control/bench/BenchSupport.h"
@@ -80,8 +81,8 @@ SFigure TimeOneThread(const wchar_t* text, int units, const wchar_t* pattern, in
     int count = 0;
     for (int r = 0; r < runs; ++r) {
         double t0 = Bench::Now();
-        SSearchQuarter q = CSearchWorkerThread::ScanQuarter(text, units, 0, units, 0, pattern,
-                                                            patternLength, caseSensitive, filter);
+        SSearchPart q = CSearchWorkerThread::ScanRange(text, units, 0, units, 0, pattern,
+                                                       patternLength, caseSensitive, filter);
         times.push_back(Bench::Now() - t0);
         count = q.count;
     }
@@ -104,34 +105,7 @@ SFigure TimeOneWorker(const wchar_t* text, int units, const wchar_t* pattern, in
     return {Bench::Stats(times), count};
 }
 
-SFigure TimeFourWorkers(const wchar_t* text, int units, const wchar_t* pattern, int patternLength,
-                        bool caseSensitive, int runs) {
-    SearchTest::CSearchPump pump;
-    CBufferSite site(text, units);
-    CTextSearch search;
-    search.Initialise(&site, pump.Window());
-    pump.SetSearch(&search);
-    search.SearchStart(0, false);
-    if (caseSensitive) {
-        search.SetCaseSensitive(true);
-    }
-    std::vector<double> times;
-    int count = 0;
-    for (int r = 0; r < runs; ++r) {
-        double t0 = Bench::Now();
-        search.SetString(tlib::TString(static_cast<uint32_t>(patternLength), pattern));
-        if (!SearchTest::WaitForSearch(pump, search, 600000)) {
-            std::printf("search did not finish\n");
-            std::exit(1);
-        }
-        times.push_back(Bench::Now() - t0);
-        count = search.GetMatchCount();
-    }
-    search.SearchFinish();
-    return {Bench::Stats(times), count};
-}
-
-// --- The machine's ceiling: how fast the text can be read at all ----------
+// --- The machine's read speeds: how fast the text can be read at all ------
 
 volatile unsigned g_sink;
 
@@ -174,36 +148,81 @@ unsigned CountWithWmemchr(const wchar_t* t, int units, wchar_t head) {
     return n;
 }
 
-// Seconds (median) for body over the text on `threads` threads, each over
-// its quarter (or the whole text on one), threads started and joined.
+// Seconds for body over the text on `threads` threads, each over its
+// quarter (or the whole text on one), threads started and joined.
+template <class F> double TimeThreadsOnce(const wchar_t* text, int units, int threads, F body) {
+    double t0 = Bench::Now();
+    if (threads == 1) {
+        g_sink = body(text, units);
+    } else {
+        std::vector<std::thread> pool;
+        for (int k = 0; k < threads; ++k) {
+            int a = static_cast<int>(static_cast<long long>(units) * k / threads);
+            int b = static_cast<int>(static_cast<long long>(units) * (k + 1) / threads);
+            pool.emplace_back([=] { g_sink = body(text + a, b - a); });
+        }
+        for (std::thread& th : pool)
+            th.join();
+    }
+    return Bench::Now() - t0;
+}
+
+// The median of several runs of TimeThreadsOnce.
 template <class F>
 double TimeThreads(const wchar_t* text, int units, int threads, int runs, F body) {
     std::vector<double> times;
-    for (int r = 0; r < runs; ++r) {
-        double t0 = Bench::Now();
-        if (threads == 1) {
-            g_sink = body(text, units);
-        } else {
-            std::vector<std::thread> pool;
-            for (int k = 0; k < threads; ++k) {
-                int a = static_cast<int>(static_cast<long long>(units) * k / threads);
-                int b = static_cast<int>(static_cast<long long>(units) * (k + 1) / threads);
-                pool.emplace_back([=] { g_sink = body(text + a, b - a); });
-            }
-            for (std::thread& th : pool)
-                th.join();
-        }
-        times.push_back(Bench::Now() - t0);
-    }
+    for (int r = 0; r < runs; ++r)
+        times.push_back(TimeThreadsOnce(text, units, threads, body));
     return Bench::Median(times);
 }
 
-struct SCeiling {
-    double read1 = 0; // seconds to read the text on one thread, sixteen bytes at once
-    double read4 = 0; // the same on four threads
+// The four workers' search and, just before each run of it, the machine's
+// read speed on one thread and on four: on a shared machine the speed of
+// the moment differs from run to run, so the search is compared with the
+// reference taken beside it, run by run.
+struct SFourWorkers {
+    SFigure search;
+    Bench::SStats read1;
+    Bench::SStats read4;
+    Bench::SStats share; // per run: the search's speed over the four-thread read speed
 };
 
-SCeiling ReportCeiling(const wchar_t* text, int units, double megabytes, int runs) {
+SFourWorkers TimeFourWorkers(const wchar_t* text, int units, const wchar_t* pattern,
+                             int patternLength, bool caseSensitive, int runs) {
+    SearchTest::CSearchPump pump;
+    CBufferSite site(text, units);
+    CTextSearch search;
+    search.Initialise(&site, pump.Window());
+    pump.SetSearch(&search);
+    search.SearchStart(0, false);
+    if (caseSensitive) {
+        search.SetCaseSensitive(true);
+    }
+    std::vector<double> times, read1, read4, share;
+    int count = 0;
+    for (int r = 0; r < runs; ++r) {
+        read1.push_back(TimeThreadsOnce(text, units, 1, ReadBlocks));
+        read4.push_back(TimeThreadsOnce(text, units, 4, ReadBlocks));
+        double t0 = Bench::Now();
+        search.SetString(tlib::TString(static_cast<uint32_t>(patternLength), pattern));
+        if (!SearchTest::WaitForSearch(pump, search, 600000)) {
+            std::printf("search did not finish\n");
+            std::exit(1);
+        }
+        times.push_back(Bench::Now() - t0);
+        share.push_back(read4.back() / times.back());
+        count = search.GetMatchCount();
+    }
+    search.SearchFinish();
+    SFourWorkers f;
+    f.search = {Bench::Stats(times), count};
+    f.read1 = Bench::Stats(read1);
+    f.read4 = Bench::Stats(read4);
+    f.share = Bench::Stats(share);
+    return f;
+}
+
+void ReportReadSpeeds(const wchar_t* text, int units, double megabytes, int runs) {
     const double bytes = megabytes * 1048576.0;
     auto rate = [&](double seconds) { return bytes / seconds / 1048576.0; };
     double sum1 = TimeThreads(text, units, 1, runs, SumUnits);
@@ -212,7 +231,7 @@ SCeiling ReportCeiling(const wchar_t* text, int units, double megabytes, int run
     double read4 = TimeThreads(text, units, 4, runs, ReadBlocks);
     double chr1 = TimeThreads(text, units, 1, runs,
                               [](const wchar_t* t, int n) { return CountWithWmemchr(t, n, L'N'); });
-    std::printf("The machine's ceiling, %.0f MB of text:\n", megabytes);
+    std::printf("The machine's read speeds, %.0f MB of text:\n", megabytes);
     std::printf(
         "  read, a unit at a time:      1 thread %8.1f MB/s, 4 threads %8.1f MB/s (%.2f x)\n",
         rate(sum1), rate(sum4), sum1 / sum4);
@@ -220,10 +239,6 @@ SCeiling ReportCeiling(const wchar_t* text, int units, double megabytes, int run
         "  read, sixteen bytes at once: 1 thread %8.1f MB/s, 4 threads %8.1f MB/s (%.2f x)\n",
         rate(read1), rate(read4), read1 / read4);
     std::printf("  first unit with wmemchr:     1 thread %8.1f MB/s\n", rate(chr1));
-    SCeiling c;
-    c.read1 = read1;
-    c.read4 = read4;
-    return c;
 }
 
 // Megabytes per second of the medians.
@@ -233,16 +248,21 @@ double Rate(double megabytes, const Bench::SStats& seconds) {
 
 // The figures of one pattern, and the verdict on the four workers: at least
 // 2.5 x one thread where the machine's four threads read at least 3 x as
-// fast as one; otherwise at least 80 % of the four threads' read speed.
+// fast as one; otherwise at least 80 % of the four threads' read speed. Both
+// speeds are those measured beside the search, run by run; the verdict
+// takes the median of the runs.
 void Report(const std::string& what, double megabytes, const SFigure& one, const SFigure& worker,
-            const SFigure& four, const SCeiling& ceiling, bool withTarget) {
+            const SFourWorkers& fourWorkers, bool withTarget) {
+    const SFigure& four = fourWorkers.search;
     Bench::Section(what);
     Bench::Report("one thread (the scan on the calling thread)", one.seconds, "s", "", 0, 0);
     Bench::Report("one worker thread started and joined", worker.seconds, "s", "", 0, 0);
     Bench::Report("four workers", four.seconds, "s", "one thread", one.seconds, 0);
+    Bench::Report("reading the text on four threads, beside them", fourWorkers.read4, "s",
+                  "on one thread", fourWorkers.read1, 0);
     const double speedUp = one.seconds.median / four.seconds.median;
-    const double readGain = ceiling.read1 / ceiling.read4;
-    const double readRate4 = megabytes / ceiling.read4;
+    const double readGain = fourWorkers.read1.median / fourWorkers.read4.median;
+    const double readRate4 = megabytes / fourWorkers.read4.median;
     std::printf("   %d matches%s; four workers %.1f MB/s, %.2f x one thread (min %.2f x, max "
                 "%.2f x)\n",
                 four.count,
@@ -259,9 +279,10 @@ void Report(const std::string& what, double megabytes, const SFigure& one, const
                     readGain, speedUp >= 2.5 ? "met" : "MISSED");
     else
         std::printf("   target: >= 80%% of the four-thread read speed %.1f MB/s (four threads "
-                    "read only %.2f x as fast as one here): %.0f%%, %s\n",
-                    readRate4, readGain, 100.0 * Rate(megabytes, four.seconds) / readRate4,
-                    Rate(megabytes, four.seconds) >= 0.8 * readRate4 ? "met" : "MISSED");
+                    "read only %.2f x as fast as one here): %.0f%% (runs %.0f%%..%.0f%%), %s\n",
+                    readRate4, readGain, 100.0 * fourWorkers.share.median,
+                    100.0 * fourWorkers.share.min, 100.0 * fourWorkers.share.max,
+                    fourWorkers.share.median >= 0.8 ? "met" : "MISSED");
 }
 
 } // namespace
@@ -280,7 +301,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     Generate(text, units);
-    const SCeiling ceiling = ReportCeiling(text, units, megabytes, runs);
+    ReportReadSpeeds(text, units, megabytes, runs);
     Bench::Note("(the four-thread read speed is the machine's own reference: it is no ceiling");
     Bench::Note(" when the text sits in the processor's cache, as a small text does)");
 
@@ -300,11 +321,15 @@ int main(int argc, char** argv) {
             const CNoCaseFilter& f = caseSensitive ? CNoCaseFilter() : filter;
             SFigure one = TimeOneThread(text, units, p.pattern, length, caseSensitive, runs, f);
             SFigure worker = TimeOneWorker(text, units, p.pattern, length, caseSensitive, runs, f);
-            SFigure four = TimeFourWorkers(text, units, p.pattern, length, caseSensitive, runs);
+            // A case-sensitive search takes a few milliseconds, about what
+            // the rest of a shared machine can take from it now and then:
+            // more runs give a steadier median.
+            SFourWorkers four = TimeFourWorkers(text, units, p.pattern, length, caseSensitive,
+                                                caseSensitive ? runs * 4 : runs);
             Report(std::string("Search for ") + p.name +
                        (caseSensitive ? ", case-sensitive, " : ", case-insensitive, ") +
                        std::to_string(megabytes) + " MB",
-                   megabytes, one, worker, four, ceiling, caseSensitive);
+                   megabytes, one, worker, four, caseSensitive);
         }
     }
     const wchar_t pattern[] = L"Needle";

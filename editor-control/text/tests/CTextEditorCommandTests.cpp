@@ -7,6 +7,7 @@
 #include "framework/Exception.h"
 
 #include <functional>
+#include <string>
 
 namespace InkwellTest {
 namespace {
@@ -278,6 +279,84 @@ TEST_F(EngineTest, IndentSelectionIsOneChangeOfTheBlock) {
     e.ed().Undo();
     EXPECT_EQ(L"a\n\n\tb\nc\nd\n", e.Text());
     EXPECT_EQ(2, e.ed().GetSelState());
+}
+
+// The text with a tab put before every line of first..last that is not
+// empty (lines end with newlines).
+std::wstring IndentedModel(const std::wstring& text, int first, int last) {
+    std::wstring out;
+    int y = 0;
+    bool lineStart = true;
+    for (wchar_t c : text) {
+        if (lineStart && c != L'\n' && y >= first && y <= last)
+            out += L'\t';
+        out += c;
+        lineStart = c == L'\n';
+        y += c == L'\n';
+    }
+    return out;
+}
+
+// The text's line index and character counts are those of a text built
+// afresh from the same units.
+void ExpectIndexAsBuilt(Inkwell::CText& t, const std::wstring& s, const std::string& where) {
+    Inkwell::CText fresh(nullptr, s.data(), static_cast<int>(s.size()), nullptr);
+    ASSERT_EQ(fresh.GetLineCount(), t.GetLineCount()) << where;
+    EXPECT_EQ(fresh.GetTextLength(), t.GetTextLength()) << where;
+    EXPECT_EQ(fresh.GetTextSize(), t.GetTextSize()) << where;
+    for (int y = 0; y <= t.GetLineCount(); ++y) {
+        EXPECT_EQ(fresh.GetIndex(0, y), t.GetIndex(0, y)) << where << ", line " << y;
+        EXPECT_EQ(fresh.GetLineTextLength(y), t.GetLineTextLength(y)) << where << ", line " << y;
+    }
+    for (int i = 0; i <= fresh.GetTextLength(); ++i)
+        EXPECT_EQ(fresh.UnitFromIndex(i), t.UnitFromIndex(i)) << where << ", index " << i;
+}
+
+// Tab and Shift+Tab on blocks with surrogate pairs before, inside and after
+// them, empty lines, and a line edited just before (not yet written back):
+// the text is as expected and its index as if built afresh, after each
+// command, its Undo and its Redo.
+TEST_F(EngineTest, IndentSelectionKeepsTheTextIndexExact) {
+    const std::wstring pair = L"\xD83D\xDE00";
+    const struct {
+        std::wstring text;
+        int first, last;
+        int editLine; // a pair typed at the start of this line first (-1: none)
+    } cases[] = {
+        {L"a" + pair + L"b\n\n" + pair + L"\n\tc\n", 0, 3, -1},
+        {pair + L"x\ny" + pair + L"\n\nz\n" + pair + L"\n", 1, 3, -1},
+        {pair + L"x\ny" + pair + L"\n\nz\n" + pair + L"\n", 1, 3, 2},
+        {pair + L"x\ny\n" + pair + pair + L"\n", 1, 2, 0},
+        {L"\n\n\n", 0, 2, 1},
+        {L"one\ntwo\n", 1, 1, -1},
+    };
+    for (const auto& c : cases) {
+        const std::string where = "lines " + std::to_string(c.first) + ".." +
+                                  std::to_string(c.last) + " edit " + std::to_string(c.editLine);
+        Engine e(c.text);
+        std::wstring before = c.text;
+        if (c.editLine >= 0) {
+            e.Op([&] { e.text().InsertChar(0x1F600, 0, c.editLine); });
+            before = e.Text();
+        }
+        e.Select(0, c.first, 0, c.last + 1);
+        e.ed().IndentSelection();
+        const std::wstring after = IndentedModel(before, c.first, c.last);
+        EXPECT_EQ(after, e.Text()) << where;
+        ExpectIndexAsBuilt(e.text(), after, where + ", Tab");
+        e.ed().Undo();
+        EXPECT_EQ(before, e.Text()) << where;
+        ExpectIndexAsBuilt(e.text(), before, where + ", its Undo");
+        e.ed().Redo();
+        ExpectIndexAsBuilt(e.text(), after, where + ", its Redo");
+
+        e.Select(0, c.first, 0, c.last + 1);
+        e.ed().UnindentSelection();
+        EXPECT_EQ(before, e.Text()) << where;
+        ExpectIndexAsBuilt(e.text(), before, where + ", Shift+Tab");
+        e.ed().Undo();
+        ExpectIndexAsBuilt(e.text(), after, where + ", its Undo");
+    }
 }
 
 TEST_F(EngineTest, UnindentSelectionWithALineStartingWithASpaceDoesNothing) {

@@ -47,9 +47,9 @@ TEST(NoCaseFilter, FilteredScansFindExactlyWhatTheSystemFinds) {
         }
         const int size = static_cast<int>(text.size());
         const int m = static_cast<int>(pattern.size());
-        SSearchQuarter plain = CSearchWorkerThread::ScanQuarter(text.data(), size, 0, size,
+        SSearchPart plain = CSearchWorkerThread::ScanRange(text.data(), size, 0, size,
                                                                 size / 2, pattern.data(), m, false);
-        SSearchQuarter fast = CSearchWorkerThread::ScanQuarter(text.data(), size, 0, size, size / 2,
+        SSearchPart fast = CSearchWorkerThread::ScanRange(text.data(), size, 0, size, size / 2,
                                                                pattern.data(), m, false, filter);
         ASSERT_EQ(plain.count, fast.count) << round;
         EXPECT_EQ(plain.first, fast.first) << round;

@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Inkwell;
@@ -71,7 +73,7 @@ protected:
 };
 
 // Random texts over a small alphabet with newlines and supplementary
-// characters, so that matches overlap, straddle quarter boundaries and
+// characters, so that matches overlap, straddle part boundaries and
 // indexes differ from unit offsets.
 std::wstring RandomText(std::mt19937& rng, int maxChars) {
     static const wchar_t* const pieces[] = {
@@ -139,11 +141,11 @@ TEST_F(TextSearchTest, RandomTextsMatchTheBruteForceCountAndChoice) {
     }
 }
 
-// One quarter's case-sensitive scan over random ranges of texts where the
+// One range's case-sensitive scan over random ranges of texts where the
 // pattern's first units are common (many candidates, in every block of the
 // block-wise scan, across the stretches between stop checks), against the
 // brute force: the same matches, counted and chosen in the same order.
-TEST(SearchScan, CaseSensitiveQuarterMatchesTheBruteForce) {
+TEST(SearchScan, CaseSensitiveRangeMatchesTheBruteForce) {
     std::mt19937 rng(77);
     static const wchar_t* const pieces[] = {L"a", L"b", L"a", L"\n", L"\xD83D\xDE00", L"ab"};
     static const wchar_t* const patterns[] = {L"a",
@@ -170,7 +172,7 @@ TEST(SearchScan, CaseSensitiveQuarterMatchesTheBruteForce) {
         const int end = start + static_cast<int>(rng() % (length - start + 2));
         const int cursor = static_cast<int>(rng() % (length + 2));
         std::vector<int> all = BruteForceMatches(text, pattern, true);
-        SSearchQuarter expected;
+        SSearchPart expected;
         expected.start = start;
         expected.end = end;
         bool after = false, before = false;
@@ -192,9 +194,9 @@ TEST(SearchScan, CaseSensitiveQuarterMatchesTheBruteForce) {
                 }
             }
         }
-        SSearchQuarter q = CSearchWorkerThread::ScanQuarter(text.data(), length, start, end, cursor,
-                                                            pattern.data(),
-                                                            static_cast<int>(pattern.size()), true);
+        SSearchPart q =
+            CSearchWorkerThread::ScanRange(text.data(), length, start, end, cursor, pattern.data(),
+                                           static_cast<int>(pattern.size()), true);
         std::string where = "round " + std::to_string(round);
         ASSERT_EQ(expected.count, q.count) << where;
         if (q.count > 0) {
@@ -210,6 +212,173 @@ TEST(SearchScan, CaseSensitiveQuarterMatchesTheBruteForce) {
     }
 }
 
+// The scan reads no unit past the text: each text ends at the last unit of
+// its committed memory with nothing readable after it, and the pattern sits
+// at its very end, for every pattern length and for text lengths around the
+// block-wise scan's block, so that its last loads come as close to the end
+// as they may.
+TEST(SearchScan, ReadsNothingPastTheEndOfTheText) {
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    const size_t page = system.dwPageSize;
+    char* base = static_cast<char*>(VirtualAlloc(nullptr, 4 * page, MEM_RESERVE, PAGE_NOACCESS));
+    ASSERT_NE(nullptr, base);
+    ASSERT_NE(nullptr, VirtualAlloc(base, 3 * page, MEM_COMMIT, PAGE_READWRITE));
+    wchar_t* const endOfPages = reinterpret_cast<wchar_t*>(base + 3 * page);
+    for (int m = 1; m <= 70; ++m) {
+        std::wstring pattern(static_cast<size_t>(m), L'x');
+        pattern[0] = L'N';
+        pattern[m - 1] = L'e';
+        for (int extra : {0, 1, 31, 32, 33, 64, 100, 1000}) {
+            const int units = m + extra;
+            wchar_t* text = endOfPages - units;
+            for (int i = 0; i < units; ++i)
+                text[i] = L"Nxe"[i % 3];
+            std::copy(pattern.begin(), pattern.end(), text + extra);
+            const std::wstring copy(text, static_cast<size_t>(units));
+            for (bool caseSensitive : {true, false}) {
+                SSearchPart q = CSearchWorkerThread::ScanRange(text, units, 0, units, 0,
+                                                               pattern.data(), m, caseSensitive);
+                EXPECT_EQ(static_cast<int>(BruteForceMatches(copy, pattern, caseSensitive).size()),
+                          q.count)
+                    << "pattern of " << m << ", text of " << units
+                    << (caseSensitive ? "" : ", ignoring case");
+                EXPECT_EQ(extra, q.last) << m << " " << units;
+            }
+        }
+    }
+    VirtualFree(base, 0, MEM_RELEASE);
+}
+
+// The parts cover their range in order without gaps, and the four workers
+// taking them at once get each part exactly once.
+TEST(SearchParts, CoverTheTextAndGoOutOnceEach) {
+    const struct {
+        int start, end, count;
+    } cases[] = {{0, 0, 4}, {0, 3, 4}, {0, 12, 4}, {5, 1000, 7}, {0, 2147483647, 64}};
+    for (const auto& c : cases) {
+        const CSearchParts parts(c.start, c.end, c.count);
+        ASSERT_EQ(c.count, parts.Count());
+        int at = c.start;
+        for (int k = 0; k < parts.Count(); ++k) {
+            EXPECT_EQ(at, parts.Results()[k].start) << c.end << " part " << k;
+            EXPECT_LE(parts.Results()[k].start, parts.Results()[k].end);
+            at = parts.Results()[k].end;
+        }
+        EXPECT_EQ(c.end, at);
+    }
+    const struct {
+        int units, parts;
+    } counts[] = {{0, 4}, {1000, 4}, {1 << 20, 4}, {1 << 22, 16}, {1 << 30, 64}};
+    for (const auto& c : counts)
+        EXPECT_EQ(c.parts, CSearchParts::CountFor(c.units)) << c.units;
+
+    CSearchParts parts(0, 64000, 64);
+    std::atomic<int> taken[64] = {};
+    std::vector<std::thread> takers;
+    for (int t = 0; t < 4; ++t) {
+        takers.emplace_back([&] {
+            for (int k; (k = parts.Take()) >= 0;)
+                taken[k].fetch_add(1);
+        });
+    }
+    for (std::thread& t : takers)
+        t.join();
+    for (int k = 0; k < 64; ++k)
+        EXPECT_EQ(1, taken[k].load()) << k;
+    EXPECT_EQ(-1, parts.Take());
+}
+
+// Texts made of the pattern, its beginnings and ends, copies of it with one
+// middle unit changed and stray units (surrogate pairs and lone halves among
+// them): nearly every block of the case-sensitive scan then holds positions
+// whose first and last units are the pattern's while its middle differs. The
+// pattern is also laid across each boundary between the parts the workers
+// share.
+std::wstring NearMissText(std::mt19937& rng, const std::wstring& pattern, int units) {
+    static const wchar_t* const strays[] = {L"a",      L"b",     L"A", L"\n", L" ", L"\xD83D\xDE00",
+                                            L"\xD83D", L"\xDE00"};
+    const int m = static_cast<int>(pattern.size());
+    std::wstring text;
+    while (static_cast<int>(text.size()) < units) {
+        switch (rng() % 5) {
+        case 0:
+            text += pattern;
+            break;
+        case 1: {
+            std::wstring changed = pattern;
+            if (m > 2)
+                changed[1 + rng() % (m - 2)] ^= 1;
+            text += changed;
+            break;
+        }
+        case 2:
+            text += pattern.substr(0, rng() % (m + 1));
+            break;
+        case 3:
+            text += pattern.substr(rng() % (m + 1));
+            break;
+        default:
+            text += strays[rng() % 8];
+        }
+    }
+    const int size = static_cast<int>(text.size());
+    const CSearchParts parts(0, size, CSearchParts::CountFor(size));
+    for (int k = 1; k < parts.Count(); ++k) {
+        const int boundary = parts.Results()[k].start;
+        const int at = boundary - static_cast<int>(rng() % m);
+        if (at >= 0 && at + m <= size)
+            text.replace(at, m, pattern);
+    }
+    return text;
+}
+
+// A pattern of 1 to 40 units over the same pieces, cut anywhere (a pair may
+// be split at either end).
+std::wstring RandomNearMissPattern(std::mt19937& rng) {
+    static const wchar_t* const pieces[] = {L"a", L"b", L"A", L"\n", L" ", L"\xD83D\xDE00", L"ab"};
+    const int m = 1 + static_cast<int>(rng() % 40);
+    std::wstring p;
+    while (static_cast<int>(p.size()) < m + 1)
+        p += pieces[rng() % 7];
+    const int from = static_cast<int>(rng() % 2);
+    return p.substr(from, m);
+}
+
+// The four workers against the plain single-thread search of the test
+// support, over near-miss texts: the same count and the same chosen match,
+// both ways, with and without case. Some texts are long enough for every
+// part to span several stretches between the workers' stop checks, and some
+// are cut into more parts than there are workers.
+TEST_F(TextSearchTest, FourWorkersFindWhatThePlainSearchFindsInNearMissTexts) {
+    const unsigned seed = 20261212;
+    std::mt19937 rng(seed);
+    for (int round = 0; round < 160; ++round) {
+        const std::wstring pattern = RandomNearMissPattern(rng);
+        const bool caseSensitive = rng() % 4 != 0;
+        const int units = !caseSensitive    ? 50 + static_cast<int>(rng() % 3000)
+                          : round % 16 == 0 ? 1200000 + static_cast<int>(rng() % 1000000)
+                          : round % 8 == 0  ? 300000 + static_cast<int>(rng() % 100000)
+                                            : 1 + static_cast<int>(rng() % 6000);
+        const std::wstring text = NearMissText(rng, pattern, units);
+        const bool backwards = rng() % 2 == 0;
+        const int chars = SearchIndexFromUnit(text.data(), static_cast<int>(text.size()),
+                                              static_cast<int>(text.size()));
+        const int cursor = static_cast<int>(rng() % (chars + 1));
+        const std::string where =
+            "seed " + std::to_string(seed) + " round " + std::to_string(round) + ", pattern of " +
+            std::to_string(pattern.size()) + " units, text of " + std::to_string(text.size()) +
+            (caseSensitive ? "" : ", ignoring case");
+
+        Run(text, pattern, caseSensitive, cursor, backwards);
+        const std::vector<int> matches = BruteForceMatches(text, pattern, caseSensitive);
+        ExpectResult(matches, Units(cursor), backwards, static_cast<int>(pattern.size()), where);
+        search.SearchFinish();
+        if (HasFailure())
+            return;
+    }
+}
+
 TEST_F(TextSearchTest, OverlappingMatchesAllCount) {
     Run(L"aaaa", L"aa", true, 0, false);
     EXPECT_EQ(3, search.GetMatchCount());
@@ -218,7 +387,7 @@ TEST_F(TextSearchTest, OverlappingMatchesAllCount) {
 }
 
 TEST_F(TextSearchTest, AMatchAtEveryPositionIsFoundOnce) {
-    // Twelve units give quarters of three; a three-unit pattern straddles
+    // Twelve units give four parts of three; a three-unit pattern straddles
     // every boundary at some position.
     for (int p = 0; p + 3 <= 12; ++p) {
         std::wstring text(12, L'x');
@@ -453,12 +622,12 @@ public:
     int calls = 0;
 
 protected:
-    CSearchWorkerThread* NewWorker(int index, int start, int end) override {
+    CSearchWorkerThread* NewWorker(int index) override {
         if (calls++ == failAt) {
             throw fw::Exception(
                 "CSearchWorkerThread::CSearchWorkerThread() - Failed to create thread");
         }
-        return CTextSearch::NewWorker(index, start, end);
+        return CTextSearch::NewWorker(index);
     }
 };
 

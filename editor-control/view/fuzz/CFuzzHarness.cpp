@@ -45,20 +45,6 @@ void SetKeys(int mods, bool leftButton) {
 // The system's own timers: the caret's blink among them.
 constexpr UINT WmSysTimer = 0x0118;
 
-// Delivers everything queued. Timers are the fuzzer's to send (Timer
-// steps); the system's would make a replay depend on the wall clock, so
-// the control's own WM_TIMER and the caret's blink are dropped. The bound
-// only guards against a message that comes back for ever.
-void Pump() {
-    MSG msg;
-    for (int i = 0; i < 10000 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
-        if (msg.message == WM_TIMER || msg.message == WmSysTimer)
-            continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
 // FNV-1a over count elements, for the trace.
 template <typename T> std::uint32_t Hash(const T* p, size_t count) {
     std::uint32_t h = 2166136261u;
@@ -131,7 +117,9 @@ void CFuzzHarness::Start(const std::wstring& text, int width, int height) {
     BYTE keys[256] = {};
     SetKeyboardState(keys);
     ReleaseCapture();
-    // What was queued for the old control goes with it.
+    // What was queued or held for the old control goes with it.
+    holdReports = false;
+    heldReports.clear();
     NewControl(width, height);
     Pump();
     if (OpenClipboard(form->Handle())) {
@@ -147,6 +135,24 @@ void CFuzzHarness::Start(const std::wstring& text, int width, int height) {
     boxes.clear();
 }
 
+// Delivers everything queued. Timers are the fuzzer's to send (Timer
+// steps); the system's would make a replay depend on the wall clock, so
+// the control's own WM_TIMER and the caret's blink are dropped. The bound
+// only guards against a message that comes back for ever.
+void CFuzzHarness::Pump() {
+    MSG msg;
+    for (int i = 0; i < 10000 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+        if (msg.message == WM_TIMER || msg.message == WmSysTimer)
+            continue;
+        if (holdReports && msg.message == WM_USER && ink && msg.hwnd == ink->Handle()) {
+            heldReports.push_back(msg);
+            continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
 std::string CFuzzHarness::Settle() {
     Pump();
     // A search worker reports by posting to the window: wait for each, so
@@ -154,12 +160,17 @@ std::string CFuzzHarness::Settle() {
     Inkwell::CINKControl* c = ink->GetController();
     Inkwell::CTextSearch* search = c ? c->GetTextSearch() : nullptr;
     const DWORD started = GetTickCount();
-    while (search && search->GetLiveWorkerCount() > 0) {
+    // Held reports: wait until every worker has ended (its report posted).
+    auto waiting = [&] {
+        return holdReports ? !search->AllWorkersEnded() : search->GetLiveWorkerCount() > 0;
+    };
+    while (search && waiting()) {
         if (GetTickCount() - started > 30000)
             return "a search worker never reported";
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
         Pump();
     }
+    Pump();
     return "";
 }
 
@@ -358,6 +369,14 @@ void CFuzzHarness::ApplyMessage(const SFuzzOp& o) {
         else
             ::SetFocus(form->Handle());
         break;
+    case EOp::HoldReports:
+        holdReports = o.a != 0;
+        if (!holdReports) {
+            for (const MSG& held : heldReports)
+                PostMessageW(held.hwnd, held.message, held.wParam, held.lParam);
+            heldReports.clear();
+        }
+        break;
     default:
         break;
     }
@@ -435,7 +454,8 @@ std::string CFuzzHarness::Digest() {
         }
         d += " size " + std::to_string(layout->GetClientWidth()) + "x" +
              std::to_string(layout->GetClientHeight()) + " focus " +
-             std::to_string(GetFocus() == ink->Handle());
+             std::to_string(GetFocus() == ink->Handle()) + " held " +
+             std::to_string(heldReports.size());
         return d;
     } catch (const fw::Exception& e) {
         return "no digest: " + e.Message();

@@ -15,7 +15,8 @@
 // click and wheel memory, timers and caret go with the old one), zeroes the
 // keyboard state, releases the mouse, empties the clipboard and the message
 // queue and sets the input clock back; after every step the harness waits
-// until the search workers have reported and the queue is empty; and the
+// until the search workers have reported (or, while HoldReports keeps their
+// reports back, have ended) and the queue is empty; and the
 // system's timers (the caret's blink among them) are never dispatched, so
 // nothing depends on the wall clock. The trace (see below) shows it: two
 // runs of one sequence give the same lines.
@@ -96,6 +97,7 @@ private:
     // Delivers what the step left queued and waits for the search
     // workers' reports; answers a fault or "".
     std::string Settle();
+    void Pump();
     std::string Check();
     std::string CheckPixels();
     std::wstring Text();
@@ -106,6 +108,9 @@ private:
     CFuzzClock clock;
     std::vector<std::wstring> boxes;
     unsigned stateSeed = 1;
+    // Reports of search workers kept back (HoldReports).
+    bool holdReports = false;
+    std::vector<MSG> heldReports;
 };
 
 } // namespace InkwellFuzz

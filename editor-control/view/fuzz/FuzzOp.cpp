@@ -34,7 +34,7 @@ const char* const Names[] = {"Insert",         "InsertAt",
                              "Wheel",          "Scroll",
                              "Timer",          "Size",
                              "Focus",          "Clock",
-                             "Check"};
+                             "HoldReports",    "Check"};
 static_assert(sizeof(Names) / sizeof(Names[0]) == static_cast<size_t>(EOp::Count),
               "a name for every step");
 
@@ -252,6 +252,11 @@ SFuzzOp MessageOp(std::mt19937& rng, const SFuzzState& s) {
         o.c = Chance(rng, 50) ? Below(rng, s.lines + 3) : Below(rng, 65536);
         break;
     case 8:
+        if (Chance(rng, 20)) {
+            o.op = EOp::HoldReports;
+            o.a = Below(rng, 2);
+            break;
+        }
         o.op = Chance(rng, 50) ? EOp::Timer : EOp::Clock;
         o.a = o.op == EOp::Timer ? (Chance(rng, 90) ? 1 : Below(rng, 5)) : Below(rng, 700);
         break;

@@ -67,7 +67,10 @@ enum class EOp {
     Size,   // a = width, b = height
     Focus,  // a = 0 away, 1 back
     Clock,  // a = milliseconds the input clock moves on
-    Check,  // the invariants and the pixels are checked here
+    // a = 1: the search workers' reports wait in the harness (a queue that
+    // is slow to deliver them); 0: the waiting ones arrive, new ones at once
+    HoldReports,
+    Check, // the invariants and the pixels are checked here
     Count
 };
 

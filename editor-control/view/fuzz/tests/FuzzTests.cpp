@@ -89,6 +89,42 @@ TEST(Fuzz, AStartLeavesNothingOfTheStepsBefore) {
     EXPECT_EQ(CompareReplay(h, probe, true, clean), "");
 }
 
+// Search reports that a slow queue holds back arrive after the pattern has
+// changed and after a Find Next that found nothing yet: the stale ones are
+// dropped, the current ones count, and Find Next then walks the three
+// matches of "ab". The trace shows the match after each step.
+TEST(Fuzz, LateSearchReportsCountOnlyForTheCurrentPattern) {
+    CFuzzHarness& h = Harness();
+    const std::vector<SFuzzOp> ops =
+        ParseFuzzOps("SetBuffer 15 0 0 0 \"xx ab\\u000Acd ab\\u000Aab\\u000A\"\n"
+                     "HoldReports 1 0 0 0 \"\"\n"
+                     "ToggleSearch 0 0 0 0 \"\"\n"
+                     "Char 97 0 1 0 \"\"\n"
+                     "Char 98 0 1 0 \"\"\n"
+                     "Key 13 0 0 0 \"\"\n"
+                     "HoldReports 0 0 0 0 \"\"\n"
+                     "Key 13 0 0 0 \"\"\n"
+                     "Key 13 0 0 0 \"\"\n"
+                     "Check 0 0 0 0 \"\"\n");
+    std::vector<std::string> trace;
+    h.trace = &trace;
+    const std::string fault = RunFuzzOps(h, ops, true);
+    h.trace = nullptr;
+    ASSERT_EQ(fault, "");
+    const struct {
+        size_t step;
+        const char* shows;
+    } expected[] = {
+        {3, "found -1,-1"}, {4, "found -1,-1"}, {5, "found -1,-1"},
+        {6, "found 3,3"},   {7, "found 3,9"},   {8, "found 3,12"},
+    };
+    for (const auto& e : expected) {
+        ASSERT_LT(e.step, trace.size());
+        EXPECT_NE(trace[e.step].find(e.shows), std::string::npos)
+            << "step " << e.step << ": " << trace[e.step];
+    }
+}
+
 // The text form of a sequence reads back as it was written.
 TEST(Fuzz, StepsSurviveTheirTextForm) {
     std::mt19937 rng(5);

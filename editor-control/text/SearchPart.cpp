@@ -1,12 +1,13 @@
-#include "editor-control/text/SearchQuarter.h"
+#include "editor-control/text/SearchPart.h"
 
 namespace Inkwell {
 
-SSearchChoice ChooseSearchMatch(const SSearchQuarter (&quarters)[4], int cursor, bool backwards) {
+SSearchChoice ChooseSearchMatch(const SSearchPart* parts, int count, int cursor, bool backwards) {
     bool hasAfter = false, hasBefore = false, hasFirst = false;
     int after = 0, before = 0, first = 0, last = 0;
     int total = 0;
-    for (const SSearchQuarter& q : quarters) {
+    for (int k = 0; k < count; ++k) {
+        const SSearchPart& q = parts[k];
         if (q.count <= 0) {
             continue;
         }
@@ -16,7 +17,7 @@ SSearchChoice ChooseSearchMatch(const SSearchQuarter (&quarters)[4], int cursor,
                 hasFirst = true;
                 first = q.first;
             }
-            if (q.hasBefore) { // the last quarter that has one wins
+            if (q.hasBefore) { // the last part that has one wins
                 hasBefore = true;
                 before = q.matchBefore;
             }
