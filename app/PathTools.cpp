@@ -48,11 +48,23 @@ bool SplitCommandLine(const tlib::TString& commandLine, tlib::TArray<tlib::TStri
 
 tlib::TString MakeAbsolutePath(const tlib::TString& directory, const tlib::TString& path) {
     std::wstring given = ToWide(path);
+    // The system takes "/" as a separator too; the rest of the program (the
+    // folder of a pattern's matches, the key by which open documents and the
+    // recent list compare paths) knows only "\\", so the path is made to use
+    // that alone.
+    for (wchar_t& unit : given) {
+        if (unit == L'/')
+            unit = L'\\';
+    }
     wchar_t joined[MAX_PATH];
     if (PathIsRelativeW(given.c_str())) {
         if (directory._GetLength() >= MAX_PATH)
             throw fw::Exception("Path too long");
         std::wstring dir = ToWide(directory);
+        // The usual reason the join fails is a result past the limit: the
+        // user is told that, not the name of the call.
+        if (dir.size() + 1 + given.size() >= MAX_PATH)
+            throw fw::Exception("Path too long");
         lstrcpynW(joined, dir.c_str(), MAX_PATH);
         if (!PathAppendW(joined, given.c_str()))
             throw fw::Exception("PathAppend() failed");
@@ -85,7 +97,10 @@ tlib::TArray<tlib::TString> FindMatchingFiles(const tlib::TString& path, const c
     if (find.handle == INVALID_HANDLE_VALUE)
         return matches;
     do {
-        matches.Add(folder + ToTString(data.cFileName));
+        // A pattern also matches folders (and "." and ".." for "*"): they are
+        // not documents, and opening one only fails with a misleading text.
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            matches.Add(folder + ToTString(data.cFileName));
     } while (FindNextFileW(find.handle, &data));
     if (GetLastError() != ERROR_NO_MORE_FILES)
         throw fw::Exception(std::string(where) + "() - FindNextFile() failed");

@@ -129,6 +129,15 @@ void TForm1::OptionsItemClick(fw::TObject*) {
 namespace {
 // Starts the HTML Help viewer; tests replace it.
 HINSTANCE DefaultHelpStarter(const std::wstring& parameters, const std::wstring& directory) {
+    // The viewer starts even when the help file is missing and then shows
+    // nothing at all: without the file the caller says that help is missing.
+    static const std::wstring prefix = L"mk:@MSITStore:";
+    const size_t end = parameters.find(L"::", prefix.size());
+    if (parameters.compare(0, prefix.size(), prefix) == 0 && end != std::wstring::npos) {
+        const std::wstring file = parameters.substr(prefix.size(), end - prefix.size());
+        if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES)
+            return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(ERROR_FILE_NOT_FOUND));
+    }
     return ShellExecuteW(nullptr, L"open", L"hh.exe", parameters.c_str(), directory.c_str(),
                          SW_SHOWDEFAULT);
 }

@@ -11,6 +11,7 @@
 #include "app/CQBApp.h"
 #include "app/forms/TInvalidCharactersForm.h"
 #include "app/logic/CRegistryOptions.h"
+#include "app/textfile/Cp1252.h"
 #include "app/textfile/DocumentLoad.h"
 #include "app/textfile/DocumentSave.h"
 #include "app/textfile/LoadExceptions.h"
@@ -191,6 +192,12 @@ void TForm1::ReloadFileItemClick(fw::TObject*) {
                           InvalidCharactersMethod};
     if (ReloadOptionsChooser && !ReloadOptionsChooser(*this, options))
         return;
+    // A reload replaces the whole text and cannot be undone: unsaved changes
+    // are thrown away only when the user says so.
+    if (Inkwell->GetTextChanged() &&
+        CQBApp::ShowBox("Reload " + DocumentName + " from disk and lose your changes?",
+                        MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+        return;
     CharsetLoadMethod = options[0];
     NewlineLoadMethod = options[1];
     TrailingNewlineLoadMethod = options[2];
@@ -235,6 +242,15 @@ bool TForm1::SaveFile() {
     if (!save.format.newline)
         throw fw::Exception("TForm1::SaveFile() - Invalid newline format");
     save.format.finalNewline = TrailingNewlineItem->Checked();
+    // ANSI writes a character it lacks as "?": the user decides before text
+    // is lost that way.
+    if (save.format.encoding == 1 &&
+        !Cp1252::Holds(Inkwell->GetText(), static_cast<size_t>(Inkwell->GetTextSize())) &&
+        CQBApp::ShowBox(DocumentName +
+                            " contains characters that ANSI cannot hold; saved as ANSI they "
+                            "become \"?\".\r\nSave anyway?",
+                        MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+        return false;
     CDocumentSaveSite site(Document);
     CFailureBox box;
     save.pipeline = &CQBApp::GetSavePipeline();

@@ -196,6 +196,14 @@ TEST_F(AppTest, ADocumentBeingSavedRefusesEveryClose) {
     EXPECT_EQ(0, DocumentCount());
 }
 
+// The viewer is not started for a help file that is not there (it would
+// start and show nothing).
+TEST_F(AppTest, AMissingHelpFileIsNotOpened) {
+    const std::wstring file = folder.PathOf(L"Quillbox.chm");
+    const std::wstring parameters = L"mk:@MSITStore:" + file + L"::/Files/Contents.html";
+    EXPECT_GE(32, reinterpret_cast<INT_PTR>(HelpStarter(parameters, folder.PathOf())));
+}
+
 TEST_F(AppTest, HelpThatCannotStartSaysSo) {
     TForm1* form = NewDocument()->Form;
     std::wstring parameters;

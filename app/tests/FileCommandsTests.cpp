@@ -182,6 +182,44 @@ TEST_F(FileCommandsTest, ReadOnlyFilesAskForAnotherFile) {
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// ANSI lacks most characters: a save that would write them as "?" asks
+// first. No writes nothing and keeps the document changed; Yes writes "?".
+TEST_F(FileCommandsTest, ASaveAsAnsiThatLosesCharactersAsksFirst) {
+    std::wstring path = folder.Write(L"w.txt", std::string("\xFF\xFE"
+                                                           "a\0\xA9\x03\xAC\x20\n\0",
+                                                           10));
+    CDocument* document = Open(path);
+    ASSERT_NE(nullptr, document);
+    TForm1* form = document->Form;
+    ASSERT_EQ(L"a\u03A9\u20AC\n", Text(form));
+    form->ANSICharsetItem->Click();
+    answers = {IDNO};
+    EXPECT_FALSE(form->Save());
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ("w.txt contains characters that ANSI cannot hold; saved as ANSI they become "
+              "\"?\".\r\nSave anyway?",
+              boxes[0].Text);
+    EXPECT_EQ(static_cast<UINT>(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2), boxes[0].Flags);
+    EXPECT_EQ(std::string("\xFF\xFE"
+                          "a\0\xA9\x03\xAC\x20\n\0",
+                          10),
+              testsupport::ReadBytes(path));
+    EXPECT_EQ("w.txt* - Quillbox", form->Caption());
+
+    answers = {IDYES};
+    EXPECT_TRUE(form->Save());
+    EXPECT_EQ("a?\x80\n", testsupport::ReadBytes(path));
+    EXPECT_EQ("w.txt - Quillbox", form->Caption());
+
+    // A text ANSI holds (the euro sign included) is saved without a question.
+    boxes.clear();
+    form->Inkwell->SelectAll();
+    Type(form, L"\u20AC?");
+    EXPECT_TRUE(form->Save());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ("\x80?\n", testsupport::ReadBytes(path));
+}
+
 TEST_F(FileCommandsTest, SaveAsOntoAnOpenDocumentIsRefused) {
     std::wstring a = folder.Write(L"a.txt", "a\n");
     std::wstring b = folder.Write(L"b.txt", "b\n");

@@ -324,4 +324,37 @@ TEST_F(OpenDialogTest, ReloadFileAsksThroughFormatOptions) {
     EXPECT_EQ(2, form->InvalidCharactersMethod);
 }
 
+// Unsaved changes are thrown away by a reload only when the user answers Yes;
+// No keeps the text and the window's load options.
+TEST_F(OpenDialogTest, ReloadFileOfAChangedDocumentAsksFirst) {
+    folder.Write(L"r.txt", "before\n");
+    CDocument* document = Open(L"r.txt");
+    ASSERT_NE(nullptr, document);
+    TForm1* form = document->Form;
+    Type(form, L"x");
+    folder.Write(L"r.txt", "after\n");
+    const uint8_t method = form->InvalidCharactersMethod;
+    auto reloadChoosing = [&](int answer) {
+        boxes.clear();
+        answers.push_back(answer);
+        RunLater([&] {
+            TOpenOptionsForm* options = ActiveOptionsForm();
+            ASSERT_NE(nullptr, options);
+            options->InvalidCharactersList->SetItemIndex(1);
+            options->OkButton->Click();
+        });
+        form->ReloadFileItemClick(form);
+        EXPECT_EQ(std::vector<std::string>{"Reload r.txt from disk and lose your changes?"},
+                  BoxTexts());
+    };
+    reloadChoosing(IDNO);
+    EXPECT_EQ(L"xbefore\n", std::wstring(form->Inkwell->GetText(), form->Inkwell->GetTextLength()));
+    EXPECT_TRUE(form->Inkwell->GetTextChanged());
+    EXPECT_EQ(method, form->InvalidCharactersMethod);
+    reloadChoosing(IDYES);
+    EXPECT_EQ(L"after\n", std::wstring(form->Inkwell->GetText(), form->Inkwell->GetTextLength()));
+    EXPECT_FALSE(form->Inkwell->GetTextChanged());
+    EXPECT_EQ(2, form->InvalidCharactersMethod);
+}
+
 } // namespace

@@ -40,6 +40,10 @@ TEST(MakeAbsolutePath, ResolvesAgainstTheGivenDirectory) {
         {L"C:\\work", L".\\x\\..\\b.txt", L"C:\\work\\b.txt"},
         {L"C:\\work", L"D:\\other\\c.txt", L"D:\\other\\c.txt"},
         {L"C:\\work", L"\\\\server\\share\\d.txt", L"\\\\server\\share\\d.txt"},
+        // Forward slashes are separators as well.
+        {L"C:\\work", L"sub/a.txt", L"C:\\work\\sub\\a.txt"},
+        {L"C:\\work", L"D:/x/../c.txt", L"D:\\c.txt"},
+        {L"C:\\work", L"//server/share/d.txt", L"\\\\server\\share\\d.txt"},
     };
     for (const SCase& c : cases)
         EXPECT_EQ(std::wstring(c.Result),
@@ -54,11 +58,13 @@ TEST(MakeAbsolutePath, LongPathsAreRefused) {
     std::wstring path260 = path259 + L"b";
     EXPECT_EQ("", FailureOf(L"C:\\work", path259));
     EXPECT_EQ("Path too long", FailureOf(L"C:\\work", path260));
-    // A relative path: the directory itself may not reach 260 units, and a
-    // joined result past the limit fails in the join.
+    // A relative path: neither the directory nor the joined result may reach
+    // 260 units, and the user is told so rather than which call failed.
     EXPECT_EQ("Path too long", FailureOf(L"C:\\" + std::wstring(300, L'd'), L"a.txt"));
-    EXPECT_EQ("PathAppend() failed",
+    EXPECT_EQ("Path too long",
               FailureOf(L"C:\\" + std::wstring(200, L'd'), std::wstring(100, L'f')));
+    // 3 + 200 + 1 + 55 = 259 units still join.
+    EXPECT_EQ("", FailureOf(L"C:\\" + std::wstring(200, L'd'), std::wstring(55, L'f')));
 }
 
 TEST(FindMatchingFiles, PatternsGiveFullPathsAndMissingFilesNothing) {
@@ -72,6 +78,39 @@ TEST(FindMatchingFiles, PatternsGiveFullPathsAndMissingFilesNothing) {
     EXPECT_TRUE((first == folder.PathOf(L"a.txt") && second == folder.PathOf(L"b.txt")) ||
                 (first == folder.PathOf(L"b.txt") && second == folder.PathOf(L"a.txt")));
     EXPECT_EQ(0, qb::FindMatchingFiles(T(folder.PathOf(L"none.txt")), "Test")._GetCount());
+}
+
+// A path with forward slashes finds the file it names, not one of the same
+// name in the folder the program started in.
+TEST(FindMatchingFiles, ForwardSlashesReachTheNamedFolder) {
+    testsupport::CTempFolder folder;
+    folder.Write(L"a.txt", "top\n");
+    ASSERT_TRUE(CreateDirectoryW(folder.PathOf(L"sub").c_str(), nullptr));
+    folder.Write(L"sub\\a.txt", "sub\n");
+    tlib::TArray<tlib::TString> matches =
+        qb::FindMatchingFiles(qb::MakeAbsolutePath(T(folder.Path()), T(L"sub/a.txt")), "Test");
+    ASSERT_EQ(1, matches._GetCount());
+    EXPECT_EQ(folder.PathOf(L"sub\\a.txt"), qb::ToWide(matches[0]));
+}
+
+TEST(FindMatchingFiles, FoldersAreNeverDocuments) {
+    testsupport::CTempFolder folder;
+    folder.Write(L"a.txt", "a\n");
+    ASSERT_TRUE(CreateDirectoryW(folder.PathOf(L"sub.txt").c_str(), nullptr));
+    // A pattern matching a folder, "*" (which also matches "." and ".."), and
+    // a folder named on its own.
+    struct SCase {
+        const wchar_t* Pattern;
+        int Count;
+    } cases[] = {{L"*.txt", 1}, {L"*", 1}, {L"sub.txt", 0}};
+    for (const SCase& c : cases) {
+        tlib::TArray<tlib::TString> matches =
+            qb::FindMatchingFiles(T(folder.PathOf(c.Pattern)), "Test");
+        ASSERT_EQ(c.Count, matches._GetCount()) << qb::WideToAnsiString(T(c.Pattern));
+        if (c.Count == 1) {
+            EXPECT_EQ(folder.PathOf(L"a.txt"), qb::ToWide(matches[0]));
+        }
+    }
 }
 
 namespace {

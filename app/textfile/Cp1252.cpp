@@ -84,4 +84,13 @@ uint8_t FromCodePoint(uint32_t c) {
     }
 }
 
+bool Holds(const wchar_t* text, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        const wchar_t c = text[i];
+        if (c >= 0x80 && c != '?' && FromCodePoint(c) == '?')
+            return false;
+    }
+    return true;
+}
+
 } // namespace Cp1252

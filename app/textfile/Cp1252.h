@@ -7,6 +7,7 @@
 // substitutes).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Cp1252 {
@@ -15,5 +16,9 @@ extern const uint16_t kToUnicode[256];
 
 // The byte for a code point, or '?' when the code page lacks it.
 uint8_t FromCodePoint(uint32_t codePoint);
+
+// True when every unit of the text has a byte of its own, so that the text
+// written in this code page reads back unchanged (a surrogate never has one).
+bool Holds(const wchar_t* text, size_t length);
 
 } // namespace Cp1252

@@ -30,6 +30,14 @@ tlib::TString Text(const wchar_t* s) {
     return tlib::TString(static_cast<uint32_t>(wcslen(s)), s);
 }
 
+// The characters (code points) of s from unit position it on.
+int32_t CharactersFrom(const tlib::TString& s, int32_t it) {
+    int32_t count = 0;
+    for (const int32_t end = static_cast<int32_t>(s.length); it < end; s.Next(it))
+        ++count;
+    return count;
+}
+
 } // namespace
 
 bool IsByteLine(const tlib::TString& line) {
@@ -108,6 +116,13 @@ tlib::TString ConvertToUnicode(const std::string& bytes) {
 
 bool DecodeCodeLine(const tlib::TString& line, tlib::TString& result) {
     if (IsByteLine(line)) {
+        // A pair cut short is a slip in the user's text: it is told below the
+        // line like other invalid data, rather than failing the command (a
+        // failure disables the plug-in).
+        if (CharactersFrom(line, 2) % 2 != 0) {
+            result = Text(L"Invalid data.");
+            return true;
+        }
         result = ConvertToUnicode(DecodeHexBytes(line));
         return true;
     }

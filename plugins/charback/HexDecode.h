@@ -29,7 +29,8 @@ EDecodeResult DecodeHexUTF16(const tlib::TString& line, tlib::TString& text);
 // bytes read as code page 1252; throws on a failed conversion.
 tlib::TString ConvertToUnicode(const std::string& bytes);
 
-// The line to insert below line, or false when line is no code line.
+// The line to insert below line, or false when line is no code line. A byte
+// line with an odd number of characters gives "Invalid data.".
 bool DecodeCodeLine(const tlib::TString& line, tlib::TString& result);
 
 } // namespace Charback

@@ -55,15 +55,21 @@ TEST(CharbackDecode, OtherLinesAreLeftAlone) {
     }
 }
 
-TEST(CharbackDecode, AnOddDigitCountFailsLikeTheIterator) {
-    for (const wchar_t* line : {L"0x4", L"0x414", L"0x48656C6C6"}) {
-        tlib::TString out;
+// An odd character count is a pair cut short: the byte decoder alone fails
+// like the iterator, while a code line reports it as invalid data (a failure
+// would disable the plug-in over a slip in the user's text).
+TEST(CharbackDecode, AnOddCharacterCountIsInvalidData) {
+    for (const wchar_t* line :
+         {L"0x4", L"0x414", L"0x48656C6C6", L"0x48 0x69", L"0X\U0001F60041"}) {
         try {
-            Charback::DecodeCodeLine(T(line), out);
+            Charback::DecodeHexBytes(T(line));
             ADD_FAILURE() << Narrow(line) << " decoded";
         } catch (const tlib::TException& e) {
             EXPECT_STREQ(e.GetMessage(), L"TString::GetChar() - Invalid iterator") << Narrow(line);
         }
+        tlib::TString out;
+        ASSERT_TRUE(Charback::DecodeCodeLine(T(line), out)) << Narrow(line);
+        EXPECT_EQ(L"Invalid data.", W(out)) << Narrow(line);
     }
 }
 

@@ -94,20 +94,21 @@ TEST_F(PluginOnFakeHost, CharbackDecodesAdjacentCodeLinesBottomUp) {
 
 TEST_F(PluginOnFakeHost, CharbackFailuresReachTheHostWithTheBlockOpen) {
     Load(L"Charback");
-    host.lines = {L"0x41", L"0x4", L"0x42"};
-    EXPECT_EQ(HostErrorOf([&] { Click(L"Charbackify"); }),
-              L"TString::GetChar() - Invalid iterator");
-    EXPECT_EQ(host.errors, std::vector<std::wstring>{L"TString::GetChar() - Invalid iterator"});
+    // A decoded newline is refused by the host itself.
+    host.lines = {L"0x41", L"0x410A", L"0x42"};
+    EXPECT_EQ(HostErrorOf([&] { Click(L"Charbackify"); }), L"Fake::InsertLine() - Invalid text");
     // The line decoded before the failure stays; the host closes the block.
-    EXPECT_EQ(host.lines, (std::vector<std::wstring>{L"0x41", L"0x4", L"0x42", L"B"}));
+    EXPECT_EQ(host.lines, (std::vector<std::wstring>{L"0x41", L"0x410A", L"0x42", L"B"}));
     EXPECT_EQ(host.modifyDepth, 1);
     host.modifyDepth = 0;
 
-    // A decoded newline is refused by the host itself.
+    // A pair cut short is no failure: it is told below its line.
     host.errors.clear();
-    host.lines = {L"0x410A"};
-    EXPECT_EQ(HostErrorOf([&] { Click(L"Charbackify"); }), L"Fake::InsertLine() - Invalid text");
-    host.modifyDepth = 0;
+    host.lines = {L"0x4", L"0x42"};
+    Click(L"Charbackify");
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_EQ(host.lines, (std::vector<std::wstring>{L"0x4", L"Invalid data.", L"0x42", L"B"}));
+    EXPECT_EQ(host.modifyDepth, 0);
 }
 
 std::wstring SystemCharmap() {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <random>
 
 using namespace tftest;
@@ -276,6 +277,30 @@ TEST(InvalidCharacters, ClassifiesInSlices) {
     EXPECT_EQ(count, 99999u);
     EXPECT_EQ(classifier.largest, InvalidCharacters::kSlice);
     EXPECT_EQ(classifier.calls, 4);
+}
+
+TEST(Cp1252, HoldsTellsWhetherATextSurvivesTheCodePage) {
+    struct SCase {
+        const wchar_t* Text;
+        bool Held;
+    } cases[] = {
+        {L"", true},
+        {L"plain ASCII? yes\n", true},
+        {L"caf\u00E9 \u20AC \u0178 \u009D", true},
+        {L"\u03A9", false},
+        {L"ab\u20AC\u0100", false},
+        {L"\U0001F600", false},
+        {L"\xD800", false},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(c.Held, Cp1252::Holds(c.Text, std::wcslen(c.Text)))
+            << testing::PrintToString(std::wstring(c.Text));
+    // Every unit agrees with the encoder: held exactly when it round-trips.
+    for (uint32_t c = 0; c < 0x10000; ++c) {
+        const wchar_t unit = static_cast<wchar_t>(c);
+        const bool roundTrips = Cp1252::kToUnicode[Cp1252::FromCodePoint(c)] == c;
+        ASSERT_EQ(roundTrips, Cp1252::Holds(&unit, 1)) << std::hex << c;
+    }
 }
 
 TEST(Cp1252, OurTableIsTheSystemsAndEverythingElseIsOneQuestionMark) {
