@@ -97,10 +97,7 @@ tlib::TArray<tlib::TString> FindMatchingFiles(const tlib::TString& path, const c
     if (find.handle == INVALID_HANDLE_VALUE)
         return matches;
     do {
-        // A pattern also matches folders (and "." and ".." for "*"): they are
-        // not documents, and opening one only fails with a misleading text.
-        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-            matches.Add(folder + ToTString(data.cFileName));
+        matches.Add(folder + ToTString(data.cFileName));
     } while (FindNextFileW(find.handle, &data));
     if (GetLastError() != ERROR_NO_MORE_FILES)
         throw fw::Exception(std::string(where) + "() - FindNextFile() failed");

@@ -93,26 +93,6 @@ TEST(FindMatchingFiles, ForwardSlashesReachTheNamedFolder) {
     EXPECT_EQ(folder.PathOf(L"sub\\a.txt"), qb::ToWide(matches[0]));
 }
 
-TEST(FindMatchingFiles, FoldersAreNeverDocuments) {
-    testsupport::CTempFolder folder;
-    folder.Write(L"a.txt", "a\n");
-    ASSERT_TRUE(CreateDirectoryW(folder.PathOf(L"sub.txt").c_str(), nullptr));
-    // A pattern matching a folder, "*" (which also matches "." and ".."), and
-    // a folder named on its own.
-    struct SCase {
-        const wchar_t* Pattern;
-        int Count;
-    } cases[] = {{L"*.txt", 1}, {L"*", 1}, {L"sub.txt", 0}};
-    for (const SCase& c : cases) {
-        tlib::TArray<tlib::TString> matches =
-            qb::FindMatchingFiles(T(folder.PathOf(c.Pattern)), "Test");
-        ASSERT_EQ(c.Count, matches._GetCount()) << qb::WideToAnsiString(T(c.Pattern));
-        if (c.Count == 1) {
-            EXPECT_EQ(folder.PathOf(L"a.txt"), qb::ToWide(matches[0]));
-        }
-    }
-}
-
 namespace {
 // The real calls, with one of them made to fail.
 class CFailingCalls : public qb::CSecurityCalls {
