@@ -153,7 +153,7 @@ void CFuzzHarness::Pump() {
     }
 }
 
-std::string CFuzzHarness::Settle() {
+std::string CFuzzHarness::Settle(DWORD* waited) {
     Pump();
     // A search worker reports by posting to the window: wait for each, so
     // that its report lands after this step and not after a later one.
@@ -164,12 +164,17 @@ std::string CFuzzHarness::Settle() {
     auto waiting = [&] {
         return holdReports ? !search->AllWorkersEnded() : search->GetLiveWorkerCount() > 0;
     };
+    DWORD inWait = 0;
     while (search && waiting()) {
         if (GetTickCount() - started > 30000)
             return "a search worker never reported";
+        const DWORD before = GetTickCount();
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        inWait += GetTickCount() - before;
         Pump();
     }
+    if (waited)
+        *waited = inWait;
     Pump();
     return "";
 }
@@ -389,12 +394,13 @@ std::string CFuzzHarness::Apply(const SFuzzOp& op) {
     if (stepHook)
         stepHook(true);
     const DWORD started = GetTickCount();
+    DWORD waited = 0;
     try {
         if (op.op == EOp::Check) {
             fault = Check();
         } else {
             fault = op.op < EOp::Key ? ApplyApi(op) : (ApplyMessage(op), std::string());
-            const std::string settled = Settle();
+            const std::string settled = Settle(&waited);
             if (fault.empty())
                 fault = settled;
         }
@@ -406,7 +412,7 @@ std::string CFuzzHarness::Apply(const SFuzzOp& op) {
     if (stepHook)
         stepHook(false);
     current = nullptr;
-    const DWORD took = GetTickCount() - started;
+    const DWORD took = GetTickCount() - started - waited;
     if (fault.empty() && op.op != EOp::Check && slowLimit != 0 && took > slowLimit)
         fault = "slow step: " + std::to_string(took) + " ms";
     // A second BeginModify is the host's mistake: reported, then refused.

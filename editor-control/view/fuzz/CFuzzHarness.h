@@ -79,8 +79,10 @@ public:
     std::function<void()> startHook;
     // The step being applied (null between steps).
     const SFuzzOp* current = nullptr;
-    // A step that takes longer than this many milliseconds is a fault (0:
-    // no limit).
+    // A step that keeps the user-interface thread longer than this many
+    // milliseconds is a fault (0: no limit). The wait for the search
+    // workers is not counted: they run beside the window, which answers
+    // the user meanwhile.
     DWORD slowLimit = 0;
     // Check steps compare the window with a full repaint.
     bool checkPixels = true;
@@ -95,8 +97,9 @@ private:
     std::string ApplyApi(const SFuzzOp& op);
     void ApplyMessage(const SFuzzOp& op);
     // Delivers what the step left queued and waits for the search
-    // workers' reports; answers a fault or "".
-    std::string Settle();
+    // workers' reports; answers a fault or "". waited: the milliseconds
+    // spent waiting for the workers.
+    std::string Settle(DWORD* waited = nullptr);
     void Pump();
     std::string Check();
     std::string CheckPixels();

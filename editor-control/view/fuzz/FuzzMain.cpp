@@ -228,13 +228,13 @@ void ReportFault(CFuzzHarness& h, const SOptions& o, const std::vector<SFuzzOp>&
     std::printf("\nFAULT in seed %u episode %d: %s\n", currentSeed, currentEpisode, fault.c_str());
     std::fflush(stdout);
     const std::string alone = RunFuzzOps(h, done, o.pixels);
-    if (alone != fault) {
+    if (!SameFault(alone, fault)) {
         std::printf("--- replayed alone: %s; the %zu steps:\n%s---\n",
                     alone.empty() ? "no fault" : alone.c_str(), done.size(),
                     FormatFuzzOps(done).c_str());
         return;
     }
-    std::printf("--- replayed alone: the same fault\n");
+    std::printf("--- replayed alone: the same fault (%s)\n", alone.c_str());
     std::vector<SFuzzOp> shrunk = ShrinkFuzzOps(h, done, o.pixels);
     std::string again = RunFuzzOps(h, shrunk, o.pixels);
     std::printf("--- shrunk to %zu steps (%s)\n%s---\n", shrunk.size(), again.c_str(),

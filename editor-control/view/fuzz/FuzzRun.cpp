@@ -129,6 +129,11 @@ std::vector<SFuzzOp> ShrinkFuzzOps(CFuzzHarness& h, std::vector<SFuzzOp> ops, bo
     return ops;
 }
 
+bool SameFault(const std::string& a, const std::string& b) {
+    const std::string stepA = a.substr(0, a.find(": ")), stepB = b.substr(0, b.find(": "));
+    return !a.empty() && !b.empty() && stepA == stepB && FaultKind(a) == FaultKind(b);
+}
+
 std::string CompareReplay(CFuzzHarness& h, const std::vector<SFuzzOp>& ops, bool pixels,
                           const std::vector<std::string>& expected) {
     std::vector<std::string> replayed;

@@ -38,6 +38,10 @@ std::mt19937 EpisodeRng(unsigned seed, int episode);
 // back unchanged.
 std::vector<SFuzzOp> ShrinkFuzzOps(CFuzzHarness& h, std::vector<SFuzzOp> ops, bool pixels);
 
+// The same fault: at the same step and of the same kind (the figures of a
+// slow step or a pixel count may differ).
+bool SameFault(const std::string& a, const std::string& b);
+
 // Replays ops on h with a trace and compares it with expected (a trace of
 // the same steps): "" when they are the same, else the first line that
 // differs.
