@@ -199,7 +199,7 @@ void CINKControl::Editing(const char* method, bool engineOperation, bool blockAw
 // --- Window events ----------------------------------------------------------------
 
 void CINKControl::Resize(int width, int height) {
-    relaidOutInBlock = relaidOutInBlock || modifyBlockOpen;
+    NoteRelayout();
     if (initialised)
         layout->Resize(width, height);
 }
@@ -233,12 +233,12 @@ void CINKControl::SetView(int column, int line) {
 }
 
 void CINKControl::FocusGained() {
-    relaidOutInBlock = relaidOutInBlock || modifyBlockOpen;
+    NoteRelayout();
     Bracketed("FocusGained", false, false, [&] { layout->FocusGained(); });
 }
 
 void CINKControl::FocusLost() {
-    relaidOutInBlock = relaidOutInBlock || modifyBlockOpen;
+    NoteRelayout();
     Bracketed("FocusLost", false, false, [&] { layout->FocusLost(); });
 }
 
@@ -445,6 +445,12 @@ void CINKControl::BeginModifyBlock() {
     relaidOutInBlock = false;
 }
 
+// Remembered for the block's end (a bar opened and closed again inside the
+// block leaves the mode as it was, so the mode alone does not tell).
+void CINKControl::NoteRelayout() {
+    relaidOutInBlock = relaidOutInBlock || modifyBlockOpen;
+}
+
 void CINKControl::EndModifyBlock() {
     if (!modifyBlockOpen)
         throw fw::Exception("CINKControl::EndModifyBlock() - No Modify block open");
@@ -505,6 +511,7 @@ void CINKControl::EnableSearchMode(bool repeatLast, bool backwards) {
         editMode = previous;
         throw;
     }
+    NoteRelayout();
     layout->ShowSearchBar();
 }
 
@@ -513,6 +520,7 @@ void CINKControl::DisableSearch() {
         throw fw::Exception("CINKControl::DisableSearch() - Not in search mode");
     editMode = INKEditMode_Edit;
     search->SearchFinish();
+    NoteRelayout();
     layout->ShowEditor();
 }
 
@@ -527,9 +535,11 @@ void CINKControl::ToggleGotoLineMode() {
         if (editMode == INKEditMode_Edit) {
             editMode = INKEditMode_GotoLine;
             gotoLine = 0;
+            NoteRelayout();
             layout->ShowGotoLineBar();
         } else {
             editMode = INKEditMode_Edit;
+            NoteRelayout();
             layout->ShowEditor();
         }
     });

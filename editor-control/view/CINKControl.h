@@ -160,8 +160,10 @@ public:
 
 private:
     void RequireInitialised(const char* method) const;
-    // A resize or focus change came while a modify block was open.
+    // A resize, a focus change or a bar shown or hidden came while a modify
+    // block was open.
     bool relaidOutInBlock = false;
+    void NoteRelayout();
     // line clamped to the text's lines (0 for an empty text).
     int ViewLineInText(int line) const;
     void BeginViewChange();

@@ -191,6 +191,12 @@ const struct {
                                              "Undo 0 0 0 0 \"\"\n"
                                              "Size 1 32000 0 0 \"\"\n"
                                              "Key 34 0 0 0 \"\"\n"},
+    {"a removed line with a surrogate pair, and a bar toggled twice inside a modify block",
+     "InsertLine 0 0 0 0 \"\\uD83D\\uDE00a\"\n"
+     "BeginModify 0 0 0 0 \"\"\n"
+     "RemoveLines 0 1 0 0 \"\"\n"
+     "ToggleSearch 0 0 0 0 \"\"\n"
+     "ToggleSearch 0 0 0 0 \"\"\n"},
 };
 
 TEST(Fuzz, FoundSequencesRunWithoutAFault) {
