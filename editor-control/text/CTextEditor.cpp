@@ -711,8 +711,11 @@ void CTextEditor::RedrawWholeView() {
 void CTextEditor::MoveLines(int from, int to) {
     if (!renderer || from == to)
         return;
+    // As wide as the view too: a selected line end is drawn past the text
+    // to the view's right edge and moves with its line.
     if (from < linesBeforeChange)
-        renderer->Move(0, to, widestWidth, linesBeforeChange - from, 0, from, true);
+        renderer->Move(0, to, std::max(widestWidth, viewX + viewWidth), linesBeforeChange - from, 0,
+                       from, true);
 }
 
 } // namespace Inkwell

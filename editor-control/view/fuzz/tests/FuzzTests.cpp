@@ -197,6 +197,14 @@ const struct {
      "RemoveLines 0 1 0 0 \"\"\n"
      "ToggleSearch 0 0 0 0 \"\"\n"
      "ToggleSearch 0 0 0 0 \"\"\n"},
+    {"a selected line end past the widest line stayed behind when the lines below moved up",
+     "SetCursor 2 0 0 0 \"\"\n"
+     "Insert 0 1 0 0 \"\\uD83D\\uDE00e\"\n"
+     "InsertAt 0 0 0 0 \"\\u0009\\u000D.\\u000A\"\n"
+     "Char 32 1 533 0 \"\"\n"
+     "Key 67 0 0 0 \"\"\n"
+     "Mouse 513 185 285 12 \"\"\n"
+     "RemoveLines 0 1 0 0 \"\"\n"},
 };
 
 TEST(Fuzz, FoundSequencesRunWithoutAFault) {
