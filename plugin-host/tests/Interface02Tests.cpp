@@ -29,15 +29,6 @@ public:
     bool done = false;
 };
 
-class CTextSink : public Flow::ISink {
-public:
-    bool WriteData(const void* data, uint32_t bytes) override {
-        text.append(static_cast<const wchar_t*>(data), bytes / 2);
-        return false;
-    }
-    std::wstring text;
-};
-
 } // namespace
 
 class Interface02Test : public InterfaceTest {
@@ -199,7 +190,7 @@ TEST_F(Interface02Test, SaveStreamsCarryTheTextAndFailuresAreReported) {
         ASSERT_EQ(PLUGIN_DONE, plugin->GetSaveHandlers(document, handlers));
         ASSERT_EQ(1, handlers._GetCount());
         CTextSource source(L"ab\u00e9\n");
-        CTextSink sink;
+        CBytesSink sink;
         bool processFailed = handlers[0]->Process(&source, &sink);
         bool endFailed = handlers[0]->End(processFailed);
         delete handlers[0];
@@ -235,7 +226,7 @@ TEST_F(Interface02Test, ReadCharNeverSubstitutes) {
     ASSERT_EQ(PLUGIN_DONE, plugin->GetSaveHandlers(document, handlers));
     // An earlier stage hands over a character code page 1252 lacks.
     CTextSource source(L"x\u03a9y");
-    CTextSink sink;
+    CBytesSink sink;
     EXPECT_TRUE(handlers[0]->Process(&source, &sink));
     EXPECT_EQ(std::wstring::npos, sink.text.find(L'?'));
     handlers[0]->End(true);

@@ -11,6 +11,7 @@
 #include "plugin-host/interfaces/CPluginInterfaceFactory.h"
 #include "plugin-host/interfaces/IPluginDocumentAccess.h"
 
+#include "base/ISink.h"
 #include "editor-control/view/JInkwell.h"
 #include "framework/Form.h"
 
@@ -71,6 +72,16 @@ public:
 };
 
 // A borrowed 0.3 string over `text`, and the text of one.
+// A sink that collects what a save writes, as UTF-16 text.
+class CBytesSink : public Flow::ISink {
+public:
+    bool WriteData(const void* data, uint32_t bytes) override {
+        text.append(static_cast<const wchar_t*>(data), bytes / 2);
+        return false;
+    }
+    std::wstring text;
+};
+
 inline SPluginString S(const std::wstring& text) {
     return SPluginString{static_cast<uint32_t>(text.size()), text.c_str()};
 }

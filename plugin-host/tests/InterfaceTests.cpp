@@ -49,7 +49,7 @@ private:
     char* base;
 };
 
-// A source holding fixed bytes and a sink that collects them.
+// A source holding fixed bytes.
 class CBytesSource : public Flow::ISource {
 public:
     explicit CBytesSource(std::wstring text) : text(std::move(text)) {}
@@ -63,15 +63,6 @@ public:
     bool ReadDataSize(uint32_t, const void**) override { return true; }
     std::wstring text;
     bool done = false;
-};
-
-class CBytesSink : public Flow::ISink {
-public:
-    bool WriteData(const void* data, uint32_t bytes) override {
-        text.append(static_cast<const wchar_t*>(data), bytes / 2);
-        return false;
-    }
-    std::wstring text;
 };
 
 } // namespace
