@@ -53,6 +53,10 @@ CQBApp::~CQBApp() {
         delete Documents[i];
     DeleteFileChangeListener();
     FreeRecentDocuments();
+    // The application's activation handler holds this object: a later
+    // activation must not reach it once it is gone.
+    if (Initialised)
+        fw::Application().OnActivate = nullptr;
     if (MessageWindow) {
         // Timers and messages still queued for this object find none.
         SetWindowLongPtrW(MessageWindow, GWLP_USERDATA, 0);

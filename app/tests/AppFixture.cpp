@@ -50,6 +50,9 @@ void AppTest::TearDown() {
     App->Shutdown();
     delete App;
     App = nullptr;
+    // Nothing of the deleted application object may stay reachable: an
+    // activation in the next test would otherwise call into freed memory.
+    EXPECT_FALSE(fw::Application().OnActivate);
     fw::Application().ProcessMessages();
     fw::Application().DestroyForms();
     WelcomeForm = nullptr;

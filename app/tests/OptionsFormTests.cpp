@@ -86,7 +86,7 @@ TEST_F(OptionsFormTest, AListWithoutAValueIsRefusedAndNothingIsWritten) {
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(0, page);
     EXPECT_EQ(form.CompF5List->Handle(), focused);
-    ASSERT_EQ(2u, boxes.size());
+    ASSERT_EQ(2u, boxes.size()) << ::testing::PrintToString(BoxTexts());
     EXPECT_EQ("Please choose a value for \"F5 shortcut key\" on the Main page.", boxes[0].Text);
     EXPECT_EQ(fw::Application().Title(), boxes[0].Caption);
     EXPECT_EQ(UINT(MB_ICONEXCLAMATION), boxes[0].Flags & MB_ICONMASK);
