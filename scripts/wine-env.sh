@@ -21,26 +21,24 @@ qb_env_start() {
   export LANG=C.UTF-8
   export LC_ALL=C.UTF-8
 
-  # A display of our own: the first number from 90 on whose server starts
-  # (several runs may start at once and race for the same number).
-  local n=90 i
-  while :; do
-    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do
-      n=$((n + 1))
-    done
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
-    QB_XVFB_PID=$!
-    for i in $(seq 1 50); do
-      [ -e "/tmp/.X11-unix/X$n" ] && break
-      kill -0 "$QB_XVFB_PID" 2>/dev/null || break
-      sleep 0.1
-    done
-    if kill -0 "$QB_XVFB_PID" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
-      break
-    fi
-    wait "$QB_XVFB_PID" 2>/dev/null || true
-    n=$((n + 1))
+  # A display of our own: Xvfb picks a free number itself and writes it to
+  # descriptor 3 once it accepts clients, so runs started at once never
+  # share one (choosing the number here raced with other runs).
+  local n="" i
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+    3>"$tmp/xvfb.display" >"$tmp/xvfb.log" 2>&1 &
+  QB_XVFB_PID=$!
+  for i in $(seq 1 100); do
+    n=$(head -n 1 "$tmp/xvfb.display" 2>/dev/null || true)
+    [ -n "$n" ] && break
+    kill -0 "$QB_XVFB_PID" 2>/dev/null || break
+    sleep 0.1
   done
+  if [ -z "$n" ]; then
+    echo "Xvfb did not start:" >&2
+    cat "$tmp/xvfb.log" >&2
+    return 1
+  fi
   export DISPLAY=":$n"
 
   # One persistent server for the whole run: otherwise every process pays to
