@@ -1,7 +1,9 @@
 #include "app/textfile/CTextFormatFilter.h"
 
+#include "app/textfile/CEncodeHelper.h"
 #include "app/textfile/Cp1252.h"
 #include "app/textfile/ShortCharEncoder.h"
+#include "base/WinApi.h"
 #include "editor-control/text/TextScan.h"
 #include "framework/Exception.h"
 
@@ -64,7 +66,199 @@ __attribute__((target("sse2"))) uint32_t EncodePlainRun(const wchar_t* p, uint32
 
 #endif
 
+[[noreturn]] void ThrowInvalid() {
+    throw fw::Exception("CTextFormatFilter::WriteChar() - Invalid character");
+}
+
+// Room a unit may need: a BMP character in UTF-8 (3), a newline of two units
+// in UTF-16 (4). A surrogate pair gives 4 bytes for two units. The vector
+// stores may run kSlack bytes past the last byte written.
+template <int E> constexpr uint32_t MostPerUnit() {
+    return E == ceAnsi ? 2 : E == ceUtf8 ? 3 : 4;
+}
+const uint32_t kSlack = 16;
+
+// How one block's units are written: the newline's bytes and which vector
+// paths the processor has.
+struct SCodes {
+    uint8_t newline[4];
+    uint32_t newlineSize;
+    ShortCharEncoder::SNewline shortNewline;
+    bool shortRuns; // the byte encodings' runs of short characters (SSSE3)
+    bool sse2;      // plain runs copied eight units at a time
+};
+
+template <int E> SCodes MakeCodes(uint8_t newlineKind) {
+    SCodes codes = {};
+    for (wchar_t c : {L'\r', L'\n'}) {
+        if ((c == L'\r' && newlineKind == nlUnix) || (c == L'\n' && newlineKind == nlMac))
+            continue;
+        if (E == ceUtf16LE || E == ceUtf16BE) {
+            codes.newline[codes.newlineSize++] = E == ceUtf16LE ? static_cast<uint8_t>(c) : 0;
+            codes.newline[codes.newlineSize++] = E == ceUtf16LE ? 0 : static_cast<uint8_t>(c);
+        } else {
+            codes.newline[codes.newlineSize++] = static_cast<uint8_t>(c);
+        }
+    }
+    const bool bytes = E == ceUtf8 || E == ceAnsi;
+    codes.shortRuns = bytes && ShortCharEncoder::Available();
+    codes.shortNewline = {static_cast<uint16_t>(codes.newlineSize == 2
+                                                    ? codes.newline[0] | codes.newline[1] << 8
+                                                    : codes.newline[0]),
+                          codes.newlineSize == 2};
+#ifdef QB_HAVE_SSE2_PATH
+    codes.sse2 = !codes.shortRuns && Inkwell::TextScan::HasSse2();
+#endif
+    return codes;
+}
+
+// Encodes units[0..count) to o, every LF as the newline; o needs room for
+// MostPerUnit<E>() bytes a unit and kSlack more. A high surrogate as the
+// last unit is left for the caller (its partner lies beyond the run):
+// *taken is then count - 1. A lone surrogate throws. Uses no state but its
+// arguments, so two threads may encode two runs at once. Returns the end of
+// the bytes written.
+template <int E>
+uint8_t* EncodeRun(const wchar_t* units, uint32_t count, const SCodes& codes, uint8_t* o,
+                   uint32_t* taken) {
+#ifdef QB_HAVE_SSE2_PATH
+    const uint32_t width = E == ceUtf8 || E == ceAnsi ? 1 : 2;
+#endif
+    uint32_t i = 0;
+    while (i < count) {
+        if (codes.shortRuns && i + 8 <= count) {
+            uint32_t written = 0;
+            uint32_t run = E == ceUtf8 ? ShortCharEncoder::EncodeUtf8(units + i, count - i,
+                                                                      codes.shortNewline, o,
+                                                                      &written)
+                                       : ShortCharEncoder::EncodeAnsi(units + i, count - i,
+                                                                      codes.shortNewline, o,
+                                                                      &written);
+            i += run;
+            o += written;
+            if (i >= count)
+                break;
+        }
+#ifdef QB_HAVE_SSE2_PATH
+        if (codes.sse2 && i + 8 <= count) {
+            uint32_t run = EncodePlainRun<E>(units + i, count - i, o);
+            i += run;
+            o += run * width;
+            if (i >= count)
+                break;
+        }
+#endif
+        uint32_t u = units[i++];
+        if (u == L'\n') {
+            for (uint32_t k = 0; k < codes.newlineSize; k++)
+                o[k] = codes.newline[k];
+            o += codes.newlineSize;
+            continue;
+        }
+        if (u - 0xD800u < 0x800u) {
+            if (u >= 0xDC00)
+                ThrowInvalid();
+            if (i == count) {
+                i--;
+                break;
+            }
+            uint32_t low = units[i++];
+            if (low - 0xDC00u >= 0x400u)
+                ThrowInvalid();
+            if (E == ceUtf16LE || E == ceUtf16BE) {
+                int h = E == ceUtf16LE ? 1 : 0;
+                o[h] = static_cast<uint8_t>(u >> 8);
+                o[1 - h] = static_cast<uint8_t>(u);
+                o[2 + h] = static_cast<uint8_t>(low >> 8);
+                o[3 - h] = static_cast<uint8_t>(low);
+                o += 4;
+            } else if (E == ceUtf8) {
+                o = ShortCharEncoder::PutUtf8Pair(u, low, o);
+            } else {
+                *o++ = '?';
+            }
+            continue;
+        }
+        if (E == ceUtf8) {
+            if (u < 0x80) {
+                *o++ = static_cast<uint8_t>(u);
+            } else if (u < 0x800) {
+                o[0] = static_cast<uint8_t>(0xC0 | u >> 6);
+                o[1] = static_cast<uint8_t>(0x80 | (u & 0x3F));
+                o += 2;
+            } else {
+                o = ShortCharEncoder::PutUtf8Three(u, o);
+            }
+        } else if (E == ceUtf16LE) {
+            o[0] = static_cast<uint8_t>(u);
+            o[1] = static_cast<uint8_t>(u >> 8);
+            o += 2;
+        } else if (E == ceUtf16BE) {
+            o[0] = static_cast<uint8_t>(u >> 8);
+            o[1] = static_cast<uint8_t>(u);
+            o += 2;
+        } else {
+            *o++ = u < 0x80 || (u >= 0xA0 && u <= 0xFF) ? static_cast<uint8_t>(u)
+                                                        : Cp1252::FromCodePoint(u);
+        }
+    }
+    *taken = i;
+    return o;
+}
+
+// Encodes units[0..count) as EncodeRun does, in two pieces at once: the
+// first here, the second on the helper, each into its own part of the room
+// (count units need count * MostPerUnit<E>() + 3 * kSlack bytes at o); the
+// second piece's bytes then move down to follow the first's. Neither piece
+// ends between the halves of a surrogate pair, so each is whole.
+template <int E>
+uint8_t* EncodeHalves(CEncodeHelper& helper, const wchar_t* units, uint32_t count,
+                      const SCodes& codes, uint8_t* o, uint32_t* taken) {
+    uint32_t mid = count / 2;
+    if (IsHigh(units[mid - 1]))
+        mid--;
+    uint32_t last = count;
+    if (IsHigh(units[last - 1]))
+        last--;
+    uint8_t* second = o + mid * MostPerUnit<E>() + 2 * kSlack;
+    uint8_t* secondEnd = second;
+    uint32_t secondTaken = 0;
+    uint32_t firstTaken = 0;
+    {
+        // The helper writes into the lent room: it must be done before any
+        // way out of here.
+        CEncodeHelper::SWaitGuard guard{helper};
+        helper.Start([&] {
+            secondEnd = EncodeRun<E>(units + mid, last - mid, codes, second, &secondTaken);
+        });
+        o = EncodeRun<E>(units, mid, codes, o, &firstTaken);
+        helper.Wait();
+    }
+    // A piece that stopped short ends in a high surrogate that the boundary
+    // did not move past: another high surrogate follows it, so it is alone.
+    if (firstTaken != mid || secondTaken != last - mid)
+        ThrowInvalid();
+    const uint32_t size = static_cast<uint32_t>(secondEnd - second);
+    std::memmove(o, second, size);
+    *taken = last;
+    return o + size;
+}
+
 } // namespace
+
+uint32_t CTextFormatFilter::DefaultParallelMinimum() {
+    // Each piece of a pair is worth the hand-over only when it takes a
+    // while; one processor gains nothing from a second thread.
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    return system.dwNumberOfProcessors > 1 ? 256 * 1024 : 0x10000000;
+}
+
+uint32_t CTextFormatFilter::parallelMinimum = CTextFormatFilter::DefaultParallelMinimum();
+
+void CTextFormatFilter::SetParallelMinimum(uint32_t units) {
+    parallelMinimum = units < 8 ? 8 : units > 0x10000000 ? 0x10000000 : units;
+}
 
 CTextFormatFilter::CTextFormatFilter(uint8_t encoding, uint8_t newline, bool finalNewline)
     : Encoding(encoding), Newline(newline), FinalNewline(finalNewline), NewlinePending(false),
@@ -85,7 +279,7 @@ bool CTextFormatFilter::End(bool) {
 }
 
 void CTextFormatFilter::InvalidCharacter() {
-    throw fw::Exception("CTextFormatFilter::WriteChar() - Invalid character");
+    ThrowInvalid();
 }
 
 void CTextFormatFilter::HandOn() {
@@ -278,6 +472,12 @@ void CTextFormatFilter::Unit(uint32_t u) {
     Emit(u);
 }
 
+CEncodeHelper& CTextFormatFilter::Helper() {
+    if (!helper)
+        helper.reset(new CEncodeHelper());
+    return *helper;
+}
+
 template <int E> void CTextFormatFilter::EncodeBlock(const wchar_t* units, uint32_t n) {
     if (n == 0)
         return;
@@ -291,137 +491,49 @@ template <int E> void CTextFormatFilter::EncodeBlock(const wchar_t* units, uint3
     if (pendingHigh)
         Unit(units[i++]);
 
-    // The newline's bytes in this encoding.
-    uint8_t newline[4];
-    uint32_t newlineSize = 0;
-    for (wchar_t c : {L'\r', L'\n'}) {
-        if ((c == L'\r' && Newline == nlUnix) || (c == L'\n' && Newline == nlMac))
-            continue;
-        if (E == ceUtf16LE || E == ceUtf16BE) {
-            newline[newlineSize++] = E == ceUtf16LE ? static_cast<uint8_t>(c) : 0;
-            newline[newlineSize++] = E == ceUtf16LE ? 0 : static_cast<uint8_t>(c);
-        } else {
-            newline[newlineSize++] = static_cast<uint8_t>(c);
-        }
-    }
-
-    // The most bytes one unit can give: a BMP character in UTF-8 (3), a
-    // newline of two units in UTF-16 (4). A surrogate pair gives 4 bytes for
-    // two units; the slack below covers a pair that straddles a chunk's end.
-    const uint32_t most = E == ceAnsi ? 2 : E == ceUtf8 ? 3 : 4;
-    const uint32_t slack = 16;
-    // Locals, not members: the byte stores below may alias anything, and the
+    const SCodes codes = MakeCodes<E>(Newline);
+    const uint32_t most = MostPerUnit<E>();
+    const uint32_t minimum = parallelMinimum;
+    // The block's last unit always goes the slow way: a final LF may have to
+    // wait for more text, a high surrogate for its partner in the next block.
+    const uint32_t bulkEnd = n - 1;
+    // Locals, not members: the byte stores may alias anything, and the
     // compiler would reload every member after each of them.
     uint8_t* base = out;
     uint8_t* end = base + capacity;
     uint8_t* o = base + used;
-    const bool bytes = E == ceUtf8 || E == ceAnsi;
-    // The byte encodings take runs of one- and two-byte characters and
-    // newlines eight units at a time where the processor has SSSE3.
-    const bool shortRuns = bytes && ShortCharEncoder::Available();
-    const ShortCharEncoder::SNewline shortNewline = {
-        static_cast<uint16_t>(newlineSize == 2 ? newline[0] | newline[1] << 8 : newline[0]),
-        newlineSize == 2};
-#ifdef QB_HAVE_SSE2_PATH
-    const bool sse2 = !shortRuns && Inkwell::TextScan::HasSse2();
-    const uint32_t width = bytes ? 1 : 2;
-#endif
-    while (i < n) {
-        // A chunk of units that surely fits in the room at hand.
-        if (static_cast<uint32_t>(end - o) < slack + 64 * most) {
+    while (i < bulkEnd) {
+        const uint32_t left = bulkEnd - i;
+        // A long stretch goes in two pieces at once, when the room holds two
+        // pieces worth a hand-over to the helper.
+        const bool halves = left >= 2 * minimum;
+        const uint32_t pairRoom = 2 * minimum * most + 3 * kSlack;
+        const uint32_t need = halves ? pairRoom : kSlack + 64 * most;
+        if (static_cast<uint32_t>(end - o) < need) {
             used = static_cast<uint32_t>(o - base);
-            MakeRoom(slack + 64 * most);
+            MakeRoom(need);
             base = o = out;
             end = base + capacity;
         }
-        uint32_t room = (static_cast<uint32_t>(end - o) - slack) / most;
-        uint32_t stop = n - i < room ? n : i + room;
-        // The last unit of the source's block always goes the slow way: a
-        // final LF may have to wait for more text.
-        const uint32_t shortStop = stop == n ? n - 1 : stop;
-        while (i < stop) {
-            if (shortRuns && i + 8 <= shortStop) {
-                uint32_t written = 0;
-                uint32_t run = E == ceUtf8
-                                   ? ShortCharEncoder::EncodeUtf8(units + i, shortStop - i,
-                                                                  shortNewline, o, &written)
-                                   : ShortCharEncoder::EncodeAnsi(units + i, shortStop - i,
-                                                                  shortNewline, o, &written);
-                i += run;
-                o += written;
-                if (i >= stop)
-                    break;
-            }
-#ifdef QB_HAVE_SSE2_PATH
-            if (sse2 && i + 8 <= stop) {
-                uint32_t run = EncodePlainRun<E>(units + i, stop - i, o);
-                i += run;
-                o += run * width;
-                if (i >= stop)
-                    break;
-            }
-#endif
-            uint32_t u = units[i++];
-            if (u == L'\n') {
-                if (i == n && !FinalNewline) {
-                    // The text's last LF waits: more text may follow.
-                    NewlinePending = true;
-                    break;
-                }
-                for (uint32_t k = 0; k < newlineSize; k++)
-                    o[k] = newline[k];
-                o += newlineSize;
-                continue;
-            }
-            if (u - 0xD800u < 0x800u) {
-                if (u >= 0xDC00)
-                    InvalidCharacter();
-                if (i == n) {
-                    pendingHigh = static_cast<wchar_t>(u);
-                    break;
-                }
-                uint32_t low = units[i++];
-                if (low - 0xDC00u >= 0x400u)
-                    InvalidCharacter();
-                if (E == ceUtf16LE || E == ceUtf16BE) {
-                    int h = E == ceUtf16LE ? 1 : 0;
-                    o[h] = static_cast<uint8_t>(u >> 8);
-                    o[1 - h] = static_cast<uint8_t>(u);
-                    o[2 + h] = static_cast<uint8_t>(low >> 8);
-                    o[3 - h] = static_cast<uint8_t>(low);
-                    o += 4;
-                } else if (E == ceUtf8) {
-                    o = ShortCharEncoder::PutUtf8Pair(u, low, o);
-                } else {
-                    *o++ = '?';
-                }
-                continue;
-            }
-            if (E == ceUtf8) {
-                if (u < 0x80) {
-                    *o++ = static_cast<uint8_t>(u);
-                } else if (u < 0x800) {
-                    o[0] = static_cast<uint8_t>(0xC0 | u >> 6);
-                    o[1] = static_cast<uint8_t>(0x80 | (u & 0x3F));
-                    o += 2;
-                } else {
-                    o = ShortCharEncoder::PutUtf8Three(u, o);
-                }
-            } else if (E == ceUtf16LE) {
-                o[0] = static_cast<uint8_t>(u);
-                o[1] = static_cast<uint8_t>(u >> 8);
-                o += 2;
-            } else if (E == ceUtf16BE) {
-                o[0] = static_cast<uint8_t>(u >> 8);
-                o[1] = static_cast<uint8_t>(u);
-                o += 2;
-            } else {
-                *o++ = u < 0x80 || (u >= 0xA0 && u <= 0xFF) ? static_cast<uint8_t>(u)
-                                                            : Cp1252::FromCodePoint(u);
-            }
+        const uint32_t bytes = static_cast<uint32_t>(end - o);
+        uint32_t taken = 0;
+        if (halves && bytes >= pairRoom) {
+            uint32_t fit = (bytes - 3 * kSlack) / most;
+            o = EncodeHalves<E>(Helper(), units + i, left < fit ? left : fit, codes, o, &taken);
+            i += taken;
+            continue;
         }
+        const uint32_t fit = (bytes - kSlack) / most;
+        const uint32_t count = left < fit ? left : fit;
+        o = EncodeRun<E>(units + i, count, codes, o, &taken);
+        i += taken;
+        // A high surrogate just before the last unit: the slow way takes both.
+        if (taken < count && i + 1 == bulkEnd)
+            break;
     }
     used = static_cast<uint32_t>(o - base);
+    for (; i < n; i++)
+        Unit(units[i]);
 }
 
 void CTextFormatFilter::Finish() {

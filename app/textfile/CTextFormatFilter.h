@@ -18,6 +18,10 @@
 // straight into the sink's own buffer where the sink lends it
 // (Flow::IBlockSink, as the file sink does), otherwise into a local buffer
 // that is handed on with WriteData.
+//
+// A large block is encoded in pairs of pieces, the second of each pair on a
+// helper thread (CEncodeHelper) while this thread encodes the first; the
+// bytes come out in the text's order all the same.
 #pragma once
 
 #include "app/textfile/ISaveHandler.h"
@@ -25,6 +29,9 @@
 #include "base/IBlockSink.h"
 
 #include <cstdint>
+#include <memory>
+
+class CEncodeHelper;
 
 class CTextFormatFilter : public ISaveHandler {
 public:
@@ -37,6 +44,13 @@ public:
     // After the last Process: throws when the text ended inside a
     // surrogate pair.
     void Finish();
+
+    // The fewest units each piece of a pair encoded on two threads must
+    // have; below twice that the block is encoded on this thread alone. For
+    // tests, which make the pieces small; not for use while another thread
+    // encodes.
+    static void SetParallelMinimum(uint32_t units);
+    static uint32_t DefaultParallelMinimum();
 
     uint8_t GetEncoding() const { return Encoding; }
     uint8_t GetNewline() const { return Newline; }
@@ -58,6 +72,10 @@ private:
     uint32_t used;       // bytes in out not yet handed on
     Flow::ISink* sink;
     Flow::IBlockSink* lender; // the sink's lending face, or null
+    std::unique_ptr<CEncodeHelper> helper; // made with the first pair
+    static uint32_t parallelMinimum;
+
+    CEncodeHelper& Helper();
 
     void ProcessFast(Flow::ISource* source);
     // Encodes a block; plain characters inline, the rest through Unit.

@@ -1,7 +1,7 @@
 // filebench: how fast documents load and save, against what the machine does
 // with the same bytes in the same run, and how large an ASCII file opens.
 //
-//   filebench [--quick] [--save] [--breakdown] [--open] [--runs N]
+//   filebench [--quick] [--save] [--breakdown] [--open] [--runs N] [--one-thread]
 //
 // Each figure is printed as its median (minimum..maximum) over several runs,
 // with its baseline measured the same way, the ratio of the medians, and, for
@@ -9,7 +9,8 @@
 // turns run by run, so that a busy moment on the machine falls on both.
 // --save measures the saves alone; --breakdown (with --save) adds, under
 // each save, the median time of each of its stages; --runs sets the number
-// of runs; --open prints only the stages of opening a large CR LF file.
+// of runs; --open prints only the stages of opening a large CR LF file;
+// --one-thread encodes every save on the saving thread alone.
 #include "app/textfile/CTextFormatFilter.h"
 #include "app/textfile/DocumentSave.h"
 #include "app/textfile/LoadExceptions.h"
@@ -17,6 +18,7 @@
 #include "app/textfile/bench/BenchTimes.h"
 #include "app/textfile/bench/LoadBreakdown.h"
 #include "app/textfile/bench/SaveBreakdown.h"
+#include "base/IBlockSink.h"
 #include "base/TException.h"
 #include "base/WinApi.h"
 #include "editor-control/text/CText.h"
@@ -229,13 +231,25 @@ public:
 };
 
 // Counts the bytes and drops them.
-class CNullSink : public Flow::ISink {
+// Takes the bytes and keeps none; lends one block of the size the file's
+// writer lends, as the save's sink does.
+class CNullSink : public Flow::ISink, public Flow::IBlockSink {
 public:
+    CNullSink() : block(new uint8_t[kBlock]) {}
     bool WriteData(const void*, uint32_t bytes) override {
         this->bytes += bytes;
         return false;
     }
+    uint8_t* GetSpace(uint32_t, uint32_t* room) override {
+        *room = kBlock;
+        return block.get();
+    }
+    void Produced(uint32_t bytes) override { this->bytes += bytes; }
     uint64_t bytes = 0;
+
+private:
+    static const uint32_t kBlock = 4 * 1024 * 1024;
+    std::unique_ptr<uint8_t[]> block;
 };
 
 const char* EncodingName(uint8_t e) {
@@ -456,6 +470,8 @@ int main(int argc, char** argv) {
             saveOnly = breakdown = true;
         else if (std::strcmp(argv[i], "--open") == 0)
             openOnly = true;
+        else if (std::strcmp(argv[i], "--one-thread") == 0)
+            CTextFormatFilter::SetParallelMinimum(0x10000000);
         else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
             runCount = std::max(1, std::atoi(argv[++i]));
     }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 
 using namespace tftest;
@@ -205,6 +206,14 @@ bool ModelSave(const std::wstring& text, uint8_t encoding, uint8_t newline, bool
     return true;
 }
 
+// Pieces encoded on two threads as small as the test asks, for one scope.
+struct SParallelPieces {
+    explicit SParallelPieces(uint32_t units) { CTextFormatFilter::SetParallelMinimum(units); }
+    ~SParallelPieces() {
+        CTextFormatFilter::SetParallelMinimum(CTextFormatFilter::DefaultParallelMinimum());
+    }
+};
+
 } // namespace
 
 // The block encoding against the model, for every encoding and newline kind:
@@ -212,7 +221,8 @@ bool ModelSave(const std::wstring& text, uint8_t encoding, uint8_t newline, bool
 // length, 1252's own letters and letters it lacks, runs of newlines, now and
 // then a lone surrogate, cut into random blocks. Some texts are longer than
 // the filter's output block. Each into a local buffer and into room of
-// random sizes that the sink lends.
+// random sizes that the sink lends; every third round in pieces of a few
+// hundred units at most, half of them encoded on the helper thread.
 TEST(CTextFormatFilter, MatchesThePlainEncodingOfTheModel) {
     const uint32_t seed = std::random_device()();
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -242,12 +252,18 @@ TEST(CTextFormatFilter, MatchesThePlainEncodingOfTheModel) {
         if (random() % 2)
             for (int k = 0; k < 5; k++)
                 blocks.push_back(1 + random() % (random() % 2 ? 9 : 5000));
+        // Small pieces for short texts, pieces of thousands for the long
+        // ones: every pair is a hand-over to the helper.
+        const uint32_t pieces =
+            round % 3 ? 0 : text.size() < 10000 ? 8 + random() % 300 : 10000 + random() % 30000;
+        std::unique_ptr<SParallelPieces> parallel(pieces ? new SParallelPieces(pieces) : nullptr);
         for (uint8_t encoding = ceAnsi; encoding <= ceUtf8; encoding++) {
             for (uint8_t newline = nlUnix; newline <= nlMac; newline++) {
                 for (bool final : {false, true}) {
                     SCOPED_TRACE("round " + std::to_string(round) + " enc " +
                                  std::to_string(encoding) + " nl " + std::to_string(newline) +
-                                 " final " + std::to_string(final));
+                                 " final " + std::to_string(final) + " pieces " +
+                                 std::to_string(pieces));
                     std::string expected;
                     if (!ModelSave(text, encoding, newline, final, expected)) {
                         ASSERT_THROW(Save(text, encoding, newline, final, blocks), fw::Exception);
@@ -352,6 +368,58 @@ TEST(CTextFormatFilter, ShortCharacterRunsMatchTheModel) {
                         << "vector " << vector << ", first difference at byte "
                         << std::mismatch(got.begin(), got.end(), expected.begin()).first -
                                got.begin();
+                }
+            }
+        }
+    }
+}
+
+// Two threads encode a block in pairs of pieces; a piece must never end
+// between the halves of a surrogate pair, and a lone half must fail the save
+// whichever thread meets it. Each case puts its surrogates at every offset
+// of a text cut into pieces of eight units.
+TEST(CTextFormatFilter, PiecesOnTwoThreadsKeepPairsWhole) {
+    SParallelPieces parallel(8);
+    const struct {
+        std::vector<uint16_t> units;
+    } cases[] = {
+        {{0xD83D, 0xDE00}},         // a pair
+        {{0xD83D, 0xDE00, 0xD83D, 0xDE01}},
+        {{0xD83D}},                 // a lone high half
+        {{0xDE00}},                 // a lone low half
+        {{0xD83D, 0xD83D, 0xDE00}}, // a high half before a pair
+        {{0xDE00, 0xD83D}},         // the halves the wrong way round
+        {{'\n', 0xD83D, 0xDE00, '\n'}},
+    };
+    for (const auto& c : cases) {
+        // Around the middle, where the first piece ends, and at the end,
+        // where the second does.
+        std::vector<size_t> offsets;
+        for (size_t at = 28; at < 46; at++)
+            offsets.push_back(at);
+        for (size_t at = 66; at <= 72; at++)
+            offsets.push_back(at);
+        for (size_t at : offsets) {
+            std::wstring text;
+            for (size_t k = 0; k < 72; k++)
+                text += static_cast<wchar_t>(k % 11 == 10 ? L'\n' : k % 3 ? 'a' + k % 26 : 0xE9);
+            std::wstring inner(c.units.begin(), c.units.end());
+            text.insert(at, inner);
+            text += L'\n';
+            for (uint8_t encoding = ceAnsi; encoding <= ceUtf8; encoding++) {
+                for (uint8_t newline : {nlWindows}) {
+                    SCOPED_TRACE(HexUnits(inner) + " at " + std::to_string(at) + " enc " +
+                                 std::to_string(encoding) + " nl " + std::to_string(newline));
+                    std::string expected;
+                    if (!ModelSave(text, encoding, newline, true, expected)) {
+                        EXPECT_THROW(Save(text, encoding, newline, true), fw::Exception);
+                        EXPECT_THROW(SaveLent(text, encoding, newline, true, {}, 7),
+                                     fw::Exception);
+                        continue;
+                    }
+                    EXPECT_EQ(Hex(Save(text, encoding, newline, true)), Hex(expected));
+                    EXPECT_EQ(Hex(SaveLent(text, encoding, newline, true, {}, 7)),
+                              Hex(expected));
                 }
             }
         }
