@@ -128,12 +128,11 @@ uint8_t* EncodeRun(const wchar_t* units, uint32_t count, const SCodes& codes, ui
     while (i < count) {
         if (codes.shortRuns && i + 8 <= count) {
             uint32_t written = 0;
-            uint32_t run = E == ceUtf8 ? ShortCharEncoder::EncodeUtf8(units + i, count - i,
-                                                                      codes.shortNewline, o,
-                                                                      &written)
-                                       : ShortCharEncoder::EncodeAnsi(units + i, count - i,
-                                                                      codes.shortNewline, o,
-                                                                      &written);
+            uint32_t run = E == ceUtf8
+                               ? ShortCharEncoder::EncodeUtf8(units + i, count - i,
+                                                              codes.shortNewline, o, &written)
+                               : ShortCharEncoder::EncodeAnsi(units + i, count - i,
+                                                              codes.shortNewline, o, &written);
             i += run;
             o += written;
             if (i >= count)

@@ -71,7 +71,7 @@ private:
     uint32_t capacity;   // of out
     uint32_t used;       // bytes in out not yet handed on
     Flow::ISink* sink;
-    Flow::IBlockSink* lender; // the sink's lending face, or null
+    Flow::IBlockSink* lender;              // the sink's lending face, or null
     std::unique_ptr<CEncodeHelper> helper; // made with the first pair
     static uint32_t parallelMinimum;
 

@@ -254,8 +254,9 @@ TEST(CTextFormatFilter, MatchesThePlainEncodingOfTheModel) {
                 blocks.push_back(1 + random() % (random() % 2 ? 9 : 5000));
         // Small pieces for short texts, pieces of thousands for the long
         // ones: every pair is a hand-over to the helper.
-        const uint32_t pieces =
-            round % 3 ? 0 : text.size() < 10000 ? 8 + random() % 300 : 10000 + random() % 30000;
+        const uint32_t pieces = round % 3             ? 0
+                                : text.size() < 10000 ? 8 + random() % 300
+                                                      : 10000 + random() % 30000;
         std::unique_ptr<SParallelPieces> parallel(pieces ? new SParallelPieces(pieces) : nullptr);
         for (uint8_t encoding = ceAnsi; encoding <= ceUtf8; encoding++) {
             for (uint8_t newline = nlUnix; newline <= nlMac; newline++) {
@@ -383,7 +384,7 @@ TEST(CTextFormatFilter, PiecesOnTwoThreadsKeepPairsWhole) {
     const struct {
         std::vector<uint16_t> units;
     } cases[] = {
-        {{0xD83D, 0xDE00}},         // a pair
+        {{0xD83D, 0xDE00}}, // a pair
         {{0xD83D, 0xDE00, 0xD83D, 0xDE01}},
         {{0xD83D}},                 // a lone high half
         {{0xDE00}},                 // a lone low half
@@ -413,13 +414,11 @@ TEST(CTextFormatFilter, PiecesOnTwoThreadsKeepPairsWhole) {
                     std::string expected;
                     if (!ModelSave(text, encoding, newline, true, expected)) {
                         EXPECT_THROW(Save(text, encoding, newline, true), fw::Exception);
-                        EXPECT_THROW(SaveLent(text, encoding, newline, true, {}, 7),
-                                     fw::Exception);
+                        EXPECT_THROW(SaveLent(text, encoding, newline, true, {}, 7), fw::Exception);
                         continue;
                     }
                     EXPECT_EQ(Hex(Save(text, encoding, newline, true)), Hex(expected));
-                    EXPECT_EQ(Hex(SaveLent(text, encoding, newline, true, {}, 7)),
-                              Hex(expected));
+                    EXPECT_EQ(Hex(SaveLent(text, encoding, newline, true, {}, 7)), Hex(expected));
                 }
             }
         }
