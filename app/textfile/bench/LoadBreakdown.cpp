@@ -76,14 +76,17 @@ void PrintOpenBreakdown(const wchar_t* folder, int megabytes, int runs) {
 
     CQuiet quiet;
     CSystemCharClassifier classifier;
+    auto loadInto = [&](CLoadedText& text) {
+        CWin32FileInput input(tpath);
+        CTextLoader loader(classifier, nullptr, SFormatDefaults());
+        SLoadOptions options;
+        loader.Load(input, options, false, text);
+    };
     STimes whole = Time(
         runs, [] {},
         [&] {
-            CWin32FileInput input(tpath);
-            CTextLoader loader(classifier, nullptr, SFormatDefaults());
-            SLoadOptions options;
             CLoadedText text;
-            loader.Load(input, options, false, text);
+            loadInto(text);
             int count = static_cast<int>(text.GetCount());
             int capacity = static_cast<int>(text.GetCapacity());
             std::unique_ptr<wchar_t[]> units(text.Release());
@@ -94,11 +97,8 @@ void PrintOpenBreakdown(const wchar_t* folder, int megabytes, int runs) {
     STimes load = Time(
         runs, [] {},
         [&] {
-            CWin32FileInput input(tpath);
-            CTextLoader loader(classifier, nullptr, SFormatDefaults());
-            SLoadOptions options;
             CLoadedText text;
-            loader.Load(input, options, false, text);
+            loadInto(text);
         });
     Print("  the loader alone", load, mb);
 

@@ -27,14 +27,6 @@ void ReleaseKeys() {
     SetKeys(false, false, false, false);
 }
 
-void Pump(int rounds) {
-    for (int i = 0; i < rounds; ++i) {
-        fw::Application().ProcessMessages();
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
-    }
-    fw::Application().ProcessMessages();
-}
-
 fw::TForm* InkwellWindowTest::sharedForm = nullptr;
 
 void InkwellWindowTest::SetUp() {

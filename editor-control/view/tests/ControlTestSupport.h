@@ -10,6 +10,7 @@
 #include "editor-control/view/JInkwell.h"
 #include "framework/Application.h"
 #include "framework/Form.h"
+#include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -46,17 +47,12 @@ tlib::TString T(const std::wstring& s);
 void SetKeys(bool shift, bool ctrl, bool alt, bool leftButton = false);
 void ReleaseKeys();
 // Dispatches what is waiting, a few rounds.
-void Pump(int rounds = 3);
+inline void Pump(int rounds = 3) {
+    testsupport::Pump(rounds);
+}
 // Pumps until pred holds or the time is up.
 template <class Pred> bool PumpUntil(Pred pred, DWORD timeoutMs = 10000) {
-    DWORD start = GetTickCount();
-    while (!pred()) {
-        if (GetTickCount() - start > timeoutMs)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-        fw::Application().ProcessMessages();
-    }
-    return true;
+    return testsupport::PumpUntil(pred, timeoutMs);
 }
 
 class InkwellWindowTest : public ::testing::Test {
