@@ -1,5 +1,7 @@
 #include "base/CWriteBehind.h"
 
+#include "base/StartThread.h"
+
 #include <cstring>
 
 namespace Codex {
@@ -64,19 +66,8 @@ void CWriteBehind::WaitIdle(std::unique_lock<std::mutex>& held) {
 }
 
 bool CWriteBehind::Submit() {
-    if (!writer.joinable() && !alone) {
-        try {
-            writer = std::thread([this] {
-                try {
-                    Run();
-                } catch (...) {
-                }
-            });
-        } catch (...) {
-            // No thread to be had: the blocks are written here.
-            alone = true;
-        }
-    }
+    // No thread to be had: the blocks are written here.
+    StartThreadOnce(writer, alone, [this] { Run(); });
     if (alone) {
         WriteBlock(blocks[filling].get(), used);
         used = 0;

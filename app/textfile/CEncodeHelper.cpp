@@ -1,5 +1,7 @@
 #include "app/textfile/CEncodeHelper.h"
 
+#include "base/StartThread.h"
+
 #if defined(__i386__) || defined(__x86_64__)
 #include <emmintrin.h>
 #endif
@@ -66,18 +68,7 @@ void CEncodeHelper::Run() {
 }
 
 void CEncodeHelper::Start(std::function<void()> work) {
-    if (!thread.joinable() && !alone) {
-        try {
-            thread = std::thread([this] {
-                try {
-                    Run();
-                } catch (...) {
-                }
-            });
-        } catch (...) {
-            alone = true;
-        }
-    }
+    Codex::StartThreadOnce(thread, alone, [this] { Run(); });
     job = std::move(work);
     failure = nullptr;
     if (alone) {
