@@ -44,6 +44,10 @@ qb_env_start() {
   # One persistent server for the whole run: otherwise every process pays to
   # start its own.
   mkdir -p "$WINEPREFIX"
+  # The server keeps its socket in a folder named after the prefix's device
+  # and inode (server-<dev>-<inode> in hex) inside a folder of its own under
+  # /tmp; qb_env_stop removes both, as nothing else does.
+  QB_SERVER_DIR=$(printf 'server-%x-%x' $(stat -c '%d %i' "$WINEPREFIX"))
   wineserver -p
   wineboot -i >"$tmp/wineboot.log" 2>&1
 
@@ -62,6 +66,15 @@ qb_env_stop() {
   if [ -n "${WINEPREFIX:-}" ]; then
     wineserver -k >/dev/null 2>&1 || true
     wineserver -w >/dev/null 2>&1 || true
+  fi
+  if [ -n "${QB_SERVER_DIR:-}" ]; then
+    local d
+    for d in /tmp/wine-*/"$QB_SERVER_DIR" "/tmp/.wine-$(id -u)/$QB_SERVER_DIR"; do
+      [ -d "$d" ] || continue
+      rm -rf "$d"
+      rmdir "$(dirname "$d")" 2>/dev/null || true
+    done
+    QB_SERVER_DIR=
   fi
   if [ -n "${QB_XVFB_PID:-}" ]; then
     kill "$QB_XVFB_PID" >/dev/null 2>&1 || true
