@@ -250,13 +250,13 @@ uint32_t CTextFormatFilter::DefaultParallelMinimum() {
     // while; one processor gains nothing from a second thread.
     SYSTEM_INFO system;
     GetSystemInfo(&system);
-    return system.dwNumberOfProcessors > 1 ? 256 * 1024 : 0x10000000;
+    return system.dwNumberOfProcessors > 1 ? 256 * 1024 : NeverParallel;
 }
 
 uint32_t CTextFormatFilter::parallelMinimum = CTextFormatFilter::DefaultParallelMinimum();
 
 void CTextFormatFilter::SetParallelMinimum(uint32_t units) {
-    parallelMinimum = units < 8 ? 8 : units > 0x10000000 ? 0x10000000 : units;
+    parallelMinimum = units < 8 ? 8 : units > NeverParallel ? NeverParallel : units;
 }
 
 CTextFormatFilter::CTextFormatFilter(uint8_t encoding, uint8_t newline, bool finalNewline)
@@ -506,7 +506,7 @@ template <int E> void CTextFormatFilter::EncodeBlock(const wchar_t* units, uint3
         // A long stretch goes in two pieces at once, when the room holds two
         // pieces worth a hand-over to the helper.
         const bool halves = left >= 2 * minimum;
-        const uint32_t pairRoom = 2 * minimum * most + 3 * kSlack;
+        const uint32_t pairRoom = halves ? 2 * minimum * most + 3 * kSlack : 0;
         const uint32_t need = halves ? pairRoom : kSlack + 64 * most;
         if (static_cast<uint32_t>(end - o) < need) {
             used = static_cast<uint32_t>(o - base);

@@ -51,6 +51,8 @@ public:
     // encodes.
     static void SetParallelMinimum(uint32_t units);
     static uint32_t DefaultParallelMinimum();
+    // A minimum no block reaches: every block on this thread alone.
+    static const uint32_t NeverParallel = 0x10000000;
 
     uint8_t GetEncoding() const { return Encoding; }
     uint8_t GetNewline() const { return Newline; }

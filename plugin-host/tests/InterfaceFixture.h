@@ -71,7 +71,6 @@ public:
     SDocument& Find(CDocument* document);
 };
 
-// A borrowed 0.3 string over `text`, and the text of one.
 // A sink that collects what a save writes, as UTF-16 text.
 class CBytesSink : public Flow::ISink {
 public:
@@ -82,6 +81,7 @@ public:
     std::wstring text;
 };
 
+// A borrowed 0.3 string over `text`, and the text of one.
 inline SPluginString S(const std::wstring& text) {
     return SPluginString{static_cast<uint32_t>(text.size()), text.c_str()};
 }

@@ -230,7 +230,6 @@ public:
     bool done = false;
 };
 
-// Counts the bytes and drops them.
 // Takes the bytes and keeps none; lends one block of the size the file's
 // writer lends, as the save's sink does.
 class CNullSink : public Flow::ISink, public Flow::IBlockSink {
@@ -471,7 +470,7 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--open") == 0)
             openOnly = true;
         else if (std::strcmp(argv[i], "--one-thread") == 0)
-            CTextFormatFilter::SetParallelMinimum(0x10000000);
+            CTextFormatFilter::SetParallelMinimum(CTextFormatFilter::NeverParallel);
         else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
             runCount = std::max(1, std::atoi(argv[++i]));
     }

@@ -377,8 +377,10 @@ TEST(CTextFormatFilter, ShortCharacterRunsMatchTheModel) {
 
 // Two threads encode a block in pairs of pieces; a piece must never end
 // between the halves of a surrogate pair, and a lone half must fail the save
-// whichever thread meets it. Each case puts its surrogates at every offset
-// of a text cut into pieces of eight units.
+// whichever thread meets it. With the smallest pieces allowed, the text of
+// about 75 units goes into a local buffer as one pair cut near its middle
+// (lent room of random sizes cuts it elsewhere too); each case puts its
+// surrogates at every offset around that cut and around the pair's end.
 TEST(CTextFormatFilter, PiecesOnTwoThreadsKeepPairsWhole) {
     SParallelPieces parallel(8);
     const struct {
@@ -408,18 +410,17 @@ TEST(CTextFormatFilter, PiecesOnTwoThreadsKeepPairsWhole) {
             text.insert(at, inner);
             text += L'\n';
             for (uint8_t encoding = ceAnsi; encoding <= ceUtf8; encoding++) {
-                for (uint8_t newline : {nlWindows}) {
-                    SCOPED_TRACE(HexUnits(inner) + " at " + std::to_string(at) + " enc " +
-                                 std::to_string(encoding) + " nl " + std::to_string(newline));
-                    std::string expected;
-                    if (!ModelSave(text, encoding, newline, true, expected)) {
-                        EXPECT_THROW(Save(text, encoding, newline, true), fw::Exception);
-                        EXPECT_THROW(SaveLent(text, encoding, newline, true, {}, 7), fw::Exception);
-                        continue;
-                    }
-                    EXPECT_EQ(Hex(Save(text, encoding, newline, true)), Hex(expected));
-                    EXPECT_EQ(Hex(SaveLent(text, encoding, newline, true, {}, 7)), Hex(expected));
+                const uint8_t newline = nlWindows;
+                SCOPED_TRACE(HexUnits(inner) + " at " + std::to_string(at) + " enc " +
+                             std::to_string(encoding));
+                std::string expected;
+                if (!ModelSave(text, encoding, newline, true, expected)) {
+                    EXPECT_THROW(Save(text, encoding, newline, true), fw::Exception);
+                    EXPECT_THROW(SaveLent(text, encoding, newline, true, {}, 7), fw::Exception);
+                    continue;
                 }
+                EXPECT_EQ(Hex(Save(text, encoding, newline, true)), Hex(expected));
+                EXPECT_EQ(Hex(SaveLent(text, encoding, newline, true, {}, 7)), Hex(expected));
             }
         }
     }
