@@ -10,9 +10,12 @@ namespace qb {
 namespace {
 constexpr UINT CodePage = 1252;
 
+// Every measure here is in UTF-16 units (the length field), never in code
+// points (_GetLength): a character outside the BMP is two units, and a path
+// may hold any units, even a lone surrogate, which _GetLength refuses.
 int32_t LastSeparator(const tlib::TString& path) {
     const wchar_t* units = path.GetData();
-    for (int32_t i = static_cast<int32_t>(path._GetLength()) - 1; i >= 0; --i) {
+    for (int32_t i = static_cast<int32_t>(path.length) - 1; i >= 0; --i) {
         if (units[i] == L'\\' || units[i] == L':')
             return i;
     }
@@ -23,7 +26,7 @@ int32_t LastSeparator(const tlib::TString& path) {
 std::string WideToAnsiString(const tlib::TString& text) {
     if (text.IsEmpty())
         return std::string();
-    const int units = static_cast<int>(text._GetLength());
+    const int units = static_cast<int>(text.length);
     int size =
         WideCharToMultiByte(CodePage, 0, text.GetData(), units, nullptr, 0, nullptr, nullptr);
     if (size <= 0)
@@ -65,7 +68,7 @@ tlib::TString FolderPart(const tlib::TString& path) {
 }
 
 std::wstring ToWide(const tlib::TString& text) {
-    return std::wstring(text.GetData(), text._GetLength());
+    return std::wstring(text.GetData(), text.length);
 }
 
 tlib::TString ToTString(const std::wstring& text) {

@@ -20,6 +20,7 @@ std::string EscapeAmpersands(const std::string& text);
 // Everything up to and including the last "\" or ":" (empty when none).
 tlib::TString FolderPart(const tlib::TString& path);
 
+// Unit for unit, surrogate pairs and all.
 std::wstring ToWide(const tlib::TString& text);
 tlib::TString ToTString(const std::wstring& text);
 

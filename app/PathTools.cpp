@@ -58,7 +58,7 @@ tlib::TString MakeAbsolutePath(const tlib::TString& directory, const tlib::TStri
     }
     wchar_t joined[MAX_PATH];
     if (PathIsRelativeW(given.c_str())) {
-        if (directory._GetLength() >= MAX_PATH)
+        if (directory.length >= MAX_PATH)
             throw fw::Exception("Path too long");
         std::wstring dir = ToWide(directory);
         // The usual reason the join fails is a result past the limit: the

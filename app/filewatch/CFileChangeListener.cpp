@@ -30,13 +30,23 @@ HANDLE NewEvent(BOOL manualReset, BOOL signalled) {
     return event;
 }
 
-// Index of the last "\" or ":" of path, -1 when it has none.
+// Unit index of the last "\" or ":" of path, -1 when it has none.
 int32_t LastSeparator(const tlib::TString& path) {
     const wchar_t* units = path.GetData();
     for (int32_t i = static_cast<int32_t>(path.length) - 1; i >= 0; --i)
         if (units[i] == L'\\' || units[i] == L':')
             return i;
     return -1;
+}
+
+// The first count units of path. Paths are cut by units, never with
+// Substring, which counts code points: a name outside the BMP is two units.
+tlib::TString FirstUnits(const tlib::TString& path, uint32_t count) {
+    return tlib::TString(count, path.GetData());
+}
+
+tlib::TString UnitsFrom(const tlib::TString& path, uint32_t start) {
+    return tlib::TString(path.length - start, path.GetData() + start);
 }
 
 } // namespace
@@ -151,7 +161,7 @@ void CFileChangeListener::AddListener(const tlib::TString& path,
         created.reset(new SDirectoryListener());
         directory = created.get();
         directory->path = directoryKey;
-        directory->openPath = path.Substring(0, static_cast<int32_t>(directoryKey.length));
+        directory->openPath = FirstUnits(path, directoryKey.length);
     }
     if (!directory->watching) {
         // A new folder, or one whose watch failed earlier: watch it (again).
@@ -258,11 +268,11 @@ void CFileChangeListener::DispatchChanges() {
 }
 
 tlib::TString CFileChangeListener::DirectoryKey(const tlib::TString& path) {
-    return UpperCase(path.Substring(0, LastSeparator(path) + 1));
+    return UpperCase(FirstUnits(path, static_cast<uint32_t>(LastSeparator(path) + 1)));
 }
 
 tlib::TString CFileChangeListener::FileKey(const tlib::TString& path) {
-    return UpperCase(path.Substring(LastSeparator(path) + 1));
+    return UpperCase(UnitsFrom(path, static_cast<uint32_t>(LastSeparator(path) + 1)));
 }
 
 tlib::TString CFileChangeListener::UpperCase(const tlib::TString& text) {

@@ -28,7 +28,7 @@ int CPluginDocumentAccess::ShowMessageBox(CDocument* document, const tlib::TStri
     // box belongs to the document the plug-in works on.
     HWND owner = document && document->Form ? document->Form->Handle() : nullptr;
     std::string caption = CQBApp::BoxCaption();
-    return fw::Application().MessageBox(std::wstring(text.GetData(), text._GetLength()),
+    return fw::Application().MessageBox(std::wstring(text.GetData(), text.length),
                                         std::wstring(caption.begin(), caption.end()), flags, owner);
 }
 

@@ -139,6 +139,29 @@ TEST_F(OpenDialogTest, AMissingPathIsRefusedWithABoxOverTheDialog) {
     EXPECT_EQ(openDialog, boxOwner);
 }
 
+// File > Open of a name outside the BMP: the chosen path reaches the
+// document unit for unit, and only the caption shows the pair as "??".
+TEST_F(OpenDialogTest, ANameOutsideTheBmpOpens) {
+    const std::wstring file = folder.Write(L"a\U0001F642b\U0001F642.txt", "x\n");
+    pending = {[&] {
+        HWND dialog = OpenDialogWindow();
+        ASSERT_NE(nullptr, dialog);
+        SendMessageW(dialog, CDM_SETCONTROLTEXT, 0x47C, reinterpret_cast<LPARAM>(file.c_str()));
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    }};
+    next = 0;
+    Next();
+    App->OpenDocumentDialog(true);
+    Pump();
+    ASSERT_EQ(1, DocumentCount());
+    EXPECT_EQ(file, qb::ToWide(Document(0)->Path));
+    EXPECT_EQ(L"x\n", std::wstring(Document(0)->Form->Inkwell->GetText(),
+                                   Document(0)->Form->Inkwell->GetTextSize()));
+    EXPECT_EQ("a??b??.txt - Quillbox", Document(0)->Form->Caption());
+    EXPECT_FALSE(WelcomeForm->Visible());
+    EXPECT_TRUE(boxes.empty());
+}
+
 // Format Options: its lists before and after choices, the four bytes on OK,
 // the last choices shown again, the open dialog disabled while it is up and
 // every document window disabled while the open dialog is.

@@ -190,4 +190,16 @@ TEST(OpenRouting, CommandLinesOfBothBuilds) {
     EXPECT_EQ(qb::NothingOpened,
               qb::OpenCommandLine(none, T(L"D:\\x"), Args({L"q.exe", L"z.txt"}), false));
     EXPECT_EQ(std::vector<std::wstring>{L"Unable to find file: 'D:\\x\\z.txt'"}, none.Warnings);
+
+    // Names outside the BMP reach the site whole; only the box's 8-bit text
+    // shows each unit of the pair as "?".
+    CFakeSite smile;
+    smile.Patterns = {{L"D:\\x\\a\U0001F642b.txt", {L"D:\\x\\a\U0001F642b.txt"}}};
+    EXPECT_EQ(
+        qb::DocumentOpened,
+        qb::OpenCommandLine(smile, T(L"D:\\x"), Args({L"q.exe", L"a\U0001F642b.txt"}), false));
+    EXPECT_EQ(std::vector<std::wstring>{L"D:\\x\\a\U0001F642b.txt"}, smile.Opened);
+    EXPECT_EQ(qb::NothingOpened,
+              qb::OpenCommandLine(smile, T(L"D:\\x"), Args({L"q.exe", L"\U0001F642.txt"}), false));
+    EXPECT_EQ(std::vector<std::wstring>{L"Unable to find file: 'D:\\x\\??.txt'"}, smile.Warnings);
 }

@@ -93,6 +93,43 @@ TEST(FindMatchingFiles, ForwardSlashesReachTheNamedFolder) {
     EXPECT_EQ(folder.PathOf(L"sub\\a.txt"), qb::ToWide(matches[0]));
 }
 
+// The command line's road for names outside the Basic Multilingual Plane:
+// split, made absolute and found, every unit kept (a surrogate pair is two
+// units, not one character).
+TEST(CommandLinePaths, NamesOutsideTheBmpKeepEveryUnit) {
+    const std::wstring smile = L"\U0001F642";
+    testsupport::CTempFolder folder;
+    ASSERT_TRUE(CreateDirectoryW(folder.PathOf(L"d" + smile).c_str(), nullptr));
+    const std::wstring names[] = {
+        smile + L".txt",
+        L"a" + smile + L"b.txt",
+        L"name" + smile + L".txt",
+        L"d" + smile + L"\\" + smile + smile + L".txt",
+    };
+    for (const std::wstring& name : names) {
+        SCOPED_TRACE(testsupport::Narrow(name));
+        const std::wstring full = folder.Write(name, "x\n");
+        tlib::TArray<tlib::TString> arguments;
+        ASSERT_FALSE(qb::SplitCommandLine(T(L"Quillbox.exe \"" + name + L"\" more"), arguments));
+        ASSERT_EQ(3, arguments._GetCount());
+        EXPECT_EQ(name, qb::ToWide(arguments[1]));
+        const tlib::TString absolute = qb::MakeAbsolutePath(T(folder.Path()), arguments[1]);
+        EXPECT_EQ(full, qb::ToWide(absolute));
+        tlib::TArray<tlib::TString> matches = qb::FindMatchingFiles(absolute, "Test");
+        ASSERT_EQ(1, matches._GetCount());
+        EXPECT_EQ(full, qb::ToWide(matches[0]));
+    }
+    // A pattern whose folder holds a pair finds the file under that folder.
+    tlib::TArray<tlib::TString> matches =
+        qb::FindMatchingFiles(T(folder.PathOf(L"d" + smile + L"\\*.txt")), "Test");
+    ASSERT_EQ(1, matches._GetCount());
+    EXPECT_EQ(folder.PathOf(names[3]), qb::ToWide(matches[0]));
+    // A hand-off may carry any units: a directory ending in a lone surrogate
+    // is measured in units and joined, not refused as malformed text.
+    EXPECT_EQ(std::wstring(L"C:\\d\xD800\\a.txt"),
+              qb::ToWide(qb::MakeAbsolutePath(T(L"C:\\d\xD800"), T(L"a.txt"))));
+}
+
 namespace {
 // The real calls, with one of them made to fail.
 class CFailingCalls : public qb::CSecurityCalls {

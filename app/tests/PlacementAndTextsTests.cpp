@@ -46,6 +46,9 @@ TEST(DocumentTexts, DocumentNameIsTheFileNamePartInCodePage1252) {
         {L"\\\\server\\share\\b.c", "b.c"},
         {L"C:\\dir\\\x20AC.txt", "\x80.txt"},
         {L"C:\\dir\\\x4E2D.txt", "?.txt"},
+        // Outside the BMP: each unit of the pair shows as "?", nothing is cut.
+        {L"C:\\dir\\\U0001F642.txt", "??.txt"},
+        {L"C:\\\U0001F642\\a\U0001F642b.txt", "a??b.txt"},
     };
     for (const SCase& c : cases)
         EXPECT_EQ(c.Name, qb::DocumentNameOf(tlib::TString(wcslen(c.Path), c.Path))) << c.Name;
@@ -86,6 +89,30 @@ TEST(AppStrings, CodePage1252BothWays) {
     ASSERT_EQ(3u, euro._GetLength());
     EXPECT_EQ(0x20ACu, static_cast<unsigned>(euro.GetData()[0]));
     EXPECT_TRUE(qb::AnsiToTString("").IsEmpty());
+}
+
+// Paths are UTF-16 units throughout: a surrogate pair is two units to every
+// conversion, and only the 8-bit text shown to the user loses it (as "??").
+TEST(AppStrings, NamesOutsideTheBmpKeepEveryUnit) {
+    struct SCase {
+        const wchar_t *Path, *Folder;
+        const char* Ansi;
+    } cases[] = {
+        {L"Z:\\dir\\\U0001F642.txt", L"Z:\\dir\\", "Z:\\dir\\??.txt"},
+        {L"Z:\\dir\\a\U0001F642b.txt", L"Z:\\dir\\", "Z:\\dir\\a??b.txt"},
+        {L"Z:\\dir\\name\U0001F642.txt", L"Z:\\dir\\", "Z:\\dir\\name??.txt"},
+        {L"Z:\\\U0001F642\U0001F642\U0001F642\\a", L"Z:\\\U0001F642\U0001F642\U0001F642\\",
+         "Z:\\??????\\a"},
+        {L"\U0001F642", L"", "??"},
+    };
+    for (const SCase& c : cases) {
+        const std::wstring path = c.Path;
+        const tlib::TString text = qb::ToTString(path);
+        EXPECT_EQ(path.size(), text.length) << c.Ansi;
+        EXPECT_EQ(path, qb::ToWide(text)) << c.Ansi;
+        EXPECT_EQ(std::wstring(c.Folder), qb::ToWide(qb::FolderPart(text))) << c.Ansi;
+        EXPECT_EQ(c.Ansi, qb::WideToAnsiString(text));
+    }
 }
 
 TEST(AppStrings, AmpersandsAreDoubledForMenus) {

@@ -487,18 +487,21 @@ TEST_F(PluginMenuTest, APluginsBoxIsOwnedByItsDocumentsWindow) {
     SetActiveWindow(form->Handle());
     Pump();
     std::vector<HWND> owners;
-    std::vector<std::wstring> captions;
+    std::vector<std::wstring> captions, texts;
     fw::Application().SetMessageBoxHandler(
-        [&](const std::wstring&, const std::wstring& caption, UINT, HWND owner) {
+        [&](const std::wstring& text, const std::wstring& caption, UINT, HWND owner) {
             owners.push_back(owner);
             captions.push_back(caption);
+            texts.push_back(text);
             return IDNO;
         });
     CPluginDocumentAccess access;
-    tlib::TString text = T(L"Continue?");
+    // The text reaches the box whole, a character outside the BMP included.
+    tlib::TString text = T(L"Continue \U0001F642?");
     EXPECT_EQ(IDNO, access.ShowMessageBox(second, text, MB_YESNO));
     EXPECT_EQ(IDNO, access.ShowMessageBox(document, text, MB_YESNO));
     EXPECT_EQ((std::vector<HWND>{second->Form->Handle(), form->Handle()}), owners);
+    EXPECT_EQ(std::vector<std::wstring>(2, L"Continue \U0001F642?"), texts);
     const std::string narrow = CQBApp::BoxCaption();
     const std::wstring caption(narrow.begin(), narrow.end());
     EXPECT_EQ((std::vector<std::wstring>{caption, caption}), captions);

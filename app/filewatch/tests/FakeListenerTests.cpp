@@ -489,6 +489,11 @@ TEST(FileChangeListenerKeys, FolderAndFileKeys) {
         {L"\\\\server\\share\\x.log", L"\\\\SERVER\\SHARE\\", L"X.LOG"},
         {L"C:\\Docs\\", L"C:\\DOCS\\", L""},
         {L"C:\\\u00e4\u00f6\\\u00fc.txt", L"C:\\\u00c4\u00d6\\", L"\u00dc.TXT"},
+        // Surrogate pairs are two units: the keys cut at the separator's unit.
+        {L"C:\\d\\\U0001F642.txt", L"C:\\D\\", L"\U0001F642.TXT"},
+        {L"C:\\\U0001F642\\a.txt", L"C:\\\U0001F642\\", L"A.TXT"},
+        {L"C:\\\U0001F642\U0001F642\\x\U0001F642y.txt", L"C:\\\U0001F642\U0001F642\\",
+         L"X\U0001F642Y.TXT"},
         {L"", L"", L""},
     };
     for (const Case& c : cases) {

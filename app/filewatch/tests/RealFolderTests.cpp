@@ -106,6 +106,24 @@ TEST_F(RealFolderTest, LetterCaseOfThePathsDoesNotMatter) {
     listener->RemoveListener(T(folder + L"a.txt"), recorder.Callback());
 }
 
+// A folder and a file whose names hold surrogate pairs are watched like any
+// other: the folder opened is the one named, unit for unit.
+TEST_F(RealFolderTest, NamesOutsideTheBmpAreWatched) {
+    const std::wstring smile = L"\U0001F642";
+    const std::wstring sub = folder + smile + L"d" + smile + L"\\";
+    ASSERT_TRUE(CreateDirectoryW(sub.c_str(), nullptr));
+    const std::wstring file = sub + L"x" + smile + L".txt";
+    ASSERT_TRUE(WriteBytes(file, "x"));
+    listener->AddListener(T(file), recorder.Callback());
+    EXPECT_EQ(4, listener->GetWaitHandleCount());
+    ASSERT_TRUE(WriteBytes(file, "changed"));
+    AwaitSentinel(sub);
+    EXPECT_GE(recorder.Count(Upper(file)), 1u);
+    EXPECT_EQ(recorder.paths.size(), recorder.Count(Upper(file)));
+    listener->RemoveListener(T(file), recorder.Callback());
+    EXPECT_EQ(3, listener->GetWaitHandleCount());
+}
+
 TEST_F(RealFolderTest, DeleteRenameAwayAndRenameOntoEachReportTheFile) {
     struct Case {
         const char* what;
