@@ -66,7 +66,7 @@ wait_gone() {
 focus() {
   local caption=$1 id
   drive activate "$caption" || fail "cannot activate '$caption'"
-  id=$(xdotool search --onlyvisible --name "^$(printf '%s' "$caption" | sed 's/[].*^$[]/\\&/g')\$" | head -1)
+  id=$(xdotool search --onlyvisible --name "^$(printf '%s' "$caption" | sed 's/[].*^$?[]/\\&/g')\$" | head -1)
   [ -n "$id" ] || fail "xdotool finds no '$caption'"
   xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
   sleep 0.2
