@@ -81,7 +81,7 @@ const CPluginFunctions_0_3* CPluginInterfaceHandler_0_3::GetFunctions() const {
 }
 
 SPluginString CPluginInterfaceHandler_0_3::NewString(uint32_t pluginId, const tlib::TString& text) {
-    uint32_t length = text._GetLength();
+    uint32_t length = text.length;
     // Never null, even for the empty string; exactly `length` units.
     wchar_t* units = new wchar_t[length ? length : 1];
     if (length)

@@ -118,20 +118,19 @@ bool CPluginInterface_0_3::MenuCommand(CDocument* document) {
 }
 
 bool CPluginInterface_0_3::MenuItemClick(CDocument* document, tlib::TString item) {
-    SPluginString name{item._GetLength(), item.GetData()};
+    SPluginString name{item.length, item.GetData()};
     return SendEvent(document, deMenuItemClick, &name);
 }
 
 bool CPluginInterface_0_3::CheckItemClick(CDocument* document, tlib::TString item, bool checked) {
     SCheckItemData data{
-        {item._GetLength(), item.GetData()}, checked ? uint8_t(1) : uint8_t(0), {0, 0, 0}};
+        {item.length, item.GetData()}, checked ? uint8_t(1) : uint8_t(0), {0, 0, 0}};
     return SendEvent(document, deCheckItemClick, &data);
 }
 
 bool CPluginInterface_0_3::RadioItemClick(CDocument* document, tlib::TString item,
                                           tlib::TString previous) {
-    SRadioItemData data{{item._GetLength(), item.GetData()},
-                        {previous._GetLength(), previous.GetData()}};
+    SRadioItemData data{{item.length, item.GetData()}, {previous.length, previous.GetData()}};
     return SendEvent(document, deRadioItemClick, &data);
 }
 

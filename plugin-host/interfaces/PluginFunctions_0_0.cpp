@@ -56,7 +56,7 @@ char* __cdecl Line(int32_t line) {
         tlib::TString text;
         if (!(line == 0 && state.editor->GetNumLines() == 0))
             text = state.editor->GetLine(line);
-        int units = static_cast<int>(text._GetLength());
+        int units = static_cast<int>(text.length);
         int size = 0;
         if (units > 0) {
             size =

@@ -88,13 +88,13 @@ void __cdecl PluginError(const SPluginString* message) {
         tlib::TString wide = Text(text, "PluginError");
         if (wide.IsEmpty())
             throw fw::Exception("");
-        int n = WideCharToMultiByte(1252, 0, wide.GetData(), static_cast<int>(wide._GetLength()),
-                                    nullptr, 0, nullptr, nullptr);
+        int n = WideCharToMultiByte(1252, 0, wide.GetData(), static_cast<int>(wide.length), nullptr,
+                                    0, nullptr, nullptr);
         if (n <= 0)
             Fail("PluginError", "WideCharToMultiByte() failed (0)");
         std::string narrow(static_cast<size_t>(n), '\0');
-        if (WideCharToMultiByte(1252, 0, wide.GetData(), static_cast<int>(wide._GetLength()),
-                                &narrow[0], n, nullptr, nullptr) != n)
+        if (WideCharToMultiByte(1252, 0, wide.GetData(), static_cast<int>(wide.length), &narrow[0],
+                                n, nullptr, nullptr) != n)
             Fail("PluginError", "WideCharToMultiByte() failed (1)");
         throw fw::Exception(narrow);
     });
@@ -119,13 +119,16 @@ void __cdecl Invoke(uint32_t index, void* block) {
 SFileSinkInfo __cdecl CreateTemporaryFileSink(SObjectHandle plugin, SPluginString extension) {
     return HostBoundary<SFileSinkInfo>([&] {
         tlib::TString ext = Text(extension, "CreateTemporaryFileSink");
-        bool valid = ext._GetLength() >= 1 && ext._GetLength() <= 16 && ext[0] != '.' &&
-                     ext[static_cast<int32_t>(ext._GetLength()) - 1] != '.';
-        for (uint32_t i = 0; valid && i < ext._GetLength(); i++) {
-            wchar_t c = ext.GetData()[i];
+        // Measured in units: only ASCII is valid, and a lone surrogate is
+        // refused like any other unit rather than failing as malformed text.
+        const wchar_t* units = ext.GetData();
+        bool valid =
+            ext.length >= 1 && ext.length <= 16 && units[0] != '.' && units[ext.length - 1] != '.';
+        for (uint32_t i = 0; valid && i < ext.length; i++) {
+            wchar_t c = units[i];
             valid = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
                     c == '_' || c == '-' || c == '.';
-            if (c == '.' && i + 1 < ext._GetLength() && ext.GetData()[i + 1] == '.')
+            if (c == '.' && i + 1 < ext.length && units[i + 1] == '.')
                 valid = false;
         }
         if (!valid)

@@ -20,7 +20,7 @@ tlib::TString From1252(const char* text, const std::string& where) {
 }
 
 std::string To1252(const tlib::TString& text, const std::string& where) {
-    int units = static_cast<int>(text._GetLength());
+    int units = static_cast<int>(text.length);
     if (units == 0)
         return std::string();
     int size = WideCharToMultiByte(1252, 0, text.GetData(), units, nullptr, 0, nullptr, nullptr);

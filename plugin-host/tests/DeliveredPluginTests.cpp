@@ -5,6 +5,8 @@
 
 #include "TestSupport.h"
 
+#include <algorithm>
+
 class DeliveredPluginTest : public InterfaceTest {
 public:
     // Installs bin\Plug-ins\<name>.dll and starts the handler.
@@ -41,6 +43,30 @@ TEST_F(DeliveredPluginTest, ReflowWrapsLongLinesAndOneUndoRestores) {
     editor->Undo();
     EXPECT_EQ(text, Text(document)) << "one Undo restores the document";
     EXPECT_TRUE(reflow->IsEnabled());
+    EXPECT_EQ(0, Handler03().GetStringsOut());
+}
+
+// Reflow reads each line from the host and writes the wrapped parts back:
+// a line with characters outside the BMP keeps every one of them.
+TEST_F(DeliveredPluginTest, ReflowKeepsEveryCharacterOutsideTheBmp) {
+    std::wstring line;
+    for (int i = 0; i < 40; i++)
+        line += L"w\U0001F642rd" + std::to_wstring(i) + L" ";
+    line += L"\U0001F642";
+    CDocument* document = NewDocument(line + L"\n");
+    CPluginInstance* reflow = StartDelivered(L"Reflow");
+    ASSERT_NE(nullptr, reflow);
+    ASSERT_EQ(PLUGIN_DONE, reflow->MenuCommand(document)) << Handler03().lastCallError;
+    EXPECT_GT(Editor(document)->GetNumLines(), 2);
+    // The words are all there, in order, whatever the wrapping did with the
+    // blanks between them.
+    auto words = [](std::wstring text) {
+        text.erase(std::remove_if(text.begin(), text.end(),
+                                  [](wchar_t c) { return c == L' ' || c == L'\n'; }),
+                   text.end());
+        return text;
+    };
+    EXPECT_EQ(words(line), words(Text(document)));
     EXPECT_EQ(0, Handler03().GetStringsOut());
 }
 
