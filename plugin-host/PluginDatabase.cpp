@@ -341,12 +341,18 @@ bool CPluginHandler::LoadPluginList() {
 
     auto readFile = [&](bool roaming, const wchar_t* fileName, std::vector<uint8_t>& bytes) {
         tlib::TString folder;
-        bool available = roaming ? environment.GetRoamingDataFolder(false, folder)
-                                 : environment.GetLocalDataFolder(false, folder);
-        if (!available)
+        bool available = false;
+        // A folder that cannot even be looked up may hold the file: it
+        // counts as a file that cannot be read.
+        bool lookedUp = tlib::ReadDataFileGuarded([&] {
+            available = roaming ? environment.GetRoamingDataFolder(false, folder)
+                                : environment.GetLocalDataFolder(false, folder);
+            return true;
+        });
+        if (lookedUp && !available)
             return;
-        tlib::TString path = folder + Text(fileName);
-        if (ReadWholeFile(path, bytes) == FILE_UNREADABLE) {
+        tlib::TString path = lookedUp ? folder + Text(fileName) : Text(fileName);
+        if (!lookedUp || ReadWholeFile(path, bytes) == FILE_UNREADABLE) {
             bytes.clear();
             if (!writesBlocked)
                 environment.Warn("The plug-in database file \"" + ToAnsi(path) +

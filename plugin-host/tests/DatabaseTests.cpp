@@ -758,6 +758,26 @@ TEST_F(Database, AFileThatCannotBeReadIsNeverOverwritten) {
     EXPECT_EQ(1u, environment.warnings.size());
 }
 
+TEST_F(Database, AFolderThatCannotBeLookedUpCountsAsAFileThatCannotBeRead) {
+    Install(L"good03menu", L"Tool");
+    StartHandler();
+    std::vector<uint8_t> plugins = ReadBytes(RoamingFile()), list = ReadBytes(LocalFile());
+    environment.folderLookupThrows = true;
+    std::unique_ptr<CPluginHandler> handler;
+    ASSERT_NO_THROW(handler = StartHandler());
+    EXPECT_TRUE(Plugin(*handler, L"Tool")->IsEnabled());
+    EXPECT_EQ(1u, environment.warnings.size());
+    // Nothing is written in this run, even once the folders can be had.
+    environment.folderLookupThrows = false;
+    {
+        CPluginUpdateBlock block(*handler);
+        handler->SetPluginEnabled(Plugin(*handler, L"Tool"), false);
+    }
+    EXPECT_EQ(plugins, ReadBytes(RoamingFile()));
+    EXPECT_EQ(list, ReadBytes(LocalFile()));
+    EXPECT_EQ(1u, environment.warnings.size());
+}
+
 TEST_F(Database, AnUnclaimedLocalListIsDiscardedAndTheScanAdoptsAgain) {
     Install(L"good03menu", L"Tool");
     {
