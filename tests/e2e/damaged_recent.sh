@@ -19,6 +19,7 @@ while read -r what bytes; do
     fail "$what: not the welcome window"
   items=$(drive items "Quillbox") || fail "$what: no list in the welcome window"
   [ -z "$(printf '%s' "$items" | tr -d '\r\n')" ] || fail "$what: the list shows '$items'"
+  shot "damaged-recent-$what"
   # Read, not rewritten: the file is still the damaged one.
   [ "$(hex "$file")" = "$bytes" ] || fail "$what: the list file changed"
   keys "Quillbox" q
