@@ -84,8 +84,12 @@ EReadResult ReadWholeFile(const tlib::TString& path, std::vector<uint8_t>& bytes
     }
     LARGE_INTEGER size;
     bool ok = GetFileSizeEx(file, &size) && size.QuadPart < 0x40000000;
+    // A file too large to be held counts as one that cannot be read.
+    ok = ok && tlib::ReadDataFileGuarded([&] {
+             bytes.resize(static_cast<size_t>(size.QuadPart));
+             return true;
+         });
     if (ok) {
-        bytes.resize(static_cast<size_t>(size.QuadPart));
         size_t done = 0;
         while (ok && done < bytes.size()) {
             DWORD got = 0;

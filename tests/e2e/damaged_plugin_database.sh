@@ -24,7 +24,6 @@ start_and_check() {
   wait_title "Plug-in Manager"
   drive rows "Plug-in Manager" | tr -d '\r' | cut -f1,3,5 >"$E2E_TMP/rows" ||
     fail "$what: cannot read the list"
-  tab=$'\t'
   printf '2\t%s\t1.0\n2\t%s\t1.0\n2\t%s\t0.0\n2\t%s\t1.0\n' \
     Charback Compatibility Linesift Reflow >"$E2E_TMP/expected"
   diff "$E2E_TMP/expected" "$E2E_TMP/rows" >&2 || fail "$what: the manager lists other rows"
@@ -50,7 +49,6 @@ plugins=$(find "$users" -path '*Roaming/Quillbox/0.3/Plugin.dat' | head -1)
 list=$(find "$users" -path '*Local/Quillbox/0.3/PluginList.dat' | head -1)
 [ -n "$plugins" ] && [ -n "$list" ] || fail "the database was not written"
 good=$(hex "$plugins")
-goodList=$(hex "$list")
 
 # Reflow's stored version: its name (u32 6, "Reflow") ends at offset 276,
 # its order index and version count follow, then the version's use count
