@@ -10,6 +10,16 @@
 // from which anything was dropped is rewritten by Initialise. The handler
 // takes the result only when both files were read.
 //
+// A flag byte is 0 or 1; any other value makes its entry damaged (a key, a
+// version, a local record), read by its layout as nonzero and then dropped:
+// half-valid entries would keep wrong paths and use counts for good. This
+// computer's use of a version whose local record was dropped is given back,
+// so the scan that finds the library again counts it once.
+//
+// Every read runs inside the data-file guard: whatever it raises counts as
+// a structural break of that file (a failure while building the instances
+// drops the whole database), never as an error of the start-up.
+//
 // Writing goes through IPluginFileSystem::WriteFileAtomically: a failure
 // keeps the old file, is told to the user once until a save succeeds, and
 // never raises. PluginList.dat is not written when Plugin.dat failed. A file
@@ -20,6 +30,7 @@
 #include "plugin-host/ByteWriter.h"
 #include "plugin-host/CMenuLoader.h"
 
+#include "base/DataFileGuard.h"
 #include "framework/Exception.h"
 #include "framework/Strings.h"
 
@@ -73,8 +84,12 @@ EReadResult ReadWholeFile(const tlib::TString& path, std::vector<uint8_t>& bytes
     }
     LARGE_INTEGER size;
     bool ok = GetFileSizeEx(file, &size) && size.QuadPart < 0x40000000;
+    // A file too large to be held counts as one that cannot be read.
+    ok = ok && tlib::ReadDataFileGuarded([&] {
+             bytes.resize(static_cast<size_t>(size.QuadPart));
+             return true;
+         });
     if (ok) {
-        bytes.resize(static_cast<size_t>(size.QuadPart));
         size_t done = 0;
         while (ok && done < bytes.size()) {
             DWORD got = 0;
@@ -88,12 +103,28 @@ EReadResult ReadWholeFile(const tlib::TString& path, std::vector<uint8_t>& bytes
     return ok ? FILE_READ : FILE_UNREADABLE;
 }
 
+// A flag byte: false at the end of the data; `damaged` is set for a value
+// other than 0 or 1.
+bool ReadFlag(CByteReader& in, bool& value, bool& damaged) {
+    uint8_t byte;
+    if (!in.U8(byte))
+        return false;
+    value = byte != 0;
+    damaged = damaged || byte > 1;
+    return true;
+}
+
 struct SLocalPlugin {
     bool invalid = false;
     uint32_t majorOrReason = 0;
     uint32_t minor = 0;
     bool enabled = false;
     FILETIME lastWrite{0, 0};
+};
+
+// The version that a dropped local record had on this computer.
+struct SDroppedUse {
+    uint32_t major, minor;
 };
 
 struct SStoredPlugin {
@@ -124,20 +155,24 @@ bool ReadKey(CByteReader& in, CShortcutKey& key, bool& keep) {
         key.kind = kind;
         break;
     }
-    keep = key.IsWellFormed() && !IsReservedShortcutKey(key);
+    // The flags a kind uses (the first for both, the second for a function
+    // key); a letter key's second byte is its letter.
+    bool badFlag = (kind == SHORTCUT_LETTER || kind == SHORTCUT_FUNCTION) && first > 1;
+    badFlag = badFlag || (kind == SHORTCUT_FUNCTION && second > 1);
+    keep = !badFlag && key.IsWellFormed() && !IsReservedShortcutKey(key);
     return true;
 }
 
 // One version; false at a structural break. `keep` is false for a version
 // that must be dropped.
 bool ReadVersion(CByteReader& in, SPluginDataInfo& info, bool& keep, bool& dropped) {
-    uint8_t folderForm, hasMenu, saveEvents;
+    bool hasMenu, badFlag = false;
     tlib::TString displayName, description;
-    if (!in.U32(info.useCount) || !in.U8(folderForm) || !in.U32(info.versionMajor) ||
-        !in.U32(info.versionMinor) || !in.U32(info.archMajor) || !in.U32(info.archMinor) ||
-        !in.String(displayName) || !in.String(description) || !in.U8(hasMenu))
+    if (!in.U32(info.useCount) || !ReadFlag(in, info.folderForm, badFlag) ||
+        !in.U32(info.versionMajor) || !in.U32(info.versionMinor) || !in.U32(info.archMajor) ||
+        !in.U32(info.archMinor) || !in.String(displayName) || !in.String(description) ||
+        !ReadFlag(in, hasMenu, badFlag))
         return false;
-    info.folderForm = folderForm != 0;
     info.displayName = ToAnsi(displayName);
     info.description = ToAnsi(description);
     keep =
@@ -153,9 +188,9 @@ bool ReadVersion(CByteReader& in, SPluginDataInfo& info, bool& keep, bool& dropp
             keep = false;
         }
     }
-    if (!in.U8(saveEvents))
+    if (!ReadFlag(in, info.saveEvents, badFlag))
         return false;
-    info.saveEvents = saveEvents != 0;
+    keep = keep && !badFlag;
     uint32_t keyCount;
     if (!in.U32(keyCount))
         return false;
@@ -204,9 +239,12 @@ bool ReadStoredPlugin(CByteReader& in, SStoredPlugin& plugin, bool& dropped) {
     return true;
 }
 
-// The records of PluginList.dat in file order, each name once.
+// The records of PluginList.dat in file order, each name once (the first
+// record of a name counts). `droppedUses` receives the version of each
+// valid record dropped for a damaged flag.
 void ReadLocalList(const std::vector<uint8_t>& bytes, std::vector<tlib::TString>& names,
-                   std::map<std::wstring, SLocalPlugin>& records, bool& dropped) {
+                   std::map<std::wstring, SLocalPlugin>& records,
+                   std::map<std::wstring, SDroppedUse>& droppedUses, bool& dropped) {
     CByteReader in(bytes.data(), bytes.size());
     uint32_t count;
     if (!in.U32(count)) {
@@ -215,24 +253,21 @@ void ReadLocalList(const std::vector<uint8_t>& bytes, std::vector<tlib::TString>
     }
     for (uint32_t i = 0; i < count; i++) {
         tlib::TString name;
-        uint8_t invalid;
+        bool badFlag = false;
         SLocalPlugin record;
-        if (!in.String(name) || !in.U8(invalid)) {
+        if (!in.String(name) || !ReadFlag(in, record.invalid, badFlag)) {
             dropped = true;
             return;
         }
-        record.invalid = invalid != 0;
         bool complete;
         if (record.invalid) {
             complete = in.U32(record.majorOrReason);
         } else {
-            uint8_t enabled;
             uint32_t low, high;
-            complete = in.U32(record.majorOrReason) && in.U32(record.minor) && in.U8(enabled) &&
-                       in.U32(low) && in.U32(high);
+            complete = in.U32(record.majorOrReason) && in.U32(record.minor) &&
+                       ReadFlag(in, record.enabled, badFlag) && in.U32(low) && in.U32(high);
             record.lastWrite.dwLowDateTime = low;
             record.lastWrite.dwHighDateTime = high;
-            record.enabled = complete && enabled != 0;
         }
         if (!complete) {
             dropped = true;
@@ -240,6 +275,12 @@ void ReadLocalList(const std::vector<uint8_t>& bytes, std::vector<tlib::TString>
         }
         if (!IsPluginName(name) || records.count(Wide(name))) {
             dropped = true;
+            continue;
+        }
+        if (badFlag) {
+            dropped = true;
+            if (!record.invalid && !droppedUses.count(Wide(name)))
+                droppedUses[Wide(name)] = SDroppedUse{record.majorOrReason, record.minor};
             continue;
         }
         records[Wide(name)] = record;
@@ -275,9 +316,13 @@ struct SWorkingSets {
     tlib::TStringMap<CPluginInstance*> plugins, local, enabled;
     std::vector<CPluginInstance*> owned;
     std::multimap<uint32_t, CPluginInstance*> order;
-    ~SWorkingSets() {
+    ~SWorkingSets() { Clear(); }
+    void Clear() {
         for (CPluginInstance* p : owned)
             delete p;
+        owned.clear();
+        plugins = local = enabled = tlib::TStringMap<CPluginInstance*>();
+        order.clear();
     }
 };
 
@@ -300,12 +345,18 @@ bool CPluginHandler::LoadPluginList() {
 
     auto readFile = [&](bool roaming, const wchar_t* fileName, std::vector<uint8_t>& bytes) {
         tlib::TString folder;
-        bool available = roaming ? environment.GetRoamingDataFolder(false, folder)
-                                 : environment.GetLocalDataFolder(false, folder);
-        if (!available)
+        bool available = false;
+        // A folder that cannot even be looked up may hold the file: it
+        // counts as a file that cannot be read.
+        bool lookedUp = tlib::ReadDataFileGuarded([&] {
+            available = roaming ? environment.GetRoamingDataFolder(false, folder)
+                                : environment.GetLocalDataFolder(false, folder);
+            return true;
+        });
+        if (lookedUp && !available)
             return;
-        tlib::TString path = folder + Text(fileName);
-        if (ReadWholeFile(path, bytes) == FILE_UNREADABLE) {
+        tlib::TString path = lookedUp ? folder + Text(fileName) : Text(fileName);
+        if (!lookedUp || ReadWholeFile(path, bytes) == FILE_UNREADABLE) {
             bytes.clear();
             if (!writesBlocked)
                 environment.Warn("The plug-in database file \"" + ToAnsi(path) +
@@ -321,87 +372,123 @@ bool CPluginHandler::LoadPluginList() {
 
     std::vector<tlib::TString> recordNames;
     std::map<std::wstring, SLocalPlugin> records;
-    ReadLocalList(listBytes, recordNames, records, dropped);
+    std::map<std::wstring, SDroppedUse> droppedUses;
+    if (!tlib::ReadDataFileGuarded([&] {
+            ReadLocalList(listBytes, recordNames, records, droppedUses, dropped);
+            return true;
+        }))
+        dropped = true;
     std::vector<std::unique_ptr<SStoredPlugin>> stored;
-    ReadStoredPlugins(pluginBytes, stored, dropped);
+    if (!tlib::ReadDataFileGuarded([&] {
+            ReadStoredPlugins(pluginBytes, stored, dropped);
+            return true;
+        }))
+        dropped = true;
 
     SWorkingSets work;
     std::vector<CPluginInstance*> claimedLocal;
     // Local plug-ins stored without a place in the menu order.
     std::vector<CPluginInstance*> unordered;
-    for (auto& sp : stored) {
-        std::wstring key = Wide(sp->name);
-        bool hasRecord = false;
-        SLocalPlugin record;
-        auto found = records.find(key);
-        if (found != records.end()) {
-            record = found->second;
-            records.erase(found);
-            hasRecord = true;
-        }
-        bool folderForm = false;
-        if (hasRecord && !record.invalid) {
-            bool versionFound = false;
-            for (auto& v : sp->versions) {
-                if (v->versionMajor == record.majorOrReason && v->versionMinor == record.minor) {
-                    versionFound = true;
-                    folderForm = v->folderForm;
-                    // This computer's use counts: a damaged count of 0
-                    // would let the version go while still installed.
-                    if (v->useCount == 0) {
-                        v->useCount = 1;
-                        dropped = true;
+    bool built = tlib::ReadDataFileGuarded([&] {
+        for (auto& sp : stored) {
+            std::wstring key = Wide(sp->name);
+            bool hasRecord = false;
+            SLocalPlugin record;
+            auto found = records.find(key);
+            if (found != records.end()) {
+                record = found->second;
+                records.erase(found);
+                hasRecord = true;
+            }
+            bool folderForm = false;
+            if (hasRecord && !record.invalid) {
+                bool versionFound = false;
+                for (auto& v : sp->versions) {
+                    if (v->versionMajor == record.majorOrReason &&
+                        v->versionMinor == record.minor) {
+                        versionFound = true;
+                        folderForm = v->folderForm;
+                        // This computer's use counts: a damaged count of 0
+                        // would let the version go while still installed.
+                        if (v->useCount == 0) {
+                            v->useCount = 1;
+                            dropped = true;
+                        }
+                    }
+                }
+                if (!versionFound) {
+                    // This computer's version was not stored: not local; the
+                    // scan finds the plug-in again.
+                    hasRecord = false;
+                    dropped = true;
+                }
+            }
+            auto droppedUse = droppedUses.find(key);
+            if (!hasRecord && droppedUse != droppedUses.end()) {
+                // This computer's record was dropped: the use it held goes back
+                // (the version is kept until the scan), so finding the library
+                // again counts this computer once, not twice.
+                for (auto& v : sp->versions) {
+                    if (v->versionMajor == droppedUse->second.major &&
+                        v->versionMinor == droppedUse->second.minor && v->useCount > 0) {
+                        v->useCount--;
+                        givenBackAtStart.insert(key);
                     }
                 }
             }
-            if (!versionFound) {
-                // This computer's version was not stored: not local; the
-                // scan finds the plug-in again.
-                hasRecord = false;
-                dropped = true;
-            }
-        }
-        tlib::TString libraryPath =
-            programFolder + Text(L"Plug-ins\\") + sp->name +
-            (folderForm ? Text(L"\\") + sp->name + Text(L".dll") : Text(L".dll"));
+            tlib::TString libraryPath =
+                programFolder + Text(L"Plug-ins\\") + sp->name +
+                (folderForm ? Text(L"\\") + sp->name + Text(L".dll") : Text(L".dll"));
 
-        tlib::TFastArray<CPluginData*> versions;
-        try {
-            for (auto& v : sp->versions)
-                versions.Add(new CPluginData(*v));
-        } catch (...) {
-            for (int i = 0; i < versions._GetCount(); i++)
-                delete versions[i];
-            throw;
+            tlib::TFastArray<CPluginData*> versions;
+            try {
+                for (auto& v : sp->versions)
+                    versions.Add(new CPluginData(*v));
+            } catch (...) {
+                for (int i = 0; i < versions._GetCount(); i++)
+                    delete versions[i];
+                throw;
+            }
+            CPluginInstance* plugin;
+            try {
+                if (!hasRecord)
+                    plugin = new CPluginInstance(this, libraryPath, sp->name, versions);
+                else if (record.invalid)
+                    plugin = new CPluginInstance(this, libraryPath, sp->name, record.majorOrReason,
+                                                 versions);
+                else
+                    plugin = new CPluginInstance(this, libraryPath, sp->name, record.majorOrReason,
+                                                 record.minor, record.enabled, record.lastWrite,
+                                                 versions);
+            } catch (...) {
+                for (int i = 0; i < versions._GetCount(); i++)
+                    delete versions[i];
+                throw;
+            }
+            work.owned.push_back(plugin);
+            work.plugins.Set(sp->name, plugin);
+            if (hasRecord) {
+                work.local.Set(sp->name, plugin);
+                claimedLocal.push_back(plugin);
+                if (plugin->IsEnabled())
+                    work.enabled.Set(sp->name, plugin);
+            }
+            if (sp->order != NoOrder)
+                work.order.insert(std::make_pair(sp->order, plugin));
+            else if (hasRecord)
+                unordered.push_back(plugin);
         }
-        CPluginInstance* plugin;
-        try {
-            if (!hasRecord)
-                plugin = new CPluginInstance(this, libraryPath, sp->name, versions);
-            else if (record.invalid)
-                plugin = new CPluginInstance(this, libraryPath, sp->name, record.majorOrReason,
-                                             versions);
-            else
-                plugin =
-                    new CPluginInstance(this, libraryPath, sp->name, record.majorOrReason,
-                                        record.minor, record.enabled, record.lastWrite, versions);
-        } catch (...) {
-            for (int i = 0; i < versions._GetCount(); i++)
-                delete versions[i];
-            throw;
-        }
-        work.owned.push_back(plugin);
-        work.plugins.Set(sp->name, plugin);
-        if (hasRecord) {
-            work.local.Set(sp->name, plugin);
-            claimedLocal.push_back(plugin);
-            if (plugin->IsEnabled())
-                work.enabled.Set(sp->name, plugin);
-        }
-        if (sp->order != NoOrder)
-            work.order.insert(std::make_pair(sp->order, plugin));
-        else if (hasRecord)
-            unordered.push_back(plugin);
+        return true;
+    });
+    if (!built) {
+        // Nothing of the database is trusted: it reads as empty and is
+        // written anew.
+        work.Clear();
+        claimedLocal.clear();
+        unordered.clear();
+        records.clear();
+        givenBackAtStart.clear();
+        dropped = true;
     }
 
     if (!records.empty()) {

@@ -3,6 +3,7 @@
 #include "RecentDocumentsFile.h"
 
 #include "base/CAtomicFile.h"
+#include "base/DataFileGuard.h"
 #include "base/TException.h"
 #include "base/WinApi.h"
 #include "framework/Exception.h"
@@ -63,26 +64,29 @@ CRecentDocuments::CRecentDocuments(IRecentDocumentsSite& site, const CRegistryOp
 
 void CRecentDocuments::Load() {
     list.Clear();
-    tlib::TString folder;
-    try {
-        folder = site.RecentDocumentsFolder(false);
-    } catch (const fw::Exception&) {
-        return;
-    } catch (const tlib::TException&) {
-        return;
-    }
-    if (folder.IsEmpty())
-        return;
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(JoinPath(folder, fileName), bytes))
-        return;
-    tlib::TArray<CRecentDocument> documents;
-    ReadRecentDocuments(bytes.data(), bytes.size(), documents);
-    list.Assign(documents);
+    // Whatever fails while reading (the folder, the file, its contents)
+    // leaves the list empty; the next change writes the file anew.
+    bool read = tlib::ReadDataFileGuarded([&] {
+        tlib::TString folder = site.RecentDocumentsFolder(false);
+        if (folder.IsEmpty())
+            return true;
+        std::vector<uint8_t> bytes;
+        if (!ReadWholeFile(JoinPath(folder, fileName), bytes))
+            return true;
+        tlib::TArray<CRecentDocument> documents;
+        if (!ReadRecentDocuments(bytes.data(), bytes.size(), documents))
+            return false;
+        list.Assign(documents);
+        return true;
+    });
+    if (!read)
+        list.Clear();
 }
 
 void CRecentDocuments::Add(const tlib::TString& path) {
-    if (path.IsEmpty() || path.length > MaxRecentPathLength)
+    // A path the file cannot hold is not listed: stored, it would make the
+    // whole list read as damaged.
+    if (!IsStorableRecentPath(path))
         return;
     if (!options.ReadRecentDocumentsEnabled())
         return;

@@ -37,10 +37,11 @@ public:
     int32_t Count() const { return list.Count(); }
 
     // Reads the list file. A missing folder or file, or a damaged file, gives
-    // an empty list; nothing is reported.
+    // an empty list; nothing is reported and nothing is thrown.
     void Load();
     // A document was opened or saved under a new name: it moves to the
-    // front. Does nothing while the option "RecentDocumentsEnabled" is off.
+    // front. Does nothing while the option "RecentDocumentsEnabled" is off,
+    // or for a path the list file cannot hold (see IsStorableRecentPath).
     void Add(const tlib::TString& path);
     // Opening the entry of path failed: it leaves the list. Found by its path
     // (the list may have changed while the user read the failure).

@@ -1,5 +1,6 @@
 #include "RecentDocumentsFile.h"
 
+#include "base/Utf16.h"
 #include "framework/Exception.h"
 
 namespace {
@@ -18,6 +19,20 @@ void PutU32(std::vector<uint8_t>& bytes, uint32_t value) {
         bytes.push_back(uint8_t(value >> shift));
 }
 
+bool IsStorableUnits(const wchar_t* units, uint32_t n) {
+    if (n == 0 || n > MaxRecentPathLength)
+        return false;
+    for (uint32_t k = 0; k < n; ++k) {
+        if (units[k] == 0)
+            return false;
+        const int step = tlib::UnitsOfCodePointAt(units, int(n), int(k));
+        if (step == 0)
+            return false;
+        k += step - 1;
+    }
+    return true;
+}
+
 bool Parse(const uint8_t* data, size_t size, tlib::TArray<CRecentDocument>& documents) {
     size_t at = 0;
     uint32_t count = 0;
@@ -33,12 +48,18 @@ bool Parse(const uint8_t* data, size_t size, tlib::TArray<CRecentDocument>& docu
         units.resize(n);
         for (uint32_t k = 0; k < n; ++k, at += 2)
             units[k] = wchar_t(data[at] | data[at + 1] << 8);
+        if (!IsStorableUnits(units.data(), n))
+            return false;
         documents.Add(CRecentDocument(tlib::TString(n, units.data())));
     }
     return at == size;
 }
 
 } // namespace
+
+bool IsStorableRecentPath(const tlib::TString& path) {
+    return IsStorableUnits(path.GetData(), path.length);
+}
 
 bool ReadRecentDocuments(const uint8_t* data, size_t size,
                          tlib::TArray<CRecentDocument>& documents) {
@@ -57,7 +78,7 @@ std::vector<uint8_t> WriteRecentDocuments(const tlib::TArray<CRecentDocument>& d
     PutU32(bytes, uint32_t(count));
     for (int32_t i = 0; i < count; ++i) {
         const tlib::TString& path = documents[i].Path;
-        if (path.IsEmpty() || path.length > MaxRecentPathLength)
+        if (!IsStorableRecentPath(path))
             throw fw::Exception("CQBApp::SaveRecentDocuments() - Invalid recent document");
         PutU32(bytes, path.length);
         const wchar_t* units = path.GetData();

@@ -2,8 +2,11 @@
 // the editor control's DLL and the plug-ins rely on this.
 #include "base/tests/TestSupport.h"
 
+#include "base/DataFileGuard.h"
 #include "base/tests/crossmodule/CrossModule.h"
 #include "framework/Exception.h"
+
+#include <new>
 
 using basetest::RefCountOf;
 using basetest::S;
@@ -34,6 +37,21 @@ TEST(CrossModule, BaseExceptionIsCaughtByType) {
                   L"CrossModule::ThrowBaseException() - from the DLL");
     }
     EXPECT_TRUE(caught);
+}
+
+// What a data file's reader raises, from whichever module, reads as damage.
+TEST(CrossModule, TheDataFileGuardTurnsEveryExceptionIntoDamage) {
+    EXPECT_TRUE(tlib::ReadDataFileGuarded([] { return true; }));
+    EXPECT_FALSE(tlib::ReadDataFileGuarded([] { return false; }));
+    EXPECT_FALSE(tlib::ReadDataFileGuarded([] {
+        crossmodule::ThrowBaseException(L"TString::_GetLength() - Invalid string data");
+        return true;
+    }));
+    EXPECT_FALSE(tlib::ReadDataFileGuarded([] {
+        crossmodule::ThrowFrameworkException("CMenuLoader::Load() - Invalid menu");
+        return true;
+    }));
+    EXPECT_FALSE(tlib::ReadDataFileGuarded([]() -> bool { throw std::bad_alloc(); }));
 }
 
 TEST(CrossModule, StringsAreReleasedOnTheOtherSide) {

@@ -23,9 +23,10 @@ inline void Str(CByteWriter& w, const std::wstring& s) {
     w.String(T(s));
 }
 
-inline void Version(CByteWriter& w, uint32_t use, bool folder, uint32_t major, uint32_t minor,
+// The flags are bytes: a hostile file may hold other values than 0 and 1.
+inline void Version(CByteWriter& w, uint32_t use, uint8_t folder, uint32_t major, uint32_t minor,
                     uint32_t archMajor, uint32_t archMinor, const std::wstring& name,
-                    const std::wstring& description, const std::vector<uint8_t>* menu, bool save,
+                    const std::wstring& description, const std::vector<uint8_t>* menu, uint8_t save,
                     const std::vector<SKeySpec>& keys) {
     w.U32(use);
     w.U8(folder);
@@ -62,7 +63,7 @@ inline void Simple(CByteWriter& w, const std::wstring& name, uint32_t order, uin
 }
 
 inline void ValidRecord(CByteWriter& w, const std::wstring& name, uint32_t major, uint32_t minor,
-                        bool enabled, uint32_t low = 0x11223344, uint32_t high = 0x01D5AABB) {
+                        uint8_t enabled, uint32_t low = 0x11223344, uint32_t high = 0x01D5AABB) {
     Str(w, name);
     w.U8(0);
     w.U32(major);

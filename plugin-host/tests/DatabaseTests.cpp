@@ -467,6 +467,130 @@ TEST_F(Database, HostileFilesAreReadSafely) {
              EXPECT_EQ(Plugin(h, L"B"), order[0]);
              EXPECT_EQ(2, h.GetMenuPlugins()._GetCount());
          }},
+        {"a version's use count 0xF1 and folder-form flag 0x75 drop the version",
+         [](CByteWriter& p, CByteWriter& l) {
+             p.U32(2);
+             Str(p, L"A");
+             p.U32(0);
+             p.U32(1);
+             Version(p, 0xF1, 0x75, 1, 0, 0, 3, L"A", L"", nullptr, false, {});
+             Simple(p, L"B", 1);
+             l.U32(2);
+             ValidRecord(l, L"A", 1, 0, true);
+             ValidRecord(l, L"B", 1, 0, true);
+         },
+         2, 1,
+         [](CPluginHandler& h) {
+             EXPECT_EQ(0, Plugin(h, L"A")->GetVersions()._GetCount());
+             EXPECT_FALSE(Plugin(h, L"A")->IsLocal());
+             EXPECT_TRUE(Plugin(h, L"B")->IsEnabled());
+         }},
+        {"a save-events flag 2 drops the version",
+         [](CByteWriter& p, CByteWriter&) {
+             p.U32(1);
+             Str(p, L"A");
+             p.U32(0);
+             p.U32(2);
+             Version(p, 1, false, 1, 0, 0, 3, L"A", L"", nullptr, 2, {});
+             Version(p, 1, false, 2, 0, 0, 3, L"A", L"", nullptr, 1, {});
+         },
+         1, 0,
+         [](CPluginHandler& h) {
+             ASSERT_EQ(1, Plugin(h, L"A")->GetVersions()._GetCount());
+             EXPECT_EQ(2u, Plugin(h, L"A")->GetVersions()[0]->versionMajor);
+         }},
+        {"a has-menu flag 0xFF drops the version after its block",
+         [](CByteWriter& p, CByteWriter&) {
+             std::vector<uint8_t> menu =
+                 EncodeMenu({{L"", {{MENU_ITEM_COMMAND, L"c", "C", L"", 0}}}}, false);
+             p.U32(2);
+             Str(p, L"A");
+             p.U32(0);
+             p.U32(1);
+             p.U32(1);
+             p.U8(0);
+             p.U32(1);
+             p.U32(0);
+             p.U32(0);
+             p.U32(3);
+             Str(p, L"A");
+             Str(p, L"");
+             p.U8(0xFF);
+             p.U32(static_cast<uint32_t>(menu.size()));
+             p.Bytes(menu.data(), menu.size());
+             p.U8(0);
+             p.U32(0);
+             Simple(p, L"B", 1);
+         },
+         2, 0,
+         [](CPluginHandler& h) {
+             EXPECT_EQ(0, Plugin(h, L"A")->GetVersions()._GetCount());
+             EXPECT_EQ(1, Plugin(h, L"B")->GetVersions()._GetCount());
+         }},
+        {"key flags other than 0 or 1 drop their keys",
+         [](CByteWriter& p, CByteWriter&) {
+             p.U32(1);
+             Simple(p, L"A", 0, 1,
+                    {{L"letter", 1, 2, 'K', 0},
+                     {L"function", 2, 0x75, 0, 7},
+                     {L"shift", 2, 1, 2, 8},
+                     {L"good", 2, 1, 1, 9}});
+         },
+         1, 0,
+         [](CPluginHandler& h) {
+             tlib::TStringMap<CShortcutKey> keys =
+                 Plugin(h, L"A")->GetVersions()[0]->GetShortcutKeyMap();
+             EXPECT_EQ(1, keys._GetCount());
+             EXPECT_TRUE(keys.HasKey(T(L"good")));
+         }},
+        {"an enabled flag 0x75 drops the record and gives its use back",
+         [](CByteWriter& p, CByteWriter& l) {
+             p.U32(2);
+             Simple(p, L"A", 0);
+             Simple(p, L"B", 1);
+             l.U32(2);
+             ValidRecord(l, L"A", 1, 0, 0x75);
+             ValidRecord(l, L"B", 1, 0, true);
+         },
+         2, 1,
+         [](CPluginHandler& h) {
+             EXPECT_FALSE(Plugin(h, L"A")->IsLocal());
+             EXPECT_EQ(0u, Plugin(h, L"A")->GetVersions()[0]->useCount);
+             EXPECT_TRUE(Plugin(h, L"B")->IsEnabled());
+         }},
+        {"an invalid flag 2 drops the record",
+         [](CByteWriter& p, CByteWriter& l) {
+             p.U32(2);
+             Simple(p, L"A", 0);
+             Simple(p, L"B", 1);
+             l.U32(2);
+             Str(l, L"A");
+             l.U8(2);
+             l.U32(7);
+             ValidRecord(l, L"B", 1, 0, true);
+         },
+         2, 1,
+         [](CPluginHandler& h) {
+             EXPECT_FALSE(Plugin(h, L"A")->IsLocal());
+             EXPECT_FALSE(Plugin(h, L"A")->IsInvalid());
+         }},
+        {"PluginList.dat naming a plug-in twice: the first record counts",
+         [](CByteWriter& p, CByteWriter& l) {
+             p.U32(1);
+             Simple(p, L"A", 0);
+             l.U32(3);
+             ValidRecord(l, L"A", 1, 0, true);
+             Str(l, L"A");
+             l.U8(1);
+             l.U32(7);
+             ValidRecord(l, L"A", 1, 0, false);
+         },
+         1, 1,
+         [](CPluginHandler& h) {
+             CPluginInstance* a = Plugin(h, L"A");
+             EXPECT_TRUE(a->IsEnabled());
+             EXPECT_EQ(1u, a->GetLocalVersion()->useCount);
+         }},
         {"a name no folder entry could have",
          [](CByteWriter& p, CByteWriter& l) {
              p.U32(2);
@@ -506,6 +630,55 @@ TEST_F(Database, RepairedFilesAreRewrittenAndReadCleanly) {
     auto again = StartHandler(false);
     EXPECT_EQ(rewritten, ReadBytes(RoamingFile())) << "a clean file is not written at start";
     EXPECT_EQ(1, Plugin(*again, L"A")->GetLocalVersion()->GetShortcutKeyMap()._GetCount());
+}
+
+// The program's own files with a flag byte damaged: the damaged entry goes,
+// the scan finds the library afresh, it works, this computer counts once,
+// and the files are written back as they were before the damage.
+TEST_F(Database, AFlagDamagedEntryIsFoundAfreshByTheScan) {
+    struct SRow {
+        const char* what;
+        bool roaming;
+        // Offsets in a database holding Tool alone.
+        std::vector<std::pair<size_t, uint8_t>> bytes;
+    };
+    const SRow rows[] = {
+        // Plugin.dat: count, name (4 + 8), order, version count, then the
+        // version's use count (24) and folder-form flag (28).
+        {"Plugin.dat: use count 0xF1, folder-form flag 0x75", true, {{24, 0xF1}, {28, 0x75}}},
+        {"Plugin.dat: folder-form flag 0x75", true, {{28, 0x75}}},
+        // PluginList.dat: count, name (4 + 8), invalid flag (16), version
+        // (17, 21), enabled flag (25).
+        {"PluginList.dat: enabled flag 0x75", false, {{25, 0x75}}},
+    };
+    Install(L"good03menu", L"Tool");
+    StartHandler();
+    const std::vector<uint8_t> plugins = ReadBytes(RoamingFile()), list = ReadBytes(LocalFile());
+    ASSERT_EQ(1u, plugins[24]);
+    ASSERT_EQ(0u, plugins[28]);
+    ASSERT_EQ(1u, list[25]);
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<uint8_t> damaged = row.roaming ? plugins : list;
+        for (auto& b : row.bytes)
+            damaged[b.first] = b.second;
+        WriteDatabase(row.roaming ? damaged : plugins, row.roaming ? list : damaged);
+        factory.calls.clear();
+
+        auto handler = StartHandler();
+        EXPECT_TRUE(InvariantsHold(*handler));
+        CPluginInstance* tool = Plugin(*handler, L"Tool");
+        ASSERT_TRUE(tool && tool->HasLocalVersion() && tool->IsEnabled());
+        ASSERT_EQ(1, tool->GetVersions()._GetCount());
+        EXPECT_EQ(1u, tool->GetLocalVersion()->useCount);
+        EXPECT_FALSE(tool->GetLocalVersion()->folderForm);
+        EXPECT_EQ(Narrow(T(PluginsFolder() + L"Tool.dll")), Narrow(tool->GetLibraryPath()));
+        EXPECT_EQ(PLUGIN_DONE, handler->GetMenuPlugin(0)->MenuItemClick(nullptr, T(L"Cmd")));
+        EXPECT_EQ(1, factory.Count("Tool", "MenuItemClick"));
+        handler.reset();
+        EXPECT_TRUE(ReadBytes(RoamingFile()) == plugins);
+        EXPECT_TRUE(ReadBytes(LocalFile()) == list);
+    }
 }
 
 // Fails the writes of one file name.
@@ -579,6 +752,26 @@ TEST_F(Database, AFileThatCannotBeReadIsNeverOverwritten) {
     {
         CPluginUpdateBlock block(*handler);
         handler->SetPluginEnabled(Plugin(*handler, L"New"), false);
+    }
+    EXPECT_EQ(plugins, ReadBytes(RoamingFile()));
+    EXPECT_EQ(list, ReadBytes(LocalFile()));
+    EXPECT_EQ(1u, environment.warnings.size());
+}
+
+TEST_F(Database, AFolderThatCannotBeLookedUpCountsAsAFileThatCannotBeRead) {
+    Install(L"good03menu", L"Tool");
+    StartHandler();
+    std::vector<uint8_t> plugins = ReadBytes(RoamingFile()), list = ReadBytes(LocalFile());
+    environment.folderLookupThrows = true;
+    std::unique_ptr<CPluginHandler> handler;
+    ASSERT_NO_THROW(handler = StartHandler());
+    EXPECT_TRUE(Plugin(*handler, L"Tool")->IsEnabled());
+    EXPECT_EQ(1u, environment.warnings.size());
+    // Nothing is written in this run, even once the folders can be had.
+    environment.folderLookupThrows = false;
+    {
+        CPluginUpdateBlock block(*handler);
+        handler->SetPluginEnabled(Plugin(*handler, L"Tool"), false);
     }
     EXPECT_EQ(plugins, ReadBytes(RoamingFile()));
     EXPECT_EQ(list, ReadBytes(LocalFile()));

@@ -1,5 +1,7 @@
 #include "HostFixture.h"
 
+#include "framework/Exception.h"
+
 namespace {
 
 bool Folder(const std::wstring& path, bool available, bool create, tlib::TString& folder) {
@@ -61,10 +63,14 @@ private:
 } // namespace
 
 bool CFakeEnvironment::GetRoamingDataFolder(bool create, tlib::TString& folder) {
+    if (folderLookupThrows)
+        throw fw::Exception("CQBApp::GetDataDirectory() - SHGetSpecialFolderLocation() failed");
     return Folder(roamingFolder, roamingAvailable, create, folder);
 }
 
 bool CFakeEnvironment::GetLocalDataFolder(bool create, tlib::TString& folder) {
+    if (folderLookupThrows)
+        throw fw::Exception("CQBApp::GetDataDirectory() - SHGetSpecialFolderLocation() failed");
     return Folder(localFolder, localAvailable, create, folder);
 }
 

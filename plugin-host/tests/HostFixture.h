@@ -21,6 +21,8 @@ class CFakeEnvironment : public IPluginHostEnvironment {
 public:
     std::wstring programFolder, roamingFolder, localFolder;
     bool roamingAvailable = true, localAvailable = true;
+    // The folder look-ups raise, as the shell's can.
+    bool folderLookupThrows = false;
     std::map<std::string, bool> options;
     std::vector<std::string> optionsRead;
     int notifications = 0;

@@ -15,6 +15,8 @@
 //                                           one a line: the status picture's
 //                                           number, then each column's text,
 //                                           separated by TABs
+//   qbdrive items <caption>                 the items of its first list
+//                                           box, one a line
 //   qbdrive select <caption> <row>          selects and focuses that row
 //                                           (from 0) of its first list view
 //   qbdrive click <caption> <button> [ms]   presses the button (ampersands
@@ -545,6 +547,23 @@ int wmain(int argc, wchar_t** argv) {
                 return 1;
             Sleep(50);
         }
+    }
+    if (command == L"items") {
+        HWND window = WaitFor(caption, 5000);
+        const std::vector<HWND> lists =
+            window ? ChildrenOfClass(window, L"ListBox") : std::vector<HWND>();
+        if (lists.empty())
+            return 1;
+        // LB_GETTEXT is carried between processes by the system.
+        const LRESULT count = SendMessageW(lists[0], LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            std::wstring item(static_cast<size_t>(SendMessageW(lists[0], LB_GETTEXTLEN, i, 0)) + 1,
+                              L'\0');
+            item.resize(static_cast<size_t>(
+                SendMessageW(lists[0], LB_GETTEXT, i, reinterpret_cast<LPARAM>(&item[0]))));
+            std::printf("%ls\n", item.c_str());
+        }
+        return count == LB_ERR ? 1 : 0;
     }
     if (command == L"select") {
         HWND window = WaitFor(caption, 5000);

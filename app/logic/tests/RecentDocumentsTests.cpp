@@ -80,6 +80,17 @@ TEST(RecentDocumentsFileTest, DamagedFilesReadAsAnEmptyList) {
         {"an entry after the last", U32(1) + Entry(a) + Entry(a)},
         {"bytes after count 0", U32(0) + U32(0)},
         {"the second entry damaged", U32(2) + Entry(a) + U32(0)},
+        {"count past the data", U32(2) + Entry(a)},
+        // Units no path may hold: the program could not measure or show them.
+        {"a lone high surrogate", U32(1) + U32(4) + Units(L"C:\\") + std::string("\x00\xD8", 2)},
+        {"a lone low surrogate", U32(1) + Entry(L"C:\\\xDC00")},
+        {"NUL and a high surrogate", U32(1) + Entry(std::wstring(L"C:\\\0\xD800", 5))},
+        {"NUL inside a path", U32(1) + Entry(std::wstring(L"C:\\a\0b.txt", 10))},
+        {"a NUL path", U32(1) + Entry(std::wstring(1, L'\0'))},
+        {"a pair the wrong way round", U32(1) + Entry(L"C:\\\xDE00\xD83D")},
+        {"a high surrogate before a letter", U32(1) + Entry(L"\xD83D"
+                                                            L"a.txt")},
+        {"a lone surrogate in the second entry", U32(2) + Entry(a) + Entry(L"\xDFFF")},
     };
     for (const SRow& row : rows) {
         tlib::TArray<CRecentDocument> items;
@@ -92,6 +103,9 @@ TEST(RecentDocumentsFileTest, DamagedFilesReadAsAnEmptyList) {
     EXPECT_EQ(items._GetCount(), 0);
     EXPECT_TRUE(Read(U32(1) + U32(32767) + std::string(65534, 'a'), items));
     EXPECT_EQ(items._GetCount(), 1);
+    // Surrogate pairs are whole characters, also at the very end.
+    EXPECT_TRUE(Read(U32(1) + Entry(L"C:\\\xD83D\xDE00"), items));
+    EXPECT_EQ(items._GetCount(), 1);
 }
 
 TEST(RecentDocumentsFileTest, ListsOfZeroToNineEntriesRoundTrip) {
@@ -102,10 +116,11 @@ TEST(RecentDocumentsFileTest, ListsOfZeroToNineEntriesRoundTrip) {
             std::wstring path = L"C:\\d" + std::to_wstring(i) + L"\\";
             int length = 1 + int(random() % 20);
             for (int k = 0; k < length; ++k) {
-                // ASCII, Latin-1, a surrogate pair half, anything: the file
+                // ASCII, Latin-1, a surrogate pair, a separator: the file
                 // keeps units as they are.
-                const wchar_t pool[] = {L'a', L'Z', L' ', 0xE9, 0x20AC, 0xD83D, 0xDE00, L':'};
-                path += pool[random() % 8];
+                const wchar_t* pool[] = {L"a", L"Z", L" ", L"\xE9", L"\x20AC", L"\xD83D\xDE00",
+                                         L":"};
+                path += pool[random() % 7];
             }
             paths.push_back(path);
         }
@@ -126,6 +141,8 @@ TEST(RecentDocumentsFileTest, TheWriterRefusesWhatTheReaderWouldRefuse) {
     EXPECT_THROW(Write({L"a", L""}), fw::Exception);
     EXPECT_THROW(Write({std::wstring(32768, L'a')}), fw::Exception);
     EXPECT_THROW(Write(std::vector<std::wstring>(10, L"a")), fw::Exception);
+    EXPECT_THROW(Write({L"C:\\\xD800"}), fw::Exception);
+    EXPECT_THROW(Write({std::wstring(L"a\0b", 3)}), fw::Exception);
     try {
         Write({L""});
         FAIL();
@@ -287,6 +304,72 @@ TEST_F(RecentDocumentsTest, MissingOrDamagedFilesLoadAsAnEmptyListWithoutAWord) 
     EXPECT_EQ(recent.Count(), 1);
     EXPECT_TRUE(site.failures.empty());
     EXPECT_EQ(site.changed, 0);
+}
+
+TEST_F(RecentDocumentsTest, DamagedFilesLoadAsAnEmptyListAndTheNextChangeReplacesThem) {
+    struct SRow {
+        const char* what;
+        std::string bytes;
+        bool folder; // a folder in place of the file
+    };
+    const std::string lone = U32(1) + U32(4) + Units(L"C:\\") + std::string("\x00\xD8", 2);
+    const SRow rows[] = {
+        {"a lone high surrogate", lone, false},
+        {"a lone low surrogate", U32(1) + Entry(L"C:\\\xDC00"), false},
+        {"NUL inside a path", U32(2) + Entry(L"C:\\a.txt") + Entry(std::wstring(L"C:\\\0", 4)),
+         false},
+        {"count past the data", U32(3) + Entry(L"C:\\a.txt"), false},
+        {"length past the data", U32(1) + U32(100) + Units(L"C:\\a.txt"), false},
+        {"a zero-length file", "", false},
+        {"a folder in place of the file", "", true},
+    };
+    const std::wstring file = temp.PathOf(L"RecentDocuments.dat");
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        CRecentDocuments recent(site, options, CRecentDocuments::FileName);
+        ASSERT_TRUE(WriteBytes(file, U32(1) + Entry(L"C:\\old.txt")));
+        recent.Load();
+        ASSERT_EQ(recent.Count(), 1);
+        ASSERT_TRUE(DeleteFileW(file.c_str()));
+        if (row.folder)
+            ASSERT_TRUE(CreateDirectoryW(file.c_str(), nullptr));
+        else
+            ASSERT_TRUE(WriteBytes(file, row.bytes));
+
+        EXPECT_NO_THROW(recent.Load());
+        EXPECT_EQ(recent.Count(), 0);
+        EXPECT_TRUE(site.failures.empty());
+
+        recent.Add(T(L"C:\\new.txt"));
+        EXPECT_EQ(recent.Count(), 1);
+        if (row.folder) {
+            // Nothing replaces a folder; the failure is told once.
+            EXPECT_EQ(site.failures.size(), 1u);
+            ASSERT_TRUE(RemoveDirectoryW(file.c_str()));
+        } else {
+            EXPECT_EQ(ReadBytes(file), U32(1) + Entry(L"C:\\new.txt"));
+            EXPECT_TRUE(site.failures.empty());
+        }
+        site.failures.clear();
+    }
+}
+
+TEST_F(RecentDocumentsTest, APathTheFileCannotHoldIsNotListed) {
+    int writes = 0;
+    auto counting = [&](const tlib::TString& path, const std::vector<uint8_t>& bytes) {
+        ++writes;
+        PlainWrite(path, bytes);
+    };
+    CRecentDocuments recent(site, options, CRecentDocuments::FileName, counting);
+    recent.Add(T(L"C:\\a.txt"));
+    for (const std::wstring& path : {std::wstring(L"C:\\\xD800.txt"), std::wstring(L"C:\\\xDC00"),
+                                     std::wstring(L"C:\\a\0", 5), std::wstring(32768, L'a')})
+        recent.Add(T(path));
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(Paths(recent.Items()), std::vector<std::wstring>{L"C:\\a.txt"});
+    recent.Add(T(L"C:\\\xD83D\xDE00.txt"));
+    EXPECT_EQ(writes, 2);
+    EXPECT_EQ(recent.Count(), 2);
 }
 
 TEST_F(RecentDocumentsTest, ChangesWriteTheFileAndTheRegistryCopy) {
