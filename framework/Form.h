@@ -65,6 +65,9 @@ public:
     void SetModalResult(int value) { modalResult = value; }
     // Hides the form and frees it when the message loop next runs.
     void Release();
+    // Places the form as Position says. The first show does it; a form that
+    // other windows are placed by while it is hidden calls it earlier.
+    void ApplyPosition();
 
     // The control that has (or will get again) the focus inside the form.
     TControl* ActiveControl() const;
@@ -90,7 +93,6 @@ protected:
     void BeforeDestruction() override;
 
 private:
-    void ApplyPosition();
     void CloseModal();
     void DetachMenu();
     bool RestoreFocus();
