@@ -14,7 +14,8 @@
 // windows, runs a message loop until ModalResult is non-zero (the close box
 // sets mrCancel, a button its ModalResult after its click handler), runs the
 // close query and OnClose, re-enables the windows, hides the form and
-// activates the window that was active before.
+// activates the window that was active before, with the focus where it was
+// (TFocusReturn).
 //
 // Keys (PreProcessKey, called by the message loop): menu short-cuts first,
 // then with KeyPreview the form's OnKeyDown / OnKeyPress (setting the key to
