@@ -282,6 +282,37 @@ TEST_F(FileCommandsTest, ASaveAsThatDoesNotSaveKeepsTheFormerName) {
     }
 }
 
+// While the ANSI question of a Save As is up, the document's former path is
+// free, and another document may open that file (a hand-off does not wait
+// for the box). Declined, the Save As leaves the document without a path
+// rather than named after the file it did not write.
+TEST_F(FileCommandsTest, ASaveAsDeclinedAfterItsFormerPathWasTakenLeavesNoPath) {
+    const std::wstring path = folder.Write(L"w.txt", "w\n");
+    CDocument* document = Open(path);
+    ASSERT_NE(nullptr, document);
+    TForm1* form = document->Form;
+    Type(form, L"\u03A9");
+    fw::TSaveDialog::SetExecuteHandler([&](fw::TSaveDialog& dialog) {
+        dialog.SetFileName(folder.PathOf(L"price.txt"));
+        return true;
+    });
+    CDocument* other = nullptr;
+    onBox = [&] {
+        if (!other)
+            other = Open(path);
+    };
+    answers = {IDNO};
+    EXPECT_FALSE(form->SaveAs());
+    ASSERT_NE(nullptr, other);
+    EXPECT_NE(document, other);
+    EXPECT_EQ(other, App->FindDocument(qb::ToTString(path)));
+    EXPECT_FALSE(document->HasPath());
+    EXPECT_FALSE(document->Watched);
+    EXPECT_EQ("Untitled* - Quillbox", form->Caption());
+    EXPECT_FALSE(form->ReloadFileItem->Enabled());
+    EXPECT_TRUE(App->IsPathFree(qb::ToTString(folder.PathOf(L"price.txt"))));
+}
+
 TEST_F(FileCommandsTest, SaveAsOntoAnOpenDocumentIsRefused) {
     std::wstring a = folder.Write(L"a.txt", "a\n");
     std::wstring b = folder.Write(L"b.txt", "b\n");
