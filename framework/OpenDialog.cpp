@@ -76,8 +76,8 @@ void TOpenDialog::FocusFileName(HWND dialog) {
         HWND box = GetDlgItem(system, id);
         if (box && IsWindowVisible(box) && IsWindowEnabled(box)) {
             // As the dialog moves the focus itself: the text is selected, so
-            // what the user types replaces it. Posted, to act after the click
-            // that is still being handled and the activation that follows.
+            // what the user types replaces it. Posted, as the dialog manager
+            // asks: it acts once the click still being handled is done.
             PostMessageW(system, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(box), TRUE);
             return;
         }

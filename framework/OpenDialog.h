@@ -8,8 +8,9 @@
 // The call is app-modal: besides the owner, which the system disables, every
 // other enabled top-level window of the program is disabled for the whole of
 // Execute and enabled again afterwards, on every path. The window that was
-// active then gets the activation and its focus back (TFocusReturn): the
-// owner may be hidden, and the system then activates none of them.
+// active then gets the activation and its focus back (TFocusReturn): when
+// the dialog goes, the system activates its owner, which may be hidden, or
+// nothing, as the others are still disabled at that moment.
 //
 // No exception leaves the hook: the hook runs in a catch-all that hands the
 // exception to HandleExceptionLater (shown once the hook has returned, in a
