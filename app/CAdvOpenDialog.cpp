@@ -61,4 +61,8 @@ void CAdvOpenDialog::ShowFormatOptions() {
     if (!optionsForm)
         optionsForm.reset(CreateOptionsForm());
     optionsForm->Choose(options);
+    // Back in the open dialog the user goes on with the file name; the
+    // dialog's own choice, "Look in", would take a typed name and Enter as a
+    // change of folder.
+    fw::TOpenDialog::FocusFileName(dialogWindow);
 }

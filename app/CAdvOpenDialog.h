@@ -40,6 +40,7 @@ public:
     // The child dialog's window while the dialog is up, else null.
     HWND DialogWindow() const { return dialogWindow; }
     // Shows Format Options over the open dialog; OK takes its four options.
+    // Afterwards the file-name box has the focus.
     void ShowFormatOptions();
     TOpenOptionsForm* OptionsForm() const { return optionsForm.get(); }
 

@@ -86,6 +86,17 @@ bool CDocument::SetPath(const tlib::TString& path) {
     return false;
 }
 
+void CDocument::RestorePath(const tlib::TString& previous) {
+    if (!previous.IsEmpty() && !SetPath(previous))
+        return;
+    if (Path.IsEmpty())
+        return;
+    Unwatch();
+    App->ChangeDocumentPath(this, Path, tlib::TString());
+    Path = tlib::TString();
+    Stamp = CFileStamp();
+}
+
 bool CDocument::Reload(bool mayAsk) {
     RecordFileStamp();
     Form->ReloadFile(mayAsk);

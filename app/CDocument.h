@@ -37,6 +37,10 @@ public:
     bool HasPath() const { return !Path.IsEmpty(); }
     // true when refused (another document holds path).
     bool SetPath(const tlib::TString& path);
+    // After a Save As that did not save: back to the path the document had
+    // (empty: none). Should another document have taken it meanwhile, this
+    // one is left without a path rather than named after an unwritten file.
+    void RestorePath(const tlib::TString& previous);
     // true when a plug-in changed or failed.
     bool Reload(bool mayAsk);
     void BeginSave();

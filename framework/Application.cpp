@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "Exception.h"
+#include "FocusReturn.h"
 #include "Form.h"
 #include "Strings.h"
 #include "base/TException.h"
@@ -343,6 +344,8 @@ void TApplication::SetMessageBoxHandler(TMessageBoxHandler handler) {
 
 int TApplication::MessageBox(const std::wstring& text, const std::wstring& caption, UINT flags,
                              HWND owner) {
+    // Made first, so that it acts once the windows are enabled again.
+    TFocusReturn focusReturn;
     if (messageBoxHandler) {
         // As the box would: the owner is disabled too.
         TDisabledTaskWindows disabled(nullptr);

@@ -25,7 +25,8 @@
 //
 // Message boxes go through MessageBox: the owner is the active window unless
 // the caller names one, and the program's other top-level windows are
-// disabled while the box is up. Tests install a handler
+// disabled while the box is up; afterwards the window that was active gets
+// the activation and its focus back (TFocusReturn). Tests install a handler
 // (SetMessageBoxHandler) that answers instead of a box; a handler that takes
 // an owner is told the window the box would have been owned by.
 #pragma once

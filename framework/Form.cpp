@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Button.h"
 #include "Exception.h"
+#include "FocusReturn.h"
 #include "MainMenu.h"
 #include "Screen.h"
 
@@ -303,10 +304,11 @@ int TForm::ShowModal() {
     if (HWND capture = GetCapture())
         SendMessageW(capture, WM_CANCELMODE, 0, 0);
     ReleaseCapture();
-    HWND previous = GetActiveWindow();
     HWND window = Handle();
     modalResult = mrNone;
     modal = true;
+    // Noted before the others are disabled, which takes their focus.
+    TFocusReturn focusReturn;
     TDisabledTaskWindows disabled(window);
     try {
         Show();
@@ -338,8 +340,7 @@ int TForm::ShowModal() {
         if (OnHide)
             OnHide(this);
     }
-    if (previous && IsWindow(previous))
-        SetActiveWindow(previous);
+    focusReturn.Restore();
     return modalResult;
 }
 

@@ -14,7 +14,8 @@
 // windows, runs a message loop until ModalResult is non-zero (the close box
 // sets mrCancel, a button its ModalResult after its click handler), runs the
 // close query and OnClose, re-enables the windows, hides the form and
-// activates the window that was active before.
+// activates the window that was active before, with the focus where it was
+// (TFocusReturn).
 //
 // Keys (PreProcessKey, called by the message loop): menu short-cuts first,
 // then with KeyPreview the form's OnKeyDown / OnKeyPress (setting the key to
@@ -65,6 +66,9 @@ public:
     void SetModalResult(int value) { modalResult = value; }
     // Hides the form and frees it when the message loop next runs.
     void Release();
+    // Places the form as Position says. The first show does it; a form that
+    // other windows are placed by while it is hidden calls it earlier.
+    void ApplyPosition();
 
     // The control that has (or will get again) the focus inside the form.
     TControl* ActiveControl() const;
@@ -90,7 +94,6 @@ protected:
     void BeforeDestruction() override;
 
 private:
-    void ApplyPosition();
     void CloseModal();
     void DetachMenu();
     bool RestoreFocus();

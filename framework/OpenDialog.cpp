@@ -1,9 +1,11 @@
 #include "OpenDialog.h"
 
 #include "Application.h"
+#include "FocusReturn.h"
 
 #include <cderr.h>
 #include <commdlg.h>
+#include <dlgs.h>
 
 namespace fw {
 
@@ -52,6 +54,7 @@ bool TOpenDialog::Execute() {
 
     BOOL chosen;
     {
+        TFocusReturn focusReturn;
         TDisabledTaskWindows disabled(owner);
         chosen = GetOpenFileNameW(&ofn);
     }
@@ -61,6 +64,24 @@ bool TOpenDialog::Execute() {
     }
     TakeChoice(ofn, texts);
     return true;
+}
+
+void TOpenDialog::FocusFileName(HWND dialog) {
+    HWND system = dialog ? GetParent(dialog) : nullptr;
+    if (!system)
+        return;
+    // The Explorer style's combo box, or the plain edit box where the
+    // system's dialog has that instead.
+    for (int id : {cmb13, edt1}) {
+        HWND box = GetDlgItem(system, id);
+        if (box && IsWindowVisible(box) && IsWindowEnabled(box)) {
+            // As the dialog moves the focus itself: the text is selected, so
+            // what the user types replaces it. Posted, as the dialog manager
+            // asks: it acts once the click still being handled is done.
+            PostMessageW(system, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(box), TRUE);
+            return;
+        }
+    }
 }
 
 UINT_PTR CALLBACK TOpenDialog::HookProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {

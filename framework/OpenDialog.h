@@ -7,7 +7,10 @@
 //
 // The call is app-modal: besides the owner, which the system disables, every
 // other enabled top-level window of the program is disabled for the whole of
-// Execute and enabled again afterwards, on every path.
+// Execute and enabled again afterwards, on every path. The window that was
+// active then gets the activation and its focus back (TFocusReturn): when
+// the dialog goes, the system activates its owner, which may be hidden, or
+// nothing, as the others are still disabled at that moment.
 //
 // No exception leaves the hook: the hook runs in a catch-all that hands the
 // exception to HandleExceptionLater (shown once the hook has returned, in a
@@ -52,6 +55,9 @@ public:
     DWORD ExtendedError() const { return extendedError; }
 
     static void SetExecuteHandler(TOpenExecuteHandler handler);
+    // Gives the file-name box of the system dialog the focus; dialog is the
+    // window the hook receives (the child template's).
+    static void FocusFileName(HWND dialog);
 
 private:
     static UINT_PTR CALLBACK HookProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);

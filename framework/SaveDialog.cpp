@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Exception.h"
+#include "FocusReturn.h"
 #include "base/WinApi.h"
 
 #include <cderr.h>
@@ -28,6 +29,7 @@ bool TSaveDialog::Execute() {
     if (ExecuteHandler())
         return ExecuteHandler()(*this);
     HWND owner = GetActiveWindow();
+    TFocusReturn focusReturn;
     for (int attempt = 0; attempt < 2; ++attempt) {
         OPENFILENAMEW ofn;
         TDialogTexts texts;

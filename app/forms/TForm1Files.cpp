@@ -127,6 +127,9 @@ public:
         return true;
     }
     bool SetPath(const tlib::TString& path) override { return form.Document->SetPath(path); }
+    void RestorePath(const tlib::TString& previous) override {
+        form.Document->RestorePath(previous);
+    }
     void PathChanged() override {
         form.UpdateTitle();
         form.UpdateCaption();

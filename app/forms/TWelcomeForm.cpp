@@ -90,6 +90,9 @@ TWelcomeForm::TWelcomeForm(fw::TComponent* owner) : fw::TForm(owner) {
     SetPosition(fw::poScreenCenter);
     SetKeyPreview(true);
     SetClientSize(fw::ScaleX(321), fw::ScaleY(353));
+    // Centred now, not at the first show: the open dialog is placed over
+    // its owner, this window, which may not have been shown yet.
+    ApplyPosition();
 
     NewBtn = new fw::TSpeedButton(this);
     NewBtn->SetParent(this);

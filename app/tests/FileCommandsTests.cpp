@@ -220,6 +220,99 @@ TEST_F(FileCommandsTest, ASaveAsAnsiThatLosesCharactersAsksFirst) {
     EXPECT_EQ("\x80?\n", testsupport::ReadBytes(path));
 }
 
+// A Save As that does not save (the ANSI question answered No, a file that
+// cannot be written) leaves the document with the path, caption and Reload
+// File it had; the chosen name holds no file, is no recent document and is
+// free for another document. A Save As that saves keeps the new name.
+TEST_F(FileCommandsTest, ASaveAsThatDoesNotSaveKeepsTheFormerName) {
+    const std::wstring chosenFree = folder.PathOf(L"price.txt");
+    // A name no file may have: the save cannot create it.
+    const std::wstring chosenUnwritable = folder.PathOf(L"price?.txt");
+    const std::string ansiQuestion =
+        "price.txt contains characters that ANSI cannot hold; saved as ANSI they become "
+        "\"?\".\r\nSave anyway?";
+    const struct {
+        const char* name;
+        bool untitled;
+        std::wstring typed;
+        std::wstring chosen;
+        bool ansiAsked;
+    } cases[] = {
+        {"opened, ANSI declined", false, L"\u03A9", chosenFree, true},
+        {"opened, not writable", false, L"x", chosenUnwritable, false},
+        {"untitled, ANSI declined", true, L"\u03A9", chosenFree, true},
+        {"untitled, not writable", true, L"x", chosenUnwritable, false},
+    };
+    for (const auto& c : cases) {
+        boxes.clear();
+        const std::wstring path = folder.Write(L"w.txt", "w\n");
+        CDocument* document = c.untitled ? NewDocument() : Open(path);
+        ASSERT_NE(nullptr, document) << c.name;
+        TForm1* form = document->Form;
+        Type(form, c.typed);
+        const tlib::TString before = document->Path;
+        const std::string caption = form->Caption();
+        fw::TSaveDialog::SetExecuteHandler([&](fw::TSaveDialog& dialog) {
+            dialog.SetFileName(c.chosen);
+            return true;
+        });
+        answers = {IDNO};
+        EXPECT_FALSE(form->SaveAs()) << c.name;
+        ASSERT_EQ(1u, boxes.size()) << c.name << ": " << boxes.front().Text;
+        if (c.ansiAsked)
+            EXPECT_EQ(ansiQuestion, boxes[0].Text) << c.name;
+        else
+            EXPECT_EQ(0u, boxes[0].Text.find("Failed to save document")) << boxes[0].Text;
+        EXPECT_TRUE(document->Path == before) << c.name;
+        EXPECT_EQ(caption, form->Caption()) << c.name;
+        EXPECT_EQ(!c.untitled, form->ReloadFileItem->Enabled()) << c.name;
+        EXPECT_EQ(!c.untitled, document->Watched) << c.name;
+        EXPECT_EQ(nullptr, App->FindDocument(qb::ToTString(c.chosen))) << c.name;
+        EXPECT_TRUE(App->IsPathFree(qb::ToTString(c.chosen))) << c.name;
+        if (!c.untitled) {
+            EXPECT_EQ(document, App->FindDocument(before)) << c.name;
+        }
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(c.chosen.c_str())) << c.name;
+        const tlib::TArray<CRecentDocument>& recent = App->GetRecentDocuments();
+        for (int32_t i = 0; i < recent._GetCount(); ++i)
+            EXPECT_NE(c.chosen, qb::ToWide(recent[i].Path)) << c.name;
+        form->SkipSavePrompt = true;
+        form->Close();
+        Pump();
+    }
+}
+
+// While the ANSI question of a Save As is up, the document's former path is
+// free, and another document may open that file (a hand-off does not wait
+// for the box). Declined, the Save As leaves the document without a path
+// rather than named after the file it did not write.
+TEST_F(FileCommandsTest, ASaveAsDeclinedAfterItsFormerPathWasTakenLeavesNoPath) {
+    const std::wstring path = folder.Write(L"w.txt", "w\n");
+    CDocument* document = Open(path);
+    ASSERT_NE(nullptr, document);
+    TForm1* form = document->Form;
+    Type(form, L"\u03A9");
+    fw::TSaveDialog::SetExecuteHandler([&](fw::TSaveDialog& dialog) {
+        dialog.SetFileName(folder.PathOf(L"price.txt"));
+        return true;
+    });
+    CDocument* other = nullptr;
+    onBox = [&] {
+        if (!other)
+            other = Open(path);
+    };
+    answers = {IDNO};
+    EXPECT_FALSE(form->SaveAs());
+    ASSERT_NE(nullptr, other);
+    EXPECT_NE(document, other);
+    EXPECT_EQ(other, App->FindDocument(qb::ToTString(path)));
+    EXPECT_FALSE(document->HasPath());
+    EXPECT_FALSE(document->Watched);
+    EXPECT_EQ("Untitled* - Quillbox", form->Caption());
+    EXPECT_FALSE(form->ReloadFileItem->Enabled());
+    EXPECT_TRUE(App->IsPathFree(qb::ToTString(folder.PathOf(L"price.txt"))));
+}
+
 TEST_F(FileCommandsTest, SaveAsOntoAnOpenDocumentIsRefused) {
     std::wstring a = folder.Write(L"a.txt", "a\n");
     std::wstring b = folder.Write(L"b.txt", "b\n");

@@ -265,6 +265,86 @@ TEST_F(OpenDialogTest, AFailingFormatOptionsIsShownLaterAndTheDialogGoesOn) {
     EXPECT_TRUE(IsWindowEnabled(document->Handle()));
 }
 
+// The file-name box of the open dialog: the combo box of the Explorer
+// style, or the plain edit box where the system has that instead.
+HWND FileNameBox(HWND open) {
+    for (int id : {0x47C, 0x480}) {
+        HWND box = GetDlgItem(open, id);
+        if (box && IsWindowVisible(box))
+            return box;
+    }
+    return nullptr;
+}
+
+// After Format Options, confirmed or cancelled, the file-name box has the
+// focus, so a typed name and Enter open that file rather than change the
+// folder in "Look in".
+TEST_F(OpenDialogTest, AfterFormatOptionsTheFileNameBoxHasTheFocus) {
+    CAdvOpenDialog dialog(WelcomeForm->Handle());
+    // Where the focus is, read while the dialog is up.
+    std::vector<std::string> focused;
+    auto noteFocus = [&] {
+        HWND open = OpenDialogWindow();
+        ASSERT_NE(nullptr, open);
+        HWND nameBox = FileNameBox(open);
+        ASSERT_NE(nullptr, nameBox);
+        HWND focus = GetFocus();
+        if (focus && (focus == nameBox || IsChild(nameBox, focus))) {
+            focused.push_back("file name");
+            return;
+        }
+        wchar_t text[64] = L"";
+        GetWindowTextW(focus ? focus : open, text, 64);
+        focused.push_back("control " + std::to_string(GetDlgCtrlID(focus)) + " '" +
+                          qb::WideToAnsiString(qb::ToTString(text)) + "'");
+    };
+    auto clickFormat = [&] { PostMessageW(FormatButton(OpenDialogWindow()), BM_CLICK, 0, 0); };
+    EXPECT_FALSE(Execute(
+        dialog, {clickFormat, [&] { VisibleOptionsForm(dialog)->OkButton->Click(); }, noteFocus,
+                 clickFormat, [&] { VisibleOptionsForm(dialog)->CancelBtn->Click(); }, noteFocus,
+                 [&] { PostMessageW(OpenDialogWindow(), WM_COMMAND, IDCANCEL, 0); }}));
+    EXPECT_EQ((std::vector<std::string>{"file name", "file name"}), focused);
+}
+
+// An invalid file chosen in the open dialog of a document window: the box
+// "Failed to open file: ..." belongs to that window, and afterwards that
+// window is the active one again (the dialog's owner, the welcome window, is
+// hidden, so the system activates nothing when the dialog goes).
+TEST_F(OpenDialogTest, AFailedOpenLeavesTheDocumentWindowActive) {
+    WelcomeForm->Hide();
+    TForm1* document = NewDocument()->Form;
+    SetForegroundWindow(document->Handle());
+    Pump();
+    if (GetActiveWindow() != document->Handle())
+        GTEST_SKIP() << "the display activates no window";
+    const std::wstring file = folder.Write(L"bad.txt", "\xFF\xFE"
+                                                       "odd");
+    std::vector<HWND> owners;
+    fw::Application().SetMessageBoxHandler(
+        [&](const std::wstring& text, const std::wstring&, UINT, HWND owner) {
+            boxes.push_back(SBox{qb::WideToAnsiString(qb::ToTString(text)), "", 0});
+            owners.push_back(owner);
+            return IDOK;
+        });
+    pending = {[&] {
+        HWND open = OpenDialogWindow();
+        ASSERT_NE(nullptr, open);
+        SendMessageW(open, CDM_SETCONTROLTEXT, 0x47C, reinterpret_cast<LPARAM>(file.c_str()));
+        SendMessageW(open, CDM_SETCONTROLTEXT, 0x480, reinterpret_cast<LPARAM>(file.c_str()));
+        PostMessageW(open, WM_COMMAND, IDOK, 0);
+    }};
+    next = 0;
+    Next();
+    App->OpenDocumentDialog(false);
+    Pump();
+    EXPECT_EQ(std::vector<std::string>{"Failed to open file: Invalid file format."}, BoxTexts());
+    EXPECT_EQ(std::vector<HWND>{document->Handle()}, owners);
+    EXPECT_EQ(document->Handle(), GetActiveWindow());
+    EXPECT_EQ(document->Handle(), GetForegroundWindow());
+    EXPECT_TRUE(IsChild(document->Handle(), GetFocus())) << "the editor has no focus";
+    EXPECT_EQ(1, DocumentCount());
+}
+
 TEST_F(OpenDialogTest, TheTemplateResourceHoldsOneFormatOptionsButton) {
     HRSRC resource = FindResourceW(nullptr, L"ADVOPENDLG", MAKEINTRESOURCEW(5));
     ASSERT_NE(nullptr, resource);

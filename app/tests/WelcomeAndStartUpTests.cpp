@@ -11,6 +11,7 @@
 #include "framework/Exception.h"
 #include "framework/ListBox.h"
 #include "framework/MenuItem.h"
+#include "framework/Screen.h"
 
 #include <new>
 #include <shlobj.h>
@@ -55,6 +56,28 @@ TEST_F(AppTest, WelcomeKeysQuitNewAndOpen) {
     Document(0)->Form->Close();
     Pump();
     EXPECT_TRUE(fw::Application().Terminated());
+}
+
+// The welcome window owns the open dialog, which the system places over its
+// owner: hidden or not, the welcome window stands in the middle of the
+// screen from its creation on, not in the top-left corner until it has been
+// shown once.
+TEST_F(AppTest, WelcomeIsCentredOnTheScreenFromItsCreation) {
+    ASSERT_FALSE(WelcomeForm->Visible());
+    RECT area, window;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    GetWindowRect(WelcomeForm->Handle(), &window);
+    EXPECT_NEAR((area.left + area.right) / 2, (window.left + window.right) / 2, 1);
+    EXPECT_NEAR((area.top + area.bottom) / 2, (window.top + window.bottom) / 2, 1);
+    RECT client;
+    GetClientRect(WelcomeForm->Handle(), &client);
+    EXPECT_EQ(fw::ScaleX(321), client.right);
+    EXPECT_EQ(fw::ScaleY(353), client.bottom);
+    WelcomeForm->Show();
+    RECT shown;
+    GetWindowRect(WelcomeForm->Handle(), &shown);
+    EXPECT_EQ(window.left, shown.left) << "showing it does not move it";
+    EXPECT_EQ(window.top, shown.top);
 }
 
 TEST_F(AppTest, WelcomeCloseHidesWhileDocumentsAreOpen) {

@@ -22,8 +22,18 @@ bool SaveCommand(ISaveCommandWindow& window, Codex::IFileApi* api) {
     return window.SaveFile();
 }
 
+namespace {
+
+void ReturnToPath(ISaveCommandWindow& window, const tlib::TString& previous) {
+    window.RestorePath(previous);
+    window.PathChanged();
+}
+
+} // namespace
+
 bool SaveAsCommand(ISaveCommandWindow& window) {
-    tlib::TString path = window.GetPath();
+    const tlib::TString previous = window.GetPath();
+    tlib::TString path = previous;
     for (;;) {
         if (!window.ChoosePath(path))
             return false;
@@ -31,11 +41,21 @@ bool SaveAsCommand(ISaveCommandWindow& window) {
             window.Warn("A document with this path is already open. Please select another path.");
             continue;
         }
+        // The save writes to the document's path, and the questions it asks
+        // name the file by it.
         window.PathChanged();
-        bool saved = window.SaveFile();
-        // The chosen path stays; it is worth remembering only once saved.
-        if (saved)
-            window.AddRecentDocument(window.GetPath());
-        return saved;
+        bool saved = false;
+        try {
+            saved = window.SaveFile();
+        } catch (...) {
+            ReturnToPath(window, previous);
+            throw;
+        }
+        if (!saved) {
+            ReturnToPath(window, previous);
+            return false;
+        }
+        window.AddRecentDocument(window.GetPath());
+        return true;
     }
 }

@@ -26,6 +26,9 @@ public:
     // CDocument::SetPath: true when another open document has that path
     // (nothing changed then).
     virtual bool SetPath(const tlib::TString& path) = 0;
+    // Gives the document back the path it had before a Save As that did not
+    // save (empty: no path).
+    virtual void RestorePath(const tlib::TString& previous) = 0;
     // The window's name and caption after a new path.
     virtual void PathChanged() = 0;
     virtual void AddRecentDocument(const tlib::TString& path) = 0;
@@ -34,5 +37,7 @@ public:
 // File > Save. Throws fw::Exception "GetFileAttributes() failed" when the
 // file's attributes cannot be read for a reason other than its absence.
 bool SaveCommand(ISaveCommandWindow& window, Codex::IFileApi* api = nullptr);
-// File > Save As.
+// File > Save As. One that does not save (the user declined, the save
+// failed or threw) leaves the document with the path and caption it had, so
+// the window never bears the name of a file that was not written.
 bool SaveAsCommand(ISaveCommandWindow& window);

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "framework/Button.h"
+#include "framework/Edit.h"
 #include "framework/Exception.h"
 #include "framework/Form.h"
 #include "framework/MainMenu.h"
@@ -393,6 +394,50 @@ TEST_F(FormTest, AMessageBoxIsOwnedByTheWindowItIsGiven) {
     EXPECT_EQ(second.Handle(), boxProbe.owner);
     EXPECT_TRUE(IsWindowEnabled(first.Handle())) << "the other windows are enabled again";
     EXPECT_TRUE(IsWindowEnabled(second.Handle()));
+}
+
+// After a box the window the user came from is the active one again, with
+// the focus on the control that had it: a real box owned by that window, a
+// real box without an owner (the system activates nothing when it goes) and
+// a box answered by the tests' handler (disabling the windows took the focus
+// away).
+TEST_F(FormTest, AfterABoxTheWindowTheUserCameFromHasTheFocusAgain) {
+    ProbeForm form(nullptr);
+    form.SetCaption("Came from");
+    auto* first = new TEdit(&form);
+    first->SetParent(&form);
+    first->SetBounds(10, 10, 100, 24);
+    auto* second = new TEdit(&form);
+    second->SetParent(&form);
+    second->SetBounds(10, 40, 100, 24);
+    if (!ShowAndFocus(&form, second))
+        GTEST_SKIP() << "the display gives no focus";
+    const struct {
+        const char* name;
+        bool real;
+        bool owned;
+    } cases[] = {
+        {"answered by the handler", false, false},
+        {"a real box owned by the window", true, true},
+        {"a real box without an owner", true, false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(ShowAndFocus(&form, second)) << c.name;
+        if (c.real) {
+            Application().SetMessageBoxHandler(nullptr);
+            boxProbe = SBoxProbe();
+        }
+        UINT_PTR timer = c.real ? SetTimer(nullptr, 0, 20, AnswerBox) : 0;
+        Application().MessageBox(L"Back to where I was?", L"Owner probe", MB_OK,
+                                 c.owned ? form.Handle() : nullptr);
+        if (timer)
+            KillTimer(nullptr, timer);
+        EXPECT_TRUE(!c.real || boxProbe.seen) << c.name;
+        Pump();
+        EXPECT_EQ(form.Handle(), GetActiveWindow()) << c.name;
+        EXPECT_EQ(form.Handle(), GetForegroundWindow()) << c.name;
+        EXPECT_EQ(second->Handle(), GetFocus()) << c.name;
+    }
 }
 
 TEST_F(FormTest, ClientSizeIsKeptWithAMenuBarAndPlacementCentresOnTheOwner) {

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "framework/Edit.h"
 #include "framework/Exception.h"
 #include "framework/Form.h"
 #include "framework/OpenDialog.h"
@@ -134,6 +135,41 @@ TEST_F(OpenDialogTest, APathPutIntoTheFileNameFieldIsChosen) {
     });
     ASSERT_TRUE(chosen);
     EXPECT_EQ(dialog.FileName(), file.path);
+}
+
+// The open command's dialog belongs to a hidden window (the welcome window
+// until it has been shown). Once the dialog is gone, whether a file was
+// chosen or not, the window the user came from is the active one again and
+// its control has the focus back: the system activates nothing itself, its
+// dialog's owner being hidden and the other windows still disabled.
+TEST_F(OpenDialogTest, TheWindowTheUserCameFromIsActiveAgainAfterwards) {
+    TempFile file(L"come back.txt");
+    TForm hidden(nullptr);
+    hidden.Handle();
+    auto* edit = new TEdit(other);
+    edit->SetParent(other);
+    edit->SetBounds(10, 10, 120, 24);
+    for (bool choose : {false, true}) {
+        if (!ShowAndFocus(other, edit))
+            GTEST_SKIP() << "the display gives no focus";
+        TOpenDialog dialog(nullptr);
+        dialog.SetOwnerWindow(hidden.Handle());
+        bool chosen = Run(dialog, [&](HWND found) {
+            if (choose) {
+                SendMessageW(found, CDM_SETCONTROLTEXT, cmb13,
+                             reinterpret_cast<LPARAM>(file.path.c_str()));
+                SendMessageW(found, CDM_SETCONTROLTEXT, edt1,
+                             reinterpret_cast<LPARAM>(file.path.c_str()));
+            }
+            PostMessageW(found, WM_COMMAND, choose ? IDOK : IDCANCEL, 0);
+            return true;
+        });
+        EXPECT_EQ(choose, chosen);
+        Pump();
+        EXPECT_EQ(other->Handle(), GetActiveWindow()) << "chosen: " << choose;
+        EXPECT_EQ(other->Handle(), GetForegroundWindow()) << "chosen: " << choose;
+        EXPECT_EQ(edit->Handle(), GetFocus()) << "chosen: " << choose;
+    }
 }
 
 namespace {

@@ -35,6 +35,8 @@
 //   qbdrive closewait <caption> [ms]        posts WM_CLOSE to it and waits
 //                                           until its process has ended
 //   qbdrive activate <caption>              makes it the foreground window
+//   qbdrive foreground                      the caption of the foreground
+//                                           window (nothing when there is none)
 //   qbdrive point <caption> <class> <x> <y> the screen position of the point
 //                                           (x, y) in the client area of its
 //                                           first child of that class
@@ -498,6 +500,13 @@ int wmain(int argc, wchar_t** argv) {
         for (const SWindow& w : TopWindows())
             std::printf("%p %lu %ls \"%ls\"\n", static_cast<void*>(w.Handle), w.Process,
                         w.Class.c_str(), w.Caption.c_str());
+        return 0;
+    }
+    if (command == L"foreground") {
+        wchar_t text[256] = L"";
+        if (HWND window = GetForegroundWindow())
+            GetWindowTextW(window, text, 256);
+        std::printf("%ls\n", text);
         return 0;
     }
     if (argc < 3)

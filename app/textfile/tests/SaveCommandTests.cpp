@@ -1,5 +1,6 @@
-// Save and Save As: the read-only question, the "already open" refusal, and
-// a failed save counting as not saved.
+// Save and Save As: the read-only question, the "already open" refusal, a
+// failed save counting as not saved, and a Save As that did not save giving
+// the document its former path back.
 #include "app/textfile/SaveCommands.h"
 #include "base/CFaultyFileApi.h"
 #include "base/tests/TestSupport.h"
@@ -16,6 +17,7 @@ class CFakeWindow : public ISaveCommandWindow {
 public:
     tlib::TString path;
     bool saveSucceeds = true;
+    bool saveThrows = false;
     bool yes = false;
     std::vector<tlib::TString> choices; // the dialog's answers, in order
     std::vector<tlib::TString> openElsewhere;
@@ -25,6 +27,8 @@ public:
     tlib::TString GetPath() override { return path; }
     bool SaveFile() override {
         log.push_back("save " + basetest::Narrow(basetest::W(path)));
+        if (saveThrows)
+            throw fw::Exception("Document already saving");
         return saveSucceeds;
     }
     bool AskSaveElsewhere(const std::string& text) override {
@@ -46,6 +50,10 @@ public:
                 return true;
         path = p;
         return false;
+    }
+    void RestorePath(const tlib::TString& p) override {
+        log.push_back("restore " + basetest::Narrow(basetest::W(p)));
+        path = p;
     }
     void PathChanged() override { log.push_back("caption"); }
     void AddRecentDocument(const tlib::TString& p) override {
@@ -73,29 +81,40 @@ TEST(SaveCommand, Table) {
         bool yes, saveSucceeds;
         bool saved;
         std::vector<std::string> log;
+        std::string pathAfter;
     } rows[] = {
-        {"plain file", plain, false, true, true, {"save " + p}},
-        {"failed save", plain, false, false, false, {"save " + p}},
-        {"missing file", temp.PathOf(L"new.txt"), false, true, true, {"save " + missing}},
-        {"read-only, No", locked, false, true, false, {kReadOnly}},
+        {"plain file", plain, false, true, true, {"save " + p}, p},
+        {"failed save", plain, false, false, false, {"save " + p}, p},
+        {"missing file", temp.PathOf(L"new.txt"), false, true, true, {"save " + missing}, missing},
+        {"read-only, No", locked, false, true, false, {kReadOnly}, l},
         {"read-only, Yes",
          locked,
          true,
          true,
          true,
-         {kReadOnly, "dialog at " + l, "caption", "save " + other, "recent " + other}},
+         {kReadOnly, "dialog at " + l, "caption", "save " + other, "recent " + other},
+         other},
         {"read-only, Yes, failed",
          locked,
          true,
          false,
          false,
-         {kReadOnly, "dialog at " + l, "caption", "save " + other}},
+         {kReadOnly, "dialog at " + l, "caption", "save " + other, "restore " + l, "caption"},
+         l},
         {"no path",
          L"",
          false,
          true,
          true,
-         {"dialog at ", "caption", "save " + other, "recent " + other}},
+         {"dialog at ", "caption", "save " + other, "recent " + other},
+         other},
+        {"no path, failed",
+         L"",
+         false,
+         false,
+         false,
+         {"dialog at ", "caption", "save " + other, "restore ", "caption"},
+         ""},
     };
     for (const auto& r : rows) {
         CFakeWindow window;
@@ -105,6 +124,7 @@ TEST(SaveCommand, Table) {
         window.choices = {basetest::T(temp.PathOf(L"other.txt"))};
         EXPECT_EQ(SaveCommand(window), r.saved) << r.name;
         EXPECT_EQ(window.log, r.log) << r.name;
+        EXPECT_EQ(basetest::Narrow(basetest::W(window.path)), r.pathAfter) << r.name;
     }
     SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
@@ -133,10 +153,27 @@ TEST(SaveAsCommand, AnOpenPathIsRefusedAndTheDialogShownAgain) {
     const std::vector<std::string> log = {
         "dialog at C:\\a.txt",
         "warn A document with this path is already open. Please select another path.",
-        "dialog at C:\\b.txt", "caption", "save C:\\c.txt"};
+        "dialog at C:\\b.txt",
+        "caption",
+        "save C:\\c.txt",
+        "restore C:\\a.txt",
+        "caption"};
     EXPECT_EQ(window.log, log);
-    // The failed save keeps the chosen path, but it is not a recent document.
-    EXPECT_EQ(window.path, basetest::S(L"C:\\c.txt"));
+    // The failed save gives the former path back; the chosen one is no
+    // recent document.
+    EXPECT_EQ(window.path, basetest::S(L"C:\\a.txt"));
     CFakeWindow cancelled;
     EXPECT_FALSE(SaveAsCommand(cancelled));
+}
+
+TEST(SaveAsCommand, ASaveThatThrowsGivesTheFormerPathBack) {
+    CFakeWindow window;
+    window.path = basetest::S(L"C:\\a.txt");
+    window.choices = {basetest::S(L"C:\\b.txt")};
+    window.saveThrows = true;
+    EXPECT_THROW(SaveAsCommand(window), fw::Exception);
+    EXPECT_EQ(window.path, basetest::S(L"C:\\a.txt"));
+    const std::vector<std::string> log = {"dialog at C:\\a.txt", "caption", "save C:\\b.txt",
+                                          "restore C:\\a.txt", "caption"};
+    EXPECT_EQ(window.log, log);
 }
