@@ -16,6 +16,8 @@
 #include "framework/SpinEdit.h"
 #include "framework/StatusBar.h"
 
+#include "tests/support/WindowChecks.h"
+
 #include <commctrl.h>
 
 using namespace fw;
@@ -242,6 +244,37 @@ TEST_F(ControlTest, LabelsFitTheirText) {
                      "what you would like do to with the corresponding documents:");
     EXPECT_GT(wrapped->Height(), 2 * oneLine);
     EXPECT_EQ(wrapped->Width(), 120);
+}
+
+TEST_F(ControlTest, LabelsHoldEveryPixelTheirTextPaints) {
+    // Liberation Sans at 11 pixels draws long lines a few pixels past the
+    // width GDI measures for them (it stands in for Tahoma where Wine's own
+    // fonts are missing): the labels must still show their last letters.
+    form->Font().SetName("Liberation Sans");
+    form->Font().SetHeight(-11);
+    const char* texts[] = {
+        "If you continue, you will lose changes to the following unsaved files:",
+        "Reflow.dll",
+        "The following files have been modified outside of Quillbox.",
+    };
+    int y = 0;
+    for (const char* text : texts) {
+        auto* label = Make<TLabel>(form);
+        label->SetTop(y);
+        label->SetText(text);
+        y += 20;
+    }
+    auto* wrapped = Make<TLabel>(form);
+    wrapped->SetWordWrap(true);
+    wrapped->SetBounds(0, y, 180, 10);
+    wrapped->SetText(texts[0]);
+    form->Show();
+    Pump();
+    const std::vector<std::wstring> faults = testsupport::ClippedLabels(form->Handle());
+    std::wstring all;
+    for (const std::wstring& fault : faults)
+        all += fault + L"\n";
+    EXPECT_TRUE(faults.empty()) << std::string(all.begin(), all.end());
 }
 
 TEST_F(ControlTest, ScrollBoxScrollsItsChildren) {
