@@ -304,6 +304,32 @@ TEST_F(ControlTest, ScrollBoxScrollsItsChildren) {
     EXPECT_EQ(rows[0]->Top(), 0);
 }
 
+TEST_F(ControlTest, ScrollBoxShowsItsBarOnlyWhileTheChildrenReachBelowIt) {
+    auto* box = Make<TScrollBox>(form);
+    box->SetBounds(0, 0, 200, 100);
+    int resizes = 0;
+    box->OnResize = [&](TObject*) { ++resizes; };
+    auto hasBar = [&] { return (GetWindowLongW(box->Handle(), GWL_STYLE) & WS_VSCROLL) != 0; };
+    std::vector<TPanel*> rows;
+    for (int i = 0; i < 2; ++i) {
+        rows.push_back(Make<TPanel>(box));
+        rows.back()->SetBounds(0, 24 * i, 150, 24);
+    }
+    EXPECT_FALSE(hasBar()) << "two rows fit";
+    const int wide = box->ClientWidth();
+    for (int i = 2; i < 10; ++i) {
+        rows.push_back(Make<TPanel>(box));
+        rows.back()->SetBounds(0, 24 * i, 150, 24);
+    }
+    EXPECT_TRUE(hasBar());
+    EXPECT_LT(box->ClientWidth(), wide) << "the bar takes its width from the client area";
+    EXPECT_GT(resizes, 0) << "and says so";
+    for (int i = 9; i >= 2; --i)
+        rows[static_cast<size_t>(i)]->Free();
+    EXPECT_FALSE(hasBar());
+    EXPECT_EQ(wide, box->ClientWidth());
+}
+
 TEST_F(ControlTest, GroupBoxHoldsControlsThatStillReportToTheirOwners) {
     auto* group = Make<TGroupBox>(form);
     group->SetText("Default format:");
