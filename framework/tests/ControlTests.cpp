@@ -402,6 +402,53 @@ TEST_F(ControlTest, PictureButtonsAndMemos) {
     EXPECT_EQ(changes, 1);
 }
 
+TEST_F(ControlTest, MemoShowsAWholeScrollBarOnlyWhileItsLinesDoNotFit) {
+    auto* memo = Make<TMemo>(form);
+    memo->SetBorder(false);
+    memo->SetReadOnly(true);
+    memo->SetBounds(0, 0, 196, 56);
+    form->Show();
+    Pump();
+    HWND window = memo->Handle();
+    auto hasBar = [&] { return (GetWindowLongW(window, GWL_STYLE) & WS_VSCROLL) != 0; };
+    auto bar = [&] {
+        SCROLLINFO info{sizeof(info), SIF_ALL};
+        GetScrollInfo(window, SB_VERT, &info);
+        return info;
+    };
+    auto first = [&] {
+        return static_cast<int>(SendMessageW(window, EM_GETFIRSTVISIBLELINE, 0, 0));
+    };
+
+    memo->SetText("Breaks up long lines to make a document easier to read.");
+    EXPECT_FALSE(hasBar()) << "two lines fit";
+
+    std::string lines;
+    for (int i = 0; i < 12; ++i)
+        lines += "line " + std::to_string(i) + "\r\n";
+    memo->SetText(lines + "end");
+    ASSERT_TRUE(hasBar());
+    const int count = static_cast<int>(SendMessageW(window, EM_GETLINECOUNT, 0, 0));
+    EXPECT_EQ(13, count);
+    SCROLLINFO info = bar();
+    EXPECT_EQ(0, info.nMin);
+    EXPECT_EQ(count - 1, info.nMax);
+    EXPECT_GT(info.nPage, 0u);
+    EXPECT_LT(static_cast<int>(info.nPage), count) << "a track with a thumb, not two arrows";
+    EXPECT_EQ(0, info.nPos);
+
+    SendMessageW(window, WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(1, first());
+    EXPECT_EQ(1, bar().nPos);
+    SendMessageW(window, WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(count - static_cast<int>(info.nPage), bar().nPos);
+    EXPECT_EQ(bar().nPos, first());
+
+    memo->SetText("short");
+    EXPECT_FALSE(hasBar());
+    EXPECT_EQ(0, first());
+}
+
 TEST(SaveDialog, FilterBecomesPairsOfNulTerminatedTexts) {
     EXPECT_EQ(DialogFilter("Text files (*.txt)|*.txt|All files (*.*)|*.*"),
               std::wstring(L"Text files (*.txt)\0*.txt\0All files (*.*)\0*.*\0\0", 46));

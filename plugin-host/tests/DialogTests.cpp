@@ -9,7 +9,9 @@
 #include "plugin-host/forms/TPluginMenuForm.h"
 
 #include "framework/Application.h"
+#include "framework/Memo.h"
 #include "framework/Types.h"
+#include "tests/support/WindowChecks.h"
 
 namespace {
 
@@ -153,6 +155,36 @@ TEST_F(Dialogs, InformationDialogRefreshUnloadOkAndCancel) {
     EXPECT_FALSE(tool->IsEnabled());
     EXPECT_EQ(notes + 1, environment.notifications);
     EXPECT_EQ(1, manager->PluginList->Item(0)->ImageIndex());
+}
+
+std::string Clipped(fw::TForm* form) {
+    form->Show();
+    fw::Application().ProcessMessages();
+    std::string text;
+    for (const std::wstring& fault : testsupport::ClippedLabels(form->Handle()))
+        text += std::string(fault.begin(), fault.end()) + "\n";
+    return text;
+}
+
+TEST_F(Dialogs, TheDialogsShowTheirTextsWholeAndNoScrollBarForAShortDescription) {
+    Install(L"good03menu", L"Reflow");
+    handler = StartHandler();
+    Open();
+    EXPECT_EQ("", Clipped(manager)) << "manager";
+    Info(0, [&](TPluginInfoForm* info) {
+        EXPECT_EQ("Reflow.dll", info->PluginFilenameLbl->Text());
+        EXPECT_EQ("", Clipped(info)) << "information";
+        EXPECT_FALSE(info->DescriptionText->Text().empty());
+        EXPECT_FALSE(GetWindowLongW(info->DescriptionText->Handle(), GWL_STYLE) & WS_VSCROLL)
+            << "a description of a line or two has no scroll bar";
+        info->Hide();
+        return fw::mrCancel;
+    });
+    Menu([&](TPluginMenuForm* menu) {
+        EXPECT_EQ("", Clipped(menu)) << "menu configuration";
+        menu->Hide();
+        return fw::mrCancel;
+    });
 }
 
 TEST_F(Dialogs, InformationDialogOfAnInvalidPluginAndOfAVanishedOne) {
