@@ -381,6 +381,45 @@ TEST_F(ControlTest, PictureButtonDrawsItsBitmap) {
     EXPECT_EQ(centre(), ColorToRGB(clBlue));
 }
 
+TEST_F(ControlTest, AMaskedPictureShowsTheFaceAroundItAndGreysOnlyItsShapeWhenDisabled) {
+    // A black 8 x 8 square in the middle of a 16 x 16 face-coloured picture.
+    TBitmap picture;
+    picture.SetSize(16, 16);
+    picture.Canvas()->Brush().SetColor(clBtnFace);
+    picture.Canvas()->FillRect(TRect(0, 0, 16, 16));
+    picture.Canvas()->Brush().SetColor(clBlack);
+    picture.Canvas()->FillRect(TRect(4, 4, 12, 12));
+    auto* button = Make<TButton>(form);
+    button->SetBounds(0, 0, 28, 28);
+    button->SetMaskedGlyph(&picture, clBtnFace);
+    form->Show();
+    Pump();
+    // The button as it paints, and where the picture lies on it: centred.
+    TBitmap shot;
+    auto paint = [&] {
+        shot.SetSize(28, 28);
+        SendMessageW(button->Handle(), WM_PRINTCLIENT,
+                     reinterpret_cast<WPARAM>(shot.Canvas()->Handle()), PRF_CLIENT);
+    };
+    const std::uint32_t face = ColorToRGB(clBtnFace);
+    const int x0 = (28 - 16) / 2, y0 = (28 - 16) / 2;
+    paint();
+    EXPECT_EQ(ColorToRGB(clBlack), shot.Canvas()->Pixel(x0 + 8, y0 + 8)) << "the square";
+    EXPECT_EQ(face, shot.Canvas()->Pixel(x0 + 1, y0 + 1)) << "the face around it";
+
+    button->SetEnabled(false);
+    paint();
+    EXPECT_EQ(face, shot.Canvas()->Pixel(x0 + 1, y0 + 1))
+        << "no grey square: the face around the shape stays";
+    EXPECT_EQ(face, shot.Canvas()->Pixel(x0 + 14, y0 + 14));
+    int shape = 0;
+    for (int y = y0 + 4; y < y0 + 12; ++y)
+        for (int x = x0 + 4; x < x0 + 12; ++x)
+            if (shot.Canvas()->Pixel(x, y) != face && shot.Canvas()->Pixel(x, y) != 0)
+                ++shape;
+    EXPECT_GT(shape, 32) << "the square, greyed";
+}
+
 TEST_F(ControlTest, PictureButtonsAndMemos) {
     TBitmap picture;
     picture.SetSize(32, 32);

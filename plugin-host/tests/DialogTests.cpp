@@ -182,6 +182,24 @@ TEST_F(Dialogs, TheDialogsShowTheirTextsWholeAndNoScrollBarForAShortDescription)
     });
     Menu([&](TPluginMenuForm* menu) {
         EXPECT_EQ("", Clipped(menu)) << "menu configuration";
+        // Nothing selected: both arrows disabled, greyed arrows on the
+        // button's face, not grey squares.
+        for (fw::TButton* button : {menu->MoveUpBtn, menu->MoveDownBtn}) {
+            EXPECT_FALSE(button->Enabled());
+            fw::TBitmap shot;
+            shot.SetSize(button->Width(), button->Height());
+            SendMessageW(button->Handle(), WM_PRINTCLIENT,
+                         reinterpret_cast<WPARAM>(shot.Canvas()->Handle()), PRF_CLIENT);
+            const int left = (button->Width() - 16) / 2, top = (button->Height() - 16) / 2;
+            const std::uint32_t face = fw::ColorToRGB(fw::clBtnFace);
+            EXPECT_EQ(face, shot.Canvas()->Pixel(left + 1, top + 1));
+            EXPECT_EQ(face, shot.Canvas()->Pixel(left + 14, top + 14));
+            int arrow = 0;
+            for (int y = top; y < top + 16; ++y)
+                for (int x = left; x < left + 16; ++x)
+                    arrow += shot.Canvas()->Pixel(x, y) != face;
+            EXPECT_GT(arrow, 10) << "the arrow, greyed";
+        }
         menu->Hide();
         return fw::mrCancel;
     });
