@@ -227,6 +227,40 @@ TEST_F(ControlTest, StatusBarShowsItsPanels) {
     EXPECT_EQ(status->PanelText(0), "Line: 1      Char: 0      Col: 0");
 }
 
+TEST_F(ControlTest, AStatusBarGrownOrShrunkShowsItsSizeGripOnlyAtItsNewEdge) {
+    form->SetBorderStyle(bsSizeable);
+    auto* status = Make<TStatusBar>(form);
+    status->AddPanel(120, "Line: 1");
+    status->AddPanel(100);
+    form->SetClientSize(300, 200);
+    form->Show();
+    Pump();
+    // The bar's pixels as they are on the screen now.
+    auto screen = [&] {
+        TBitmap shot;
+        shot.SetSize(status->Width(), status->Height());
+        HDC dc = GetDC(status->Handle());
+        BitBlt(shot.Canvas()->Handle(), 0, 0, status->Width(), status->Height(), dc, 0, 0, SRCCOPY);
+        ReleaseDC(status->Handle(), dc);
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < status->Height(); ++y)
+            for (int x = 0; x < status->Width(); ++x)
+                pixels.push_back(shot.Canvas()->Pixel(x, y));
+        return pixels;
+    };
+    // A drag passes through several widths, growing and shrinking.
+    for (int width : {340, 380, 420, 360, 440}) {
+        form->SetClientSize(width, 200);
+        UpdateWindow(form->Handle());
+        Pump();
+        const std::vector<std::uint32_t> shown = screen();
+        RedrawWindow(status->Handle(), nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        Pump();
+        EXPECT_TRUE(shown == screen()) << "at " << width << ", the bar differs from a fresh paint";
+    }
+}
+
 TEST_F(ControlTest, LabelsFitTheirText) {
     auto* label = Make<TLabel>(form);
     label->SetText("Recent");
