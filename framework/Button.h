@@ -13,6 +13,7 @@ class TBitmap;
 class FW_API TButton : public TControl {
 public:
     explicit TButton(TComponent* owner);
+    ~TButton() override;
 
     bool Default() const { return isDefault; }
     void SetDefault(bool value);
@@ -24,6 +25,12 @@ public:
     // The button shows the picture as it is; after drawing on the bitmap
     // again, set it again.
     void SetGlyph(TBitmap* bitmap);
+    // A picture whose pixels of the colour transparent are left out, so that
+    // the button's face shows through; while the button is disabled the
+    // system draws the picture's shape greyed (a picture shown as it is
+    // turns into a grey square there). Made from the bitmap's pixels at the
+    // call, so the bitmap need not outlive the button; nullptr removes it.
+    void SetMaskedGlyph(TBitmap* bitmap, TColor transparent);
 
     void Click() override;
     bool WantsMnemonic() const override { return true; }
@@ -39,6 +46,7 @@ private:
     bool isCancel = false;
     int modalResult = 0;
     TBitmap* glyph = nullptr;
+    HICON maskedGlyph = nullptr;
 };
 
 } // namespace fw

@@ -1,6 +1,7 @@
 #include "Label.h"
 
 #include "Strings.h"
+#include "TextInk.h"
 
 namespace fw {
 
@@ -76,27 +77,16 @@ void TLabel::SetAlignment(TAlignment value) {
 void TLabel::AdjustSize() {
     if (!autoSize || Destroying())
         return;
-    std::wstring text = AnsiToWide(Text());
-    // Everything that may throw comes before the screen DC is taken.
-    HFONT font = Font().Handle();
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, font);
-    RECT r{0, 0, wordWrap ? width : 0, 0};
-    UINT flags =
-        DT_CALCRECT | (wordWrap ? DT_WORDBREAK : DT_SINGLELINE) | (showAccelChar ? 0 : DT_NOPREFIX);
-    if (text.empty()) {
-        TEXTMETRICW tm;
-        GetTextMetricsW(dc, &tm);
-        r.bottom = tm.tmHeight;
-    } else {
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, flags);
-    }
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
+    // Sized to what the text paints, not only to its measured advance: see
+    // TextInk.h.
+    const std::wstring text = AnsiToWide(Text());
+    const UINT flags =
+        (wordWrap ? DT_WORDBREAK : DT_SINGLELINE) | (showAccelChar ? 0 : DT_NOPREFIX);
+    const SIZE size = DrawnTextSize(Font().Handle(), text, flags, width);
     if (wordWrap)
-        PlaceBounds(left, top, width, r.bottom);
+        PlaceBounds(left, top, width, size.cy);
     else
-        PlaceBounds(left, top, r.right, r.bottom);
+        PlaceBounds(left, top, size.cx, size.cy);
 }
 
 } // namespace fw

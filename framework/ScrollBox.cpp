@@ -36,7 +36,9 @@ void TScrollBox::UpdateRange() {
     int page = ClientHeight();
     SCROLLINFO si{};
     si.cbSize = sizeof(si);
-    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+    // No SIF_DISABLENOSCROLL: the bar shows only while the children reach
+    // below the box (a disabled bar is two arrows and no track).
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
     si.nMin = 0;
     si.nMax = std::max(content - 1, 0);
     si.nPage = static_cast<UINT>(std::max(page, 0));

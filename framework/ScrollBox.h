@@ -1,5 +1,7 @@
 // A box whose children scroll vertically: the scroll range follows the
-// lowest child, and the wheel and the scroll bar move all children.
+// lowest child, and the wheel and the scroll bar move all children. The bar
+// shows only while the children reach below the box; its coming and going
+// changes the client width (OnResize runs).
 #pragma once
 
 #include "CustomControl.h"

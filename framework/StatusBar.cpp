@@ -40,6 +40,12 @@ void TStatusBar::InitializeWnd() {
     UpdateParts();
 }
 
+void TStatusBar::Resized() {
+    TControl::Resized();
+    if (HandleAllocated())
+        InvalidateRect(Handle(), nullptr, TRUE);
+}
+
 void TStatusBar::UpdateParts() {
     if (!HandleAllocated())
         return;

@@ -1,5 +1,8 @@
 // A status bar aligned to the bottom of its form, with panels of given
-// widths; the last panel reaches the right edge.
+// widths; the last panel reaches the right edge. It is painted whole after
+// every change of its size: the system's bar repaints only what a size
+// change uncovers, which left a copy of the size grip at every width a drag
+// passed through.
 #pragma once
 
 #include "Control.h"
@@ -26,6 +29,7 @@ public:
 protected:
     void CreateParams(TCreateParams& params) override;
     void InitializeWnd() override;
+    void Resized() override;
     bool CtlColor(HDC, LRESULT&) override { return false; }
 
 private:

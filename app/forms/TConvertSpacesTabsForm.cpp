@@ -50,6 +50,8 @@ TConvertSpacesTabsForm::TConvertSpacesTabsForm(fw::TComponent* owner, int amount
     CancelBtn->SetTabStop(true);
 
     SetActiveControl(SpacesTabNum);
+    // The number opens selected, so that what the user types replaces it.
+    OnShow = [this](fw::TObject*) { SpacesTabNum->SelectAll(); };
 }
 
 int TConvertSpacesTabsForm::GetAmount() const {

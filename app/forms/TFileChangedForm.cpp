@@ -61,6 +61,9 @@ TFileChangedForm::TFileChangedForm(fw::TComponent* owner) : fw::TForm(owner), mo
     FilesArea = new fw::TScrollBox(this);
     FilesArea->SetParent(this);
     FilesArea->SetColor(fw::clWindow);
+    // Its scroll bar comes and goes with the rows: the columns follow the
+    // width it leaves.
+    FilesArea->OnResize = [this](fw::TObject*) { LayoutFilesArea(); };
     for (int i = 0; i < 6; ++i) {
         Headers[i] = new fw::TLabel(this);
         Headers[i]->SetParent(FilesArea);
@@ -373,7 +376,11 @@ void TFileChangedForm::FormResize(fw::TObject*) {
                          std::max(buttonTop - fw::ScaleY(kMargin) - labelTop, 0));
     HelpBtn->SetBounds(cw - margin - buttonWidth, buttonTop, buttonWidth, buttonHeight);
     OkBtn->SetBounds(cw - 2 * margin - 2 * buttonWidth, buttonTop, buttonWidth, buttonHeight);
+    LayoutFilesArea();
+}
 
+void TFileChangedForm::LayoutFilesArea() {
+    const int margin = fw::ScaleX(kMargin);
     const int headerTop = fw::ScaleY(12) - FilesArea->VertScrollPosition();
     const int headerHeight = fw::ScaleY(15);
     Headers[0]->SetBounds(margin, headerTop, Headers[0]->Width(), headerHeight);

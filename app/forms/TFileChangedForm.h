@@ -94,6 +94,8 @@ private:
     void SyncRows();
     void ShowRow(SRowView& view, const SFileChangeRow& row);
     void LayoutRows();
+    // The headers and the rows, in FilesArea's present width.
+    void LayoutFilesArea();
     void PlaceRow(SRowView& view, int index);
     int ColumnLeft(int column) const;
     fw::TRadioButton* CheckedChoice(int row) const;

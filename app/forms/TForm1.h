@@ -269,6 +269,12 @@ private:
     // Calls into plugin for this document under the in-use guard, then runs
     // what waited for the call to end; the call's click result.
     uint8_t CallPlugin(IMenuPlugin* plugin, const std::function<uint8_t()>& call);
+    // After a plug-in changed the text (the editor's change count differs
+    // from changesBefore) the view shows the cursor, or the text of its line
+    // when the edit left the cursor beyond the line's end.
+    void ShowCursorAfterPluginEdit(unsigned changesBefore);
+    // The editor's change count when a background operation started.
+    unsigned PluginOperationChanges = 0;
     // The clicked item's record, copied into call, when a click may call its
     // plug-in now (clicks allowed, the item current, no re-entry); false
     // (with any refusal shown) otherwise.

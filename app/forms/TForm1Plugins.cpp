@@ -194,13 +194,22 @@ const CMenuItemInfo* TForm1::ClickedInfo(fw::TObject* sender) {
 
 uint8_t TForm1::CallPlugin(IMenuPlugin* plugin, const std::function<uint8_t()>& call) {
     uint8_t result;
+    const unsigned changes = Inkwell->GetChangeCount();
     {
         CPluginCallGuard guard(plugin, Document);
         result = call();
     }
+    // A background operation started by the call shows it when it ends.
+    if (!InterruptEvent)
+        ShowCursorAfterPluginEdit(changes);
     // A close or reload asked for during the call runs now.
     ResumePendingClose();
     return result;
+}
+
+void TForm1::ShowCursorAfterPluginEdit(unsigned changesBefore) {
+    if (Inkwell->GetChangeCount() != changesBefore && !Inkwell->IsModifyBlock())
+        Inkwell->ShowCursor();
 }
 
 void TForm1::PluginSingleItemClick(fw::TObject* sender) {
@@ -356,6 +365,7 @@ void TForm1::SetSelectedPluginRadioItem(IMenuPlugin* plugin, const tlib::TString
 void TForm1::StartPluginOperation(IMenuPlugin* plugin, HANDLE interruptEvent) {
     PluginNameLbl->SetText(plugin ? plugin->GetMenuName() : std::string());
     InterruptEvent = interruptEvent;
+    PluginOperationChanges = Inkwell->GetChangeCount();
     PluginInterruptArea->SetVisible(true);
     PluginInterruptArea->BringToFront();
     // The same blocker count as the save's: the later of the two unblocks.
@@ -368,6 +378,7 @@ void TForm1::EndPluginOperation() {
     InterruptEvent = nullptr;
     UnblockEditing();
     SetPluginBusyItems(true);
+    ShowCursorAfterPluginEdit(PluginOperationChanges);
     ResumePendingClose();
 }
 

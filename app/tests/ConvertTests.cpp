@@ -153,6 +153,25 @@ TEST_F(ConvertTest, CustomAsksConvertsAndRemembersTheNumber) {
     EXPECT_EQ(Options().ReadConvertTabsCustomAmount(), 3);
 }
 
+TEST_F(ConvertTest, TheDialogOpensWithItsNumberSelectedSoThatTypingReplacesIt) {
+    TForm1* form = Load(L"  x\n");
+    SDialogScript steps;
+    steps.steps.push_back([](HWND focus) {
+        DWORD start = 0, end = 0;
+        SendMessageW(focus, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                     reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(0u, start);
+        EXPECT_EQ(1u, end) << "the whole \"6\" is selected";
+        PostMessageW(focus, WM_CHAR, L'2', 1);
+    });
+    steps.steps.push_back([](HWND focus) { Key(focus, VK_RETURN); });
+    ClickWithDialog(form, form->ConvertSpacesCustomItem, steps);
+    ASSERT_EQ(steps.next, steps.steps.size());
+    EXPECT_EQ(steps.texts[1], L"2") << "typed over the 6, not after it";
+    EXPECT_EQ(Text(form), L"\tx\n");
+    EXPECT_EQ(Options().ReadConvertSpacesCustomAmount(), 2);
+}
+
 TEST_F(ConvertTest, TheArrowsStayInRange) {
     struct SRow {
         fw::TMenuItem* TForm1::*item;

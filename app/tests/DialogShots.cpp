@@ -6,6 +6,7 @@
 
 #include "app/AppStrings.h"
 #include "app/CAdvOpenDialog.h"
+#include "app/forms/TConvertSpacesTabsForm.h"
 #include "app/forms/TFileChangedForm.h"
 #include "app/forms/TMultiSaveConfirmForm.h"
 #include "app/forms/TOpenOptionsForm.h"
@@ -29,12 +30,15 @@ BOOL CALLBACK Redraw(HWND window, LPARAM) {
 class DialogShots : public AppTest, public IOptionsSite {
 protected:
     void ClearRecentDocuments() override {}
-    static void Shot(const std::string& name) {
+    // redraw false: the windows as they are, traces of earlier paints
+    // included.
+    static void Shot(const std::string& name, bool redraw = true) {
         const char* dir = std::getenv("QB_SHOTS_DIR");
         if (!dir)
             return;
         // Time for every window to paint.
-        EnumThreadWindows(GetCurrentThreadId(), Redraw, 0);
+        if (redraw)
+            EnumThreadWindows(GetCurrentThreadId(), Redraw, 0);
         const DWORD start = GetTickCount();
         PumpUntil([&] { return GetTickCount() - start > 800; });
         const std::string base = std::string(dir) + "\\" + name;
@@ -95,6 +99,47 @@ TEST_F(DialogShots, DISABLED_FileChanged) {
     dialog->FilesArea->ScrollTo(0);
     dialog->SetBounds(dialog->Left(), dialog->Top(), dialog->Width() + 250, dialog->Height());
     Shot("file-changed-wide");
+}
+
+TEST_F(DialogShots, DISABLED_FileChangedTwoRows) {
+    // Rows that fit: no scroll bar.
+    std::vector<CDocument*> documents;
+    for (const wchar_t* name : {L"alpha.txt", L"beta.txt"}) {
+        folder.Write(name, "original\n");
+        documents.push_back(Open(name));
+        folder.Write(name, "changed\n");
+        App->FileChanged(documents.back());
+    }
+    for (CDocument* document : documents)
+        document->Form->Hide();
+    App->GetFileChangedForm()->ShowOrFocus();
+    Shot("file-changed-two-rows");
+}
+
+TEST_F(DialogShots, DISABLED_StatusBarAfterAResizeDrag) {
+    // Widths a drag of the window's edge passes through, one paint each.
+    TForm1* form = NewDocument()->Form;
+    form->Show();
+    for (int width = 500; width <= 760; width += 20) {
+        form->SetBounds(20, 20, width, 300);
+        UpdateWindow(form->Handle());
+        Pump(1);
+    }
+    for (int width = 740; width >= 640; width -= 20) {
+        form->SetBounds(20, 20, width, 300);
+        UpdateWindow(form->Handle());
+        Pump(1);
+    }
+    Shot("status-bar-after-resize", false);
+}
+
+TEST_F(DialogShots, DISABLED_ConvertSpacesTabs) {
+    TConvertSpacesTabsForm form(nullptr, 6, 0);
+    RunLater([&] {
+        Shot("convert-spaces-tabs");
+        form.CancelBtn->Click();
+    });
+    form.ShowModal();
 }
 
 BOOL CALLBACK FindButton(HWND window, LPARAM param) {

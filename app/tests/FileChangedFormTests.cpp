@@ -107,6 +107,36 @@ TEST_F(FileChangedFormTest, RowsAreSortedAndLaidOutUnderTheirHeadersAlsoWhileScr
     }
 }
 
+TEST_F(FileChangedFormTest, TheListShowsAScrollBarOnlyWhenItsRowsDoNotFit) {
+    Changed(L"a.txt");
+    Changed(L"b.txt");
+    TFileChangedForm* dialog = Dialog();
+    ASSERT_NE(nullptr, dialog);
+    dialog->ShowOrFocus();
+    Pump();
+    auto hasBar = [&] {
+        return (GetWindowLongW(dialog->FilesArea->Handle(), GWL_STYLE) & WS_VSCROLL) != 0;
+    };
+    // The Ignore column ends where the box's client area ends, less the
+    // row margin, with or without the bar.
+    auto ignoreEndsAtTheEdge = [&] {
+        fw::TLabel* header = dialog->Headers[5];
+        fw::TRadioButton* choice = dialog->RowView(0).Choices[3];
+        const int choiceMiddle =
+            dialog->RowView(0).Panel->Left() + choice->Left() + choice->Width() / 2;
+        EXPECT_NEAR(header->Left() + header->Width() / 2, choiceMiddle, 2);
+        EXPECT_EQ(dialog->FilesArea->ClientWidth() - fw::ScaleX(8),
+                  dialog->RowView(0).Panel->Left() + dialog->RowView(0).Panel->Width());
+    };
+    EXPECT_FALSE(hasBar()) << "two rows fit";
+    ignoreEndsAtTheEdge();
+    for (int i = 0; i < 20; ++i)
+        Changed(L"r" + std::to_wstring(10 + i) + L".txt");
+    Pump();
+    EXPECT_TRUE(hasBar());
+    ignoreEndsAtTheEdge();
+}
+
 TEST_F(FileChangedFormTest, RowsStartOnTheChoiceTheirStateSuggests) {
     Changed(L"saved.txt");
     CDocument* edited = Changed(L"edited.txt");

@@ -249,6 +249,59 @@ TEST_F(PluginMenuTest, AClickOnAnItemFreedDuringTheCallTouchesNothing) {
     EXPECT_EQ((std::vector<std::string>{"radio R2 from R1"}), menu->calls);
 }
 
+TEST_F(PluginMenuTest, AfterAPluginsEditTheViewShowsTheCursorOrItsLinesText) {
+    JInkwell* ink = form->Inkwell;
+    form->Show();
+    Pump();
+    auto column = [&] { return GetScrollPos(ink->Handle(), SB_HORZ); };
+    const std::wstring longLine(200, L'x');
+    auto start = [&] {
+        ink->SetBuffer((longLine + L"\n").c_str(), -1);
+        ink->SetCursorLocation(Inkwell::CTextLocation(200, 0));
+        ASSERT_GT(column(), 100) << "typing at the end of the line scrolled right";
+    };
+
+    // A Reflow: the line under the cursor is cut into pieces of 90, 90, 20;
+    // the cursor stays far right, beyond its line's end.
+    start();
+    menu->during = [&] {
+        tlib::TString pieces[3] = {T(std::wstring(90, L'x').c_str()),
+                                   T(std::wstring(90, L'x').c_str()),
+                                   T(std::wstring(20, L'x').c_str())};
+        ink->BeginModify();
+        ink->ReplaceLines(0, 1, pieces, 3);
+        ink->EndModify();
+    };
+    Item(L"Cmd")->Click();
+    EXPECT_GT(ink->GetCursorX(), 90);
+    EXPECT_EQ(0, column()) << "the first line's 90 letters in view, not blank columns";
+
+    // An edit that leaves the cursor on text: the view goes to the cursor.
+    start();
+    ink->SetViewLine(0); // column 0: the cursor at 200 is out of view
+    ASSERT_EQ(0, column());
+    menu->during = [&] { ink->Insert(Inkwell::CTextLocation(0, 0), T(L"y")); };
+    Item(L"Cmd")->Click();
+    EXPECT_GT(column(), 100);
+
+    // The same edit by a background operation: shown when it ends.
+    start();
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    form->StartPluginOperation(menu.get(), event);
+    tlib::TString piece = T(std::wstring(90, L'x').c_str());
+    ink->ReplaceLines(0, 1, &piece, 1);
+    form->EndPluginOperation();
+    CloseHandle(event);
+    EXPECT_EQ(0, column());
+
+    // No edit: a view the plug-in chose stays.
+    start();
+    menu->during = [&] { ink->SetViewLine(0); };
+    Item(L"Cmd")->Click();
+    EXPECT_EQ(0, column());
+    menu->during = nullptr;
+}
+
 TEST_F(PluginMenuTest, BusyStateDisablesThroughARebuildAndStopSignals) {
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     form->StartPluginOperation(menu.get(), event);

@@ -477,13 +477,27 @@ void CTextEditor::SnapCursorRight(bool select) {
 }
 
 void CTextEditor::ScrollToCursor() {
+    ScrollToShow(cursorX, false);
+}
+
+void CTextEditor::ScrollToCursorText() {
+    const int lineEnd = IPToCell(LineLength(cursorY), cursorY);
+    if (cursorX > lineEnd)
+        ScrollToShow(lineEnd, true);
+    else
+        ScrollToCursor();
+}
+
+void CTextEditor::ScrollToShow(int cell, bool atRight) {
     int marginX = std::min(viewWidth * 20 / 100, GetCellHeight());
     int marginY = std::min(viewHeight * 20 / 100, GetCellWidth());
     int x = viewX, y = viewY;
-    if (cursorX < viewX)
-        x = std::max(cursorX - marginX, 0);
-    else if (cursorX > viewX + viewWidth)
-        x = cursorX - viewWidth + marginX;
+    if (cell < viewX)
+        x = !atRight            ? std::max(cell - marginX, 0)
+            : cell <= viewWidth ? 0
+                                : cell - viewWidth + marginX;
+    else if (cell > viewX + viewWidth)
+        x = cell - viewWidth + marginX;
     if (cursorY < viewY)
         y = std::max(cursorY - marginY, 0);
     else if (cursorY >= viewY + viewHeight)

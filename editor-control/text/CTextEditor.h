@@ -119,6 +119,11 @@ public:
     void SnapCursorLeft(bool select);
     void SnapCursorRight(bool select);
     void ScrollToCursor();
+    // ScrollToCursor, except that a cursor beyond its line's end brings the
+    // end of the line's text into view (at the right, leaving a margin)
+    // rather than the blank cells around the cursor: after a program edit
+    // has shortened the line under a cursor that stood far to the right.
+    void ScrollToCursorText();
 
     // --- Selection ---------------------------------------------------------------
     void SelectionStart(int ip, int line);
@@ -232,6 +237,11 @@ private:
     class CReplayScope;
     class CFrameScope;
     class CLineWalk;
+
+    // Scrolls so that cell of the cursor's line and the line itself are in
+    // view; a cell left of the view comes in at the right edge when atRight
+    // is set, at the left otherwise.
+    void ScrollToShow(int cell, bool atRight);
 
     // Helpers of the sources named above.
     int LineCount() const { return text->GetLineCount(); }

@@ -357,6 +357,10 @@ void CINKControl::SetViewLine(int line) {
               [&] { editor->SetViewPosition(0, line < 0 ? line : ViewLineInText(line)); });
 }
 
+void CINKControl::ShowCursor() {
+    Bracketed("ShowCursor", true, true, [&] { editor->ScrollToCursorText(); });
+}
+
 void CINKControl::SetCursorLocation(CTextLocation location) {
     Bracketed("SetCursorLocation", true, true,
               [&] { editor->MoveCursorToIP(location.x, location.y, false); });

@@ -103,6 +103,7 @@ public:
     void Redo();
     void ToggleSearchMode();
     void SetViewLine(int line);
+    void ShowCursor();
     void SetCursorLocation(CTextLocation location);
     void Insert(int index, const tlib::TString& text);
     void Insert(CTextLocation location, const tlib::TString& text);

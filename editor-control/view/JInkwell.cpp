@@ -223,6 +223,15 @@ void JInkwell::SetViewLine(int line) {
     INK_REFRESH_UNLESS_BLOCK();
 }
 
+void JInkwell::ShowCursor() {
+    controller->ShowCursor();
+    INK_REFRESH_UNLESS_BLOCK();
+}
+
+unsigned JInkwell::GetChangeCount() {
+    return controller->GetText()->GetChangeCount();
+}
+
 int JInkwell::GetCursorX() {
     return controller->GetTextEditor()->GetCursorX();
 }

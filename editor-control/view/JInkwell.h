@@ -91,6 +91,13 @@ public:
     bool GetCanRedo();
     int GetViewLine();
     void SetViewLine(int line);
+    // Scrolls the view to the cursor, as typing does; a cursor beyond the
+    // end of its line brings the line's text into view instead of the blank
+    // cells around it (after a program edit shortened the line under it).
+    void ShowCursor();
+    // A number that changes with every change of the text: equal before and
+    // after a call, the call left the text alone.
+    unsigned GetChangeCount();
     int GetCursorX();
     int GetCursorY();
     int GetCursorIP();

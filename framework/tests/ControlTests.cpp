@@ -16,6 +16,8 @@
 #include "framework/SpinEdit.h"
 #include "framework/StatusBar.h"
 
+#include "tests/support/WindowChecks.h"
+
 #include <commctrl.h>
 
 using namespace fw;
@@ -225,6 +227,40 @@ TEST_F(ControlTest, StatusBarShowsItsPanels) {
     EXPECT_EQ(status->PanelText(0), "Line: 1      Char: 0      Col: 0");
 }
 
+TEST_F(ControlTest, AStatusBarGrownOrShrunkShowsItsSizeGripOnlyAtItsNewEdge) {
+    form->SetBorderStyle(bsSizeable);
+    auto* status = Make<TStatusBar>(form);
+    status->AddPanel(120, "Line: 1");
+    status->AddPanel(100);
+    form->SetClientSize(300, 200);
+    form->Show();
+    Pump();
+    // The bar's pixels as they are on the screen now.
+    auto screen = [&] {
+        TBitmap shot;
+        shot.SetSize(status->Width(), status->Height());
+        HDC dc = GetDC(status->Handle());
+        BitBlt(shot.Canvas()->Handle(), 0, 0, status->Width(), status->Height(), dc, 0, 0, SRCCOPY);
+        ReleaseDC(status->Handle(), dc);
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < status->Height(); ++y)
+            for (int x = 0; x < status->Width(); ++x)
+                pixels.push_back(shot.Canvas()->Pixel(x, y));
+        return pixels;
+    };
+    // A drag passes through several widths, growing and shrinking.
+    for (int width : {340, 380, 420, 360, 440}) {
+        form->SetClientSize(width, 200);
+        UpdateWindow(form->Handle());
+        Pump();
+        const std::vector<std::uint32_t> shown = screen();
+        RedrawWindow(status->Handle(), nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        Pump();
+        EXPECT_TRUE(shown == screen()) << "at " << width << ", the bar differs from a fresh paint";
+    }
+}
+
 TEST_F(ControlTest, LabelsFitTheirText) {
     auto* label = Make<TLabel>(form);
     label->SetText("Recent");
@@ -242,6 +278,37 @@ TEST_F(ControlTest, LabelsFitTheirText) {
                      "what you would like do to with the corresponding documents:");
     EXPECT_GT(wrapped->Height(), 2 * oneLine);
     EXPECT_EQ(wrapped->Width(), 120);
+}
+
+TEST_F(ControlTest, LabelsHoldEveryPixelTheirTextPaints) {
+    // Liberation Sans at 11 pixels draws long lines a few pixels past the
+    // width GDI measures for them (it stands in for Tahoma where Wine's own
+    // fonts are missing): the labels must still show their last letters.
+    form->Font().SetName("Liberation Sans");
+    form->Font().SetHeight(-11);
+    const char* texts[] = {
+        "If you continue, you will lose changes to the following unsaved files:",
+        "Reflow.dll",
+        "The following files have been modified outside of Quillbox.",
+    };
+    int y = 0;
+    for (const char* text : texts) {
+        auto* label = Make<TLabel>(form);
+        label->SetTop(y);
+        label->SetText(text);
+        y += 20;
+    }
+    auto* wrapped = Make<TLabel>(form);
+    wrapped->SetWordWrap(true);
+    wrapped->SetBounds(0, y, 180, 10);
+    wrapped->SetText(texts[0]);
+    form->Show();
+    Pump();
+    const std::vector<std::wstring> faults = testsupport::ClippedLabels(form->Handle());
+    std::wstring all;
+    for (const std::wstring& fault : faults)
+        all += fault + L"\n";
+    EXPECT_TRUE(faults.empty()) << std::string(all.begin(), all.end());
 }
 
 TEST_F(ControlTest, ScrollBoxScrollsItsChildren) {
@@ -269,6 +336,32 @@ TEST_F(ControlTest, ScrollBoxScrollsItsChildren) {
         rows[static_cast<size_t>(i)]->Free();
     EXPECT_EQ(box->VertScrollPosition(), 0);
     EXPECT_EQ(rows[0]->Top(), 0);
+}
+
+TEST_F(ControlTest, ScrollBoxShowsItsBarOnlyWhileTheChildrenReachBelowIt) {
+    auto* box = Make<TScrollBox>(form);
+    box->SetBounds(0, 0, 200, 100);
+    int resizes = 0;
+    box->OnResize = [&](TObject*) { ++resizes; };
+    auto hasBar = [&] { return (GetWindowLongW(box->Handle(), GWL_STYLE) & WS_VSCROLL) != 0; };
+    std::vector<TPanel*> rows;
+    for (int i = 0; i < 2; ++i) {
+        rows.push_back(Make<TPanel>(box));
+        rows.back()->SetBounds(0, 24 * i, 150, 24);
+    }
+    EXPECT_FALSE(hasBar()) << "two rows fit";
+    const int wide = box->ClientWidth();
+    for (int i = 2; i < 10; ++i) {
+        rows.push_back(Make<TPanel>(box));
+        rows.back()->SetBounds(0, 24 * i, 150, 24);
+    }
+    EXPECT_TRUE(hasBar());
+    EXPECT_LT(box->ClientWidth(), wide) << "the bar takes its width from the client area";
+    EXPECT_GT(resizes, 0) << "and says so";
+    for (int i = 9; i >= 2; --i)
+        rows[static_cast<size_t>(i)]->Free();
+    EXPECT_FALSE(hasBar());
+    EXPECT_EQ(wide, box->ClientWidth());
 }
 
 TEST_F(ControlTest, GroupBoxHoldsControlsThatStillReportToTheirOwners) {
@@ -322,6 +415,45 @@ TEST_F(ControlTest, PictureButtonDrawsItsBitmap) {
     EXPECT_EQ(centre(), ColorToRGB(clBlue));
 }
 
+TEST_F(ControlTest, AMaskedPictureShowsTheFaceAroundItAndGreysOnlyItsShapeWhenDisabled) {
+    // A black 8 x 8 square in the middle of a 16 x 16 face-coloured picture.
+    TBitmap picture;
+    picture.SetSize(16, 16);
+    picture.Canvas()->Brush().SetColor(clBtnFace);
+    picture.Canvas()->FillRect(TRect(0, 0, 16, 16));
+    picture.Canvas()->Brush().SetColor(clBlack);
+    picture.Canvas()->FillRect(TRect(4, 4, 12, 12));
+    auto* button = Make<TButton>(form);
+    button->SetBounds(0, 0, 28, 28);
+    button->SetMaskedGlyph(&picture, clBtnFace);
+    form->Show();
+    Pump();
+    // The button as it paints, and where the picture lies on it: centred.
+    TBitmap shot;
+    auto paint = [&] {
+        shot.SetSize(28, 28);
+        SendMessageW(button->Handle(), WM_PRINTCLIENT,
+                     reinterpret_cast<WPARAM>(shot.Canvas()->Handle()), PRF_CLIENT);
+    };
+    const std::uint32_t face = ColorToRGB(clBtnFace);
+    const int x0 = (28 - 16) / 2, y0 = (28 - 16) / 2;
+    paint();
+    EXPECT_EQ(ColorToRGB(clBlack), shot.Canvas()->Pixel(x0 + 8, y0 + 8)) << "the square";
+    EXPECT_EQ(face, shot.Canvas()->Pixel(x0 + 1, y0 + 1)) << "the face around it";
+
+    button->SetEnabled(false);
+    paint();
+    EXPECT_EQ(face, shot.Canvas()->Pixel(x0 + 1, y0 + 1))
+        << "no grey square: the face around the shape stays";
+    EXPECT_EQ(face, shot.Canvas()->Pixel(x0 + 14, y0 + 14));
+    int shape = 0;
+    for (int y = y0 + 4; y < y0 + 12; ++y)
+        for (int x = x0 + 4; x < x0 + 12; ++x)
+            if (shot.Canvas()->Pixel(x, y) != face && shot.Canvas()->Pixel(x, y) != 0)
+                ++shape;
+    EXPECT_GT(shape, 32) << "the square, greyed";
+}
+
 TEST_F(ControlTest, PictureButtonsAndMemos) {
     TBitmap picture;
     picture.SetSize(32, 32);
@@ -341,6 +473,53 @@ TEST_F(ControlTest, PictureButtonsAndMemos) {
     memo->OnChange = [&](TObject*) { ++changes; };
     SendMessageW(memo->Handle(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"x"));
     EXPECT_EQ(changes, 1);
+}
+
+TEST_F(ControlTest, MemoShowsAWholeScrollBarOnlyWhileItsLinesDoNotFit) {
+    auto* memo = Make<TMemo>(form);
+    memo->SetBorder(false);
+    memo->SetReadOnly(true);
+    memo->SetBounds(0, 0, 196, 56);
+    form->Show();
+    Pump();
+    HWND window = memo->Handle();
+    auto hasBar = [&] { return (GetWindowLongW(window, GWL_STYLE) & WS_VSCROLL) != 0; };
+    auto bar = [&] {
+        SCROLLINFO info{sizeof(info), SIF_ALL};
+        GetScrollInfo(window, SB_VERT, &info);
+        return info;
+    };
+    auto first = [&] {
+        return static_cast<int>(SendMessageW(window, EM_GETFIRSTVISIBLELINE, 0, 0));
+    };
+
+    memo->SetText("Breaks up long lines to make a document easier to read.");
+    EXPECT_FALSE(hasBar()) << "two lines fit";
+
+    std::string lines;
+    for (int i = 0; i < 12; ++i)
+        lines += "line " + std::to_string(i) + "\r\n";
+    memo->SetText(lines + "end");
+    ASSERT_TRUE(hasBar());
+    const int count = static_cast<int>(SendMessageW(window, EM_GETLINECOUNT, 0, 0));
+    EXPECT_EQ(13, count);
+    SCROLLINFO info = bar();
+    EXPECT_EQ(0, info.nMin);
+    EXPECT_EQ(count - 1, info.nMax);
+    EXPECT_GT(info.nPage, 0u);
+    EXPECT_LT(static_cast<int>(info.nPage), count) << "a track with a thumb, not two arrows";
+    EXPECT_EQ(0, info.nPos);
+
+    SendMessageW(window, WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(1, first());
+    EXPECT_EQ(1, bar().nPos);
+    SendMessageW(window, WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(count - static_cast<int>(info.nPage), bar().nPos);
+    EXPECT_EQ(bar().nPos, first());
+
+    memo->SetText("short");
+    EXPECT_FALSE(hasBar());
+    EXPECT_EQ(0, first());
 }
 
 TEST(SaveDialog, FilterBecomesPairsOfNulTerminatedTexts) {

@@ -26,13 +26,16 @@ TPluginMenuForm::TPluginMenuForm(TComponent* owner, CPluginHandler& handler)
     MenuTV->OnChange = fw::Bind(this, &TPluginMenuForm::MenuTVChange);
     AllPluginCB = PlaceControl<TCheckBox>(this, this, 8, 322, 160, 20, "Show all plug-ins");
     AllPluginCB->OnClick = fw::Bind(this, &TPluginMenuForm::AllPluginCBClick);
+    // The arrows on the face colour, which is left out: a disabled button
+    // greys the arrow, not the whole picture.
+    TBitmap upPicture, downPicture;
     DrawArrow(upPicture, true);
     DrawArrow(downPicture, false);
     MoveUpBtn = PlaceControl<TButton>(this, this, 256, 8, 28, 28);
-    MoveUpBtn->SetGlyph(&upPicture);
+    MoveUpBtn->SetMaskedGlyph(&upPicture, clBtnFace);
     MoveUpBtn->OnClick = fw::Bind(this, &TPluginMenuForm::MoveUpBtnClick);
     MoveDownBtn = PlaceControl<TButton>(this, this, 256, 40, 28, 28);
-    MoveDownBtn->SetGlyph(&downPicture);
+    MoveDownBtn->SetMaskedGlyph(&downPicture, clBtnFace);
     MoveDownBtn->OnClick = fw::Bind(this, &TPluginMenuForm::MoveDownBtnClick);
 
     KeyGroup = PlaceControl<TGroupBox>(this, this, 292, 8, 160, 200, "Shortcut key:");
@@ -67,12 +70,6 @@ TPluginMenuForm::TPluginMenuForm(TComponent* owner, CPluginHandler& handler)
     CancelBtn->SetModalResult(mrCancel);
 
     BuildTree();
-}
-
-TPluginMenuForm::~TPluginMenuForm() {
-    // The pictures go before the buttons, which are destroyed with the form.
-    MoveUpBtn->SetGlyph(nullptr);
-    MoveDownBtn->SetGlyph(nullptr);
 }
 
 void TPluginMenuForm::BuildTree() {

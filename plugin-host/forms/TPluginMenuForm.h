@@ -21,7 +21,6 @@
 class TPluginMenuForm : public fw::TForm {
 public:
     TPluginMenuForm(fw::TComponent* owner, CPluginHandler& handler);
-    ~TPluginMenuForm() override;
 
     // After OK.
     void Update();
@@ -66,7 +65,6 @@ private:
     std::vector<fw::TTreeNode*> treeNodes;
     std::vector<uint8_t> offeredLetters;
     std::vector<uint32_t> offeredFunctions;
-    fw::TBitmap upPicture, downPicture;
     // The controls are being set from the selection: their handlers change
     // nothing.
     bool loading;

@@ -9,7 +9,9 @@
 #include "plugin-host/forms/TPluginMenuForm.h"
 
 #include "framework/Application.h"
+#include "framework/Memo.h"
 #include "framework/Types.h"
+#include "tests/support/WindowChecks.h"
 
 namespace {
 
@@ -153,6 +155,54 @@ TEST_F(Dialogs, InformationDialogRefreshUnloadOkAndCancel) {
     EXPECT_FALSE(tool->IsEnabled());
     EXPECT_EQ(notes + 1, environment.notifications);
     EXPECT_EQ(1, manager->PluginList->Item(0)->ImageIndex());
+}
+
+std::string Clipped(fw::TForm* form) {
+    form->Show();
+    fw::Application().ProcessMessages();
+    std::string text;
+    for (const std::wstring& fault : testsupport::ClippedLabels(form->Handle()))
+        text += std::string(fault.begin(), fault.end()) + "\n";
+    return text;
+}
+
+TEST_F(Dialogs, TheDialogsShowTheirTextsWholeAndNoScrollBarForAShortDescription) {
+    Install(L"good03menu", L"Reflow");
+    handler = StartHandler();
+    Open();
+    EXPECT_EQ("", Clipped(manager)) << "manager";
+    Info(0, [&](TPluginInfoForm* info) {
+        EXPECT_EQ("Reflow.dll", info->PluginFilenameLbl->Text());
+        EXPECT_EQ("", Clipped(info)) << "information";
+        EXPECT_FALSE(info->DescriptionText->Text().empty());
+        EXPECT_FALSE(GetWindowLongW(info->DescriptionText->Handle(), GWL_STYLE) & WS_VSCROLL)
+            << "a description of a line or two has no scroll bar";
+        info->Hide();
+        return fw::mrCancel;
+    });
+    Menu([&](TPluginMenuForm* menu) {
+        EXPECT_EQ("", Clipped(menu)) << "menu configuration";
+        // Nothing selected: both arrows disabled, greyed arrows on the
+        // button's face, not grey squares.
+        for (fw::TButton* button : {menu->MoveUpBtn, menu->MoveDownBtn}) {
+            EXPECT_FALSE(button->Enabled());
+            fw::TBitmap shot;
+            shot.SetSize(button->Width(), button->Height());
+            SendMessageW(button->Handle(), WM_PRINTCLIENT,
+                         reinterpret_cast<WPARAM>(shot.Canvas()->Handle()), PRF_CLIENT);
+            const int left = (button->Width() - 16) / 2, top = (button->Height() - 16) / 2;
+            const std::uint32_t face = fw::ColorToRGB(fw::clBtnFace);
+            EXPECT_EQ(face, shot.Canvas()->Pixel(left + 1, top + 1));
+            EXPECT_EQ(face, shot.Canvas()->Pixel(left + 14, top + 14));
+            int arrow = 0;
+            for (int y = top; y < top + 16; ++y)
+                for (int x = left; x < left + 16; ++x)
+                    arrow += shot.Canvas()->Pixel(x, y) != face;
+            EXPECT_GT(arrow, 10) << "the arrow, greyed";
+        }
+        menu->Hide();
+        return fw::mrCancel;
+    });
 }
 
 TEST_F(Dialogs, InformationDialogOfAnInvalidPluginAndOfAVanishedOne) {

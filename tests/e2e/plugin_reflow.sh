@@ -26,10 +26,15 @@ letters() { head -c "$2" </dev/zero | tr '\0' "$1"; }
   printf '\nshort line\n'
 } >"$E2E_TMP/expected"
 open_with_plugins "$E2E_TMP/docs" r.txt
+# The cursor at the end of the long line: the view scrolls right.
+keys "r.txt - Quillbox" End
 # Plug-ins: Manage Plug-ins, separator, Charback, Compatibility, Linesift,
 # Reflow (a single command).
 keys "r.txt - Quillbox" alt+p Down Down Down Down Return
 wait_title "r.txt* - Quillbox"
+# The view shows the reflowed text, not the blank columns where the long
+# line ended.
+shot reflow-after
 keys "r.txt* - Quillbox" ctrl+s
 wait_title "r.txt - Quillbox"
 cmp -s "$E2E_TMP/docs/r.txt" "$E2E_TMP/expected" ||

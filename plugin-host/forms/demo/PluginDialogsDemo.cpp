@@ -3,6 +3,7 @@
 //
 //   pluginhost_demo.exe manager   the manager with rows of all five pictures
 //   pluginhost_demo.exe info      the information dialog of an invalid plug-in
+//   pluginhost_demo.exe info-valid  the information dialog of a valid one
 //   pluginhost_demo.exe menu      the menu dialog with a key assigned
 //   --quit-after=<ms>             ends the program after that time
 //
@@ -134,7 +135,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
             quit->SetInterval(quitAfter);
             quit->OnTimer = [&app](fw::TObject*) { app.Terminate(); };
         }
-        if (show == L"info" || show == L"menu") {
+        const bool info = show == L"info" || show == L"info-valid";
+        if (info || show == L"menu") {
             manager->runModal = [](fw::TForm* form) {
                 form->SetLeft(300);
                 form->SetTop(260);
@@ -150,8 +152,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
             open->SetInterval(300);
             open->OnTimer = [open, show, manager, &handler](fw::TObject*) {
                 open->SetEnabled(false);
-                if (show == L"info") {
-                    manager->PluginList->SetItemIndex(0);
+                if (show == L"info" || show == L"info-valid") {
+                    // Row 0 is the broken plug-in, row 1 the first valid one.
+                    manager->PluginList->SetItemIndex(show == L"info" ? 0 : 1);
                     manager->PluginInfoBtn->Click();
                 } else {
                     // A key for the menu plug-in's command, shown in the tree.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Takes a picture of one plug-in dialog on a Windows-like desktop under Xvfb:
-#   plugin-host/forms/demo/screenshot.sh <out.png> manager|info|menu
+#   plugin-host/forms/demo/screenshot.sh <out.png> manager|info|info-valid|menu
 # The build folder is build/ or $QB_BUILD_DIR; build pluginhost_demo and the
 # plug-in host tests (for the test plug-ins) first. The program ends itself.
 set -euo pipefail
