@@ -125,6 +125,8 @@ Codex::IFileSink* CFakeDocumentAccess::CreateTemporaryFile(const tlib::TString& 
 }
 
 bool CFakeDocumentAccess::PostToApp(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (beforePost)
+        beforePost(message);
     return PostMessageW(messageWindow, message, wParam, lParam) != 0;
 }
 

@@ -63,6 +63,8 @@ public:
     Codex::IFileSink* CreateTemporaryFile(const tlib::TString& extension,
                                           tlib::TString& path) override;
     bool PostToApp(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Runs on the posting thread just before each post, when set.
+    std::function<void(UINT message)> beforePost;
     void PluginError(CPluginInstance* plugin) override;
     void ShowError(const std::string& text) override { errors.push_back(text); }
     void ShowWarning(const std::string& text) override { warnings.push_back(text); }

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <set>
 
@@ -1312,5 +1313,56 @@ TEST_F(InterfaceTest, InvokeForADocumentInUseIsHeld) {
     }
     ASSERT_TRUE(PumpUntil([&] { return Handler03().GetRunningOperations() == 0; }));
     EXPECT_EQ(L"wa\n", Text(document));
+    EXPECT_TRUE(plugin->IsEnabled());
+}
+
+// Two workers invoke at once while the user-interface thread is not pumping:
+// the second's request is not even posted until the first request has been
+// processed and its worker released, so the first worker reads its own
+// answer before anyone can post another request.
+TEST_F(InterfaceTest, ASecondInvokeIsNotPostedUntilTheFirstHasCompleted) {
+    CDocument* first = NewDocument(L"a\n");
+    CDocument* second = NewDocument(L"b\n");
+    std::atomic<int> invoking{0};
+    hookScript = [&](const SQbTestCall& call) {
+        if (IsEvent(call, deMenuCommand))
+            call.functions->StartBackgroundOperation(call.handle, 0);
+        if (IsEvent(call, deBackgroundOperation)) {
+            invoking++;
+            InvokeInsert(call, 0, L"w");
+        }
+        return 0;
+    };
+    // The number of completed requests as each request is posted.
+    std::mutex postsLock;
+    std::vector<int> completedAtPost;
+    CPluginInstance* plugin = Start(L"cpp03");
+    const int completedBefore = Handler03().invokesCompleted.load();
+    access.beforePost = [&](UINT message) {
+        if (message != WM_PLUGIN_INVOKE_MESSAGE)
+            return;
+        std::lock_guard<std::mutex> lock(postsLock);
+        completedAtPost.push_back(Handler03().invokesCompleted.load() - completedBefore);
+    };
+    auto posts = [&] {
+        std::lock_guard<std::mutex> lock(postsLock);
+        return completedAtPost.size();
+    };
+    ASSERT_EQ(PLUGIN_DONE, plugin->MenuCommand(first));
+    ASSERT_EQ(PLUGIN_DONE, plugin->MenuCommand(second));
+    // Both workers are in Invoke; nothing is processed while this thread
+    // only sleeps, so a second post now would be one made too early.
+    DWORD start = GetTickCount();
+    while ((invoking.load() < 2 || posts() < 2) && GetTickCount() - start < 500)
+        Sleep(5);
+    EXPECT_EQ(2, invoking.load());
+    EXPECT_EQ(1u, posts()) << "only the first request may be posted";
+    ASSERT_TRUE(PumpUntil([&] { return Handler03().GetRunningOperations() == 0; }));
+    access.beforePost = nullptr;
+    ASSERT_EQ(2u, completedAtPost.size());
+    EXPECT_EQ(0, completedAtPost[0]);
+    EXPECT_EQ(1, completedAtPost[1]) << "the second request was posted before the first completed";
+    EXPECT_EQ(L"wa\n", Text(first));
+    EXPECT_EQ(L"wb\n", Text(second));
     EXPECT_TRUE(plugin->IsEnabled());
 }
