@@ -218,6 +218,13 @@ std::vector<std::string> InterfaceTest::Exports(const std::string& plugin) const
     return result;
 }
 
+void InterfaceTest::EndHost() {
+    handler.reset();
+    access.handler = nullptr;
+    messageTarget = nullptr;
+    factory03.reset();
+}
+
 bool InterfaceTest::PumpUntil(const std::function<bool()>& done, DWORD milliseconds) {
     DWORD start = GetTickCount();
     while (!done()) {

@@ -131,6 +131,9 @@ public:
     std::vector<std::string> Log(const std::string& plugin) const;
     // The same without the C++ plug-in's probe and rethrow reports.
     std::vector<std::string> Exports(const std::string& plugin) const;
+    // The host goes as at the program's end: the plug-in handler, then the
+    // interface registries; messages still queued find no receiver.
+    void EndHost();
     // Pumps messages until `done` or the timeout; false on timeout.
     bool PumpUntil(const std::function<bool()>& done, DWORD milliseconds = 10000);
     CPluginInterfaceHandler_0_3& Handler03() { return factory03->GetHandler_0_3(); }

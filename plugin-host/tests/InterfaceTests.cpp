@@ -1366,3 +1366,87 @@ TEST_F(InterfaceTest, ASecondInvokeIsNotPostedUntilTheFirstHasCompleted) {
     EXPECT_EQ(L"wb\n", Text(second));
     EXPECT_TRUE(plugin->IsEnabled());
 }
+
+// A worker's request that is waiting (held for a document in use, or still
+// in the queue) is answered with a refusal when the plug-in its handle names
+// goes, or when the whole host goes: the worker never waits for ever.
+struct SWaitingInvokeCase {
+    const char* name;
+    bool held;       // the document is in use by a call on the stack
+    bool pluginGoes; // only the plug-in named by the handle is unloaded
+};
+
+class WaitingInvokeTest : public InterfaceTest,
+                          public ::testing::WithParamInterface<SWaitingInvokeCase> {};
+
+TEST_P(WaitingInvokeTest, IsRefusedWhenItsPluginOrTheHostGoes) {
+    const SWaitingInvokeCase& c = GetParam();
+    CDocument* worked = NewDocument(L"a\n");
+    CDocument* named = NewDocument(L"b\n");
+    // The handle the worker writes through: its own plug-in's, or (when
+    // only that plug-in is to go) another plug-in's document object.
+    SObjectHandle target{~0u, ~0u};
+    const uint32_t namedKey = access.GetDocumentKey(named);
+    const uint32_t workedKey = access.GetDocumentKey(worked);
+    std::atomic<bool> invoking{false}, refused{false}, returned{false};
+    hookScript = [&](const SQbTestCall& call) {
+        std::string plugin = call.plugin;
+        if (IsEvent(call, deMenuCommand) && call.key == namedKey)
+            target = call.handle;
+        if (plugin == "cpp03" && IsEvent(call, deMenuCommand) && call.key == workedKey)
+            call.functions->StartBackgroundOperation(call.handle, 0);
+        if (IsEvent(call, deBackgroundOperation)) {
+            SBlockIndexText block{target, 0, S(L"w")};
+            invoking = true;
+            try {
+                call.functions->Invoke(pfInsert, &block);
+            } catch (...) {
+                refused = true;
+            }
+            returned = true;
+        }
+        return 0;
+    };
+    Install(L"c03", L"c03");
+    CPluginInstance* worker = Start(L"cpp03");
+    CPluginInstance* other = Plugin(*handler, L"c03");
+    ASSERT_NE(nullptr, other);
+    ASSERT_EQ(PLUGIN_DONE, (c.pluginGoes ? other : worker)->MenuCommand(named));
+    ASSERT_NE(~0u, target.objectId);
+    auto waitFor = [](const std::atomic<bool>& flag) {
+        DWORD start = GetTickCount();
+        while (!flag.load() && GetTickCount() - start < 3000)
+            Sleep(5);
+        return flag.load();
+    };
+    std::unique_ptr<CPluginCallGuard> use;
+    if (c.held)
+        use.reset(new CPluginCallGuard(nullptr, named));
+    ASSERT_EQ(PLUGIN_DONE, worker->MenuCommand(worked));
+    if (c.held) {
+        ASSERT_TRUE(PumpUntil([&] { return Handler03().GetHeldInvokes() == 1; }));
+    } else {
+        ASSERT_TRUE(waitFor(invoking)); // posted; this thread does not pump
+    }
+    Sleep(50);
+    EXPECT_FALSE(returned.load()) << "the request waits";
+    if (c.pluginGoes)
+        SetEnabled(other, false);
+    else
+        EndHost();
+    EXPECT_TRUE(waitFor(returned)) << "the worker still waits";
+    EXPECT_TRUE(refused.load());
+    use.reset();
+    if (handler) {
+        ASSERT_TRUE(PumpUntil([&] { return Handler03().GetRunningOperations() == 0; }));
+    }
+    PumpUntil([] { return false; }, 100);
+    EXPECT_EQ(L"b\n", Text(named)) << "nothing ran for the refused request";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WaitingInvokeTest,
+    ::testing::Values(SWaitingInvokeCase{"HeldWhenThePluginGoes", true, true},
+                      SWaitingInvokeCase{"HeldWhenTheHostGoes", true, false},
+                      SWaitingInvokeCase{"QueuedWhenTheHostGoes", false, false}),
+    [](const ::testing::TestParamInfo<SWaitingInvokeCase>& info) { return info.param.name; });
