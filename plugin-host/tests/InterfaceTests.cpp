@@ -1450,3 +1450,17 @@ INSTANTIATE_TEST_SUITE_P(
                       SWaitingInvokeCase{"HeldWhenTheHostGoes", true, false},
                       SWaitingInvokeCase{"QueuedWhenTheHostGoes", false, false}),
     [](const ::testing::TestParamInfo<SWaitingInvokeCase>& info) { return info.param.name; });
+
+// The message window can be reached from outside: a request message whose
+// record is not one a worker is waiting on (forged, or left in the queue by
+// a host that went) is ignored, whatever its address.
+TEST_F(InterfaceTest, ARequestMessageWithoutAWaitingWorkerIsIgnored) {
+    CDocument* document = NewDocument(L"a\n");
+    Start(L"cpp03");
+    std::vector<unsigned char> garbage(64, 0xCC);
+    for (LPARAM record : {LPARAM(0), LPARAM(0x10), reinterpret_cast<LPARAM>(garbage.data())})
+        EXPECT_TRUE(Handler03().HandleMessage(WM_PLUGIN_INVOKE_MESSAGE, pfInsert, record));
+    EXPECT_EQ(0, Handler03().invokesCompleted.load());
+    EXPECT_EQ(0, Handler03().GetHeldInvokes());
+    EXPECT_EQ(L"a\n", Text(document));
+}
