@@ -6,7 +6,6 @@
 #include "app/forms/TFileChangedForm.h"
 #include "app/forms/TOpenOptionsForm.h"
 #include "app/forms/TForm1.h"
-#include "app/forms/TWelcomeForm.h"
 #include "app/logic/CRegistryOptions.h"
 #include "base/CFileSystem.h"
 #include "framework/Application.h"
@@ -63,22 +62,14 @@ CQBApp::~CQBApp() {
     }
 }
 
-bool CQBApp::Initialise() {
+void CQBApp::Initialise() {
     if (Initialised)
         throw fw::Exception("CQBApp::Initialise() - Already initialised");
     Initialised = true;
-    if (PluginHandler->Initialise()) {
-        // The plug-in database cannot be repaired (the user has been told):
-        // the program ends when control returns to the message loop.
-        if (WelcomeForm)
-            WelcomeForm->Close();
-        fw::Application().Terminate();
-        return false;
-    }
+    PluginHandler->Initialise();
     PluginsChanged();
     fw::Application().OnActivate = [this](fw::TObject*) { WindowActivated(); };
     StartFileChangeListener();
-    return true;
 }
 
 void CQBApp::Shutdown() {

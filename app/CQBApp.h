@@ -73,10 +73,10 @@ public:
     CQBApp(const CQBApp&) = delete;
     CQBApp& operator=(const CQBApp&) = delete;
 
-    // Called by the first creation of a document. Returns false when the
-    // program has to end (the plug-in database cannot be repaired): the
-    // caller then creates nothing.
-    bool Initialise();
+    // Called by the first creation of a document: starts the plug-in host
+    // (a damaged plug-in database is repaired, never fatal) and the
+    // file-change listener.
+    void Initialise();
     void Shutdown();
     bool IsInitialised() const { return Initialised; }
 

@@ -32,7 +32,7 @@ CPluginHandler::~CPluginHandler() {
             delete p;
 }
 
-bool CPluginHandler::Initialise() {
+void CPluginHandler::Initialise() {
     refreshOnStartup = environment.GetBool("PluginRefreshOnStartup", true);
     discoverNew = environment.GetBool("PluginsDiscoverNew", true);
     enableNew = discoverNew ? environment.GetBool("PluginsEnableNew", true) : false;
@@ -52,7 +52,6 @@ bool CPluginHandler::Initialise() {
     }
     if (!scanFailed && (changed || databaseRepaired))
         SavePluginList();
-    return false;
 }
 
 tlib::TString CPluginHandler::GetPluginsFolder() const {

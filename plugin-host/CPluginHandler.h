@@ -39,11 +39,12 @@ public:
     CPluginHandler& operator=(const CPluginHandler&) = delete;
 
     // Start-up: reads the options and the database and, by option, scans
-    // the Plug-ins folder. Returns whether the program must end: never.
-    bool Initialise();
-    // Reads both files. Always false: a damaged database never stops the
-    // program (what could not be read is dropped, and rewritten later).
-    bool LoadPluginList();
+    // the Plug-ins folder. A damaged database never ends the program: what
+    // is damaged is dropped and the file rewritten, and a file that cannot
+    // be read is reported while the plug-ins are found again by the scan.
+    void Initialise();
+    // Reads both files, dropping what is damaged.
+    void LoadPluginList();
     // Writes both files; a failure is reported to the user, never raised.
     void SavePluginList();
 

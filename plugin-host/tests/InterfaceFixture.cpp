@@ -197,7 +197,7 @@ CPluginInstance* InterfaceTest::Start(const std::wstring& fixture, const std::ws
     environment.options["PluginsEnableNew"] = true;
     handler.reset(new CPluginHandler(environment, *factory03, nullptr));
     access.handler = handler.get();
-    EXPECT_FALSE(handler->Initialise());
+    handler->Initialise();
     return Plugin(*handler, pluginName.c_str());
 }
 
