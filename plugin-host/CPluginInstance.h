@@ -23,6 +23,7 @@
 #include "plugin-host/CPluginData.h"
 #include "plugin-host/IMenuPlugin.h"
 #include "plugin-host/IPluginInterface.h"
+#include "plugin-host/InvalidReason.h"
 
 #include "base/TFastArray.h"
 
@@ -80,8 +81,8 @@ public:
     bool Unload();
     void SetRuntimeError();
     void RemoveLocalVersion();
-    bool SetPathConflict() { return MarkInvalid(18); }
-    bool SetFileMissing() { return MarkInvalid(21); }
+    bool SetPathConflict() { return MarkInvalid(REASON_PATH_CONFLICT); }
+    bool SetFileMissing() { return MarkInvalid(REASON_FILE_MISSING); }
     // Gives up the local version and becomes invalid with `reason`; true
     // when that changed the plug-in.
     bool MarkInvalid(uint32_t reason);
