@@ -7,12 +7,16 @@
 //   CQBApp.cpp              construction, Initialise, Shutdown, data folders,
 //                           temporary files, timers, posting, small services
 //   CQBAppMessageWindow.cpp the message window's procedure
-//   CQBAppDocuments.cpp     documents: create, close, paths, file changes
+//   CQBAppDocuments.cpp     documents: create, close, paths, a file changed
 //   CQBAppOpening.cpp       the roads into the program: command line, open
 //                           dialog, drops, elevation and the relaunch
 //   CQBAppRecent.cpp        the recent-documents list and its menus
-// The save pipeline's operations (BeginSave ... GetSaveHandler), ShowOptions
-// and ApplyFileChangeActions belong to the loading/saving and dialog code.
+//   CQBAppSave.cpp          the save state (BeginSave ... GetSaveHandler)
+//   CQBAppWatch.cpp         the file-change listener and the documents' watch
+//   CQBAppFileChanges.cpp   the file-changed dialog's actions and its life
+//   CQBAppDialogs.cpp       ShowOptions
+//   app/plugins/AppPlugins.cpp  the plug-in host: creation, deletion, its
+//                           messages and the save refusal
 //
 // Everything runs on the user-interface thread, except PostMessage, which
 // worker threads call too (it reads only MessageWindow, fixed after

@@ -16,8 +16,10 @@
 //   TForm1Menus.cpp    the menus, built from a table
 //   TForm1Texts.cpp    caption, status bar, F5, Open Recent, undo state
 //   TForm1Commands.cpp Edit, format items, Help, file-changed actions
+//   TForm1Convert.cpp  Edit > Convert (spaces and tabs)
+//   TForm1Files.cpp    loading, reloading, the time stamp, saving and the
+//                      File commands (BlockEditing ... QuitItemClick)
 //   TForm1Plugins.cpp  the plug-in menu, its services and the busy state
-// Loading and saving (LoadFile ... QuitItemClick) belong to the file code.
 #pragma once
 
 #include "base/TFastArray.h"
