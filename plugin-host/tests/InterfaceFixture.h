@@ -15,6 +15,7 @@
 #include "editor-control/view/JInkwell.h"
 #include "framework/Form.h"
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -83,6 +84,22 @@ public:
     std::wstring text;
 };
 
+// A source holding fixed bytes.
+class CBytesSource : public Flow::ISource {
+public:
+    explicit CBytesSource(std::wstring text) : text(std::move(text)) {}
+    bool HasData() override { return !done; }
+    bool ReadData(const void** data, uint32_t* bytes) override {
+        *data = text.data();
+        *bytes = done ? 0 : static_cast<uint32_t>(text.size() * 2);
+        done = true;
+        return true;
+    }
+    bool ReadDataSize(uint32_t, const void**) override { return true; }
+    std::wstring text;
+    bool done = false;
+};
+
 // A borrowed 0.3 string over `text`, and the text of one.
 inline SPluginString S(const std::wstring& text) {
     return SPluginString{static_cast<uint32_t>(text.size()), text.c_str()};
@@ -101,6 +118,14 @@ inline int32_t CallMessageBox(const CPluginFunctions_0_3* functions, SObjectHand
                               SPluginString text, uint32_t flags) {
     using PFN = int32_t(__cdecl*)(SObjectHandle, SPluginString, uint32_t);
     return reinterpret_cast<const PFN*>(functions)[pfMessageBox](document, text, flags);
+}
+
+// Inserts `text` at `index` from a worker, through Invoke.
+inline void InvokeInsert(const SQbTestCall& call, int index, const std::wstring& text) {
+    SBlockIndexText block{call.handle, index, S(text)};
+    call.functions->Invoke(pfInsert, &block);
+    // The host is done with the block once Invoke returned.
+    std::memset(&block, 0xCC, sizeof(block));
 }
 
 // One logged hook call: "plugin:export" or "plugin:PluginDocumentEvent:N".
