@@ -32,9 +32,6 @@ CQBApp::CQBApp(HINSTANCE instance) {
     if (!MessageWindow)
         throw fw::Exception("CQBApp::CQBApp() - CreateWindowEx() failed");
     SetWindowLongPtrW(MessageWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    InvokeEvent = CreateEventW(nullptr, TRUE, TRUE, nullptr);
-    if (!InvokeEvent)
-        throw fw::Exception("CQBApp::CQBApp() - CreateEvent() failed");
     RegistryOptions = new CRegistryOptions(CRegistryOptions::KeyFromEnvironment());
     CreatePluginHost();
     SHGetMalloc(&ShellMalloc);

@@ -107,7 +107,6 @@ public:
     CPluginHandler* GetPluginHandler() const { return PluginHandler; }
     IPluginHostEnvironment* GetPluginEnvironment() const { return PluginEnvironment; }
     CRegistryOptions* GetRegistryOptions() const { return RegistryOptions; }
-    HANDLE GetInvokeEvent() const { return InvokeEvent; }
 
     // --- Documents ----------------------------------------------------------
     CDocument* NewDocument();
@@ -163,7 +162,6 @@ public:
 
     // --- Recent documents ---------------------------------------------------
     void LoadRecentDocuments();
-    void SaveRecentDocuments();
     void AddRecentDocument(const tlib::TString& path);
     void OpenRecentDocument(int32_t index, bool closeWelcome);
     // The same entry found by its path (the list may change meanwhile).
@@ -210,7 +208,6 @@ private:
     CRegistryOptions* RegistryOptions = nullptr;
     Codex::CFileSystem* FileSystem = nullptr;
     HWND MessageWindow = nullptr;
-    HANDLE InvokeEvent = nullptr;
     bool Initialised = false;
     tlib::TFastArray<CDocument*> Documents;
     tlib::TStringMap<CDocument*> DocumentPaths;

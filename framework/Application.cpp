@@ -88,10 +88,6 @@ TApplication::~TApplication() {
         DestroyWindow(handle);
 }
 
-int TApplication::DispatchDepth() {
-    return dispatchDepth;
-}
-
 void TApplication::Initialize() {
     Handle();
 }

@@ -89,10 +89,6 @@ public:
     IPluginInterfaceFactory& GetInterfaceFactory() { return factory; }
     bool IsLoaded() const { return loaded; }
     bool IsInUpdate() const { return inUpdate; }
-    bool GetDiscoverNew() const { return discoverNew; }
-    bool GetEnableNew() const { return enableNew; }
-    void SetEnableNew(bool value) { enableNew = value; }
-    bool GetRefreshOnStartup() const { return refreshOnStartup; }
     const tlib::TStringMap<CPluginInstance*>& GetAllPlugins() const { return plugins; }
     const tlib::TStringMap<CPluginInstance*>& GetLocalPlugins() const { return localPlugins; }
     const tlib::TStringMap<CPluginInstance*>& GetEnabledPlugins() const { return enabledPlugins; }

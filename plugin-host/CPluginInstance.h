@@ -23,7 +23,6 @@
 #include "plugin-host/CPluginData.h"
 #include "plugin-host/IMenuPlugin.h"
 #include "plugin-host/IPluginInterface.h"
-#include "plugin-host/InvalidReason.h"
 
 #include "base/TFastArray.h"
 
@@ -81,8 +80,6 @@ public:
     bool Unload();
     void SetRuntimeError();
     void RemoveLocalVersion();
-    bool SetPathConflict() { return MarkInvalid(REASON_PATH_CONFLICT); }
-    bool SetFileMissing() { return MarkInvalid(REASON_FILE_MISSING); }
     // Gives up the local version and becomes invalid with `reason`; true
     // when that changed the plug-in.
     bool MarkInvalid(uint32_t reason);

@@ -81,7 +81,6 @@ public:
     void DetachFromFile();
     void CloseWithoutSaving();
     void MarkChanged();
-    const std::string& GetDocumentName() const { return DocumentName; }
 
     // --- Loading and saving (the file code) ---------------------------------
     // One more, or one less, reason for the editor to be blocked (a save, a
@@ -218,7 +217,6 @@ public:
     void SetSelectedPluginRadioItem(IMenuPlugin* plugin, const tlib::TString& name);
     void StartPluginOperation(IMenuPlugin* plugin, HANDLE interruptEvent);
     void EndPluginOperation();
-    bool IsPluginBusy() const { return InterruptEvent != nullptr; }
     // True when a plug-in uses the document (a background operation, or a
     // call on the stack below a nested message loop): the close is
     // remembered, the operation asked to stop, and the window closes when

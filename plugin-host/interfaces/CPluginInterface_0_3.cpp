@@ -167,10 +167,6 @@ JInkwell* CPluginInterface_0_3::Editor(CDocument* document) const {
     return access.GetEditor(document);
 }
 
-uint32_t CPluginInterface_0_3::DocumentHandleId(CDocument* document) const {
-    return documentObjects[access.GetDocumentKey(document)];
-}
-
 SObjectHandle CPluginInterface_0_3::RegisterObject(uint32_t type, bool deletable, bool bound,
                                                    uint32_t documentKey, CObjectWrapper* wrapper) {
     SObjectInfo info{type, deletable, bound, bound ? documentKey : NotBound, wrapper};
