@@ -215,12 +215,15 @@ TEST_F(InterfaceTest, ASecondInvokeIsNotPostedUntilTheFirstHasCompleted) {
     };
     ASSERT_EQ(PLUGIN_DONE, plugin->MenuCommand(first));
     ASSERT_EQ(PLUGIN_DONE, plugin->MenuCommand(second));
-    // Both workers are in Invoke; nothing is processed while this thread
+    // Both workers enter Invoke; nothing is processed while this thread
     // only sleeps, so a second post now would be one made too early.
     DWORD start = GetTickCount();
-    while ((invoking.load() < 2 || posts() < 2) && GetTickCount() - start < 500)
+    while ((invoking.load() < 2 || posts() < 1) && GetTickCount() - start < 10000)
         Sleep(5);
-    EXPECT_EQ(2, invoking.load());
+    ASSERT_EQ(2, invoking.load());
+    start = GetTickCount();
+    while (posts() < 2 && GetTickCount() - start < 300)
+        Sleep(5);
     EXPECT_EQ(1u, posts()) << "only the first request may be posted";
     ASSERT_TRUE(PumpUntil([&] { return Handler03().GetRunningOperations() == 0; }));
     access.beforePost = nullptr;
