@@ -10,6 +10,7 @@
 #include "editor-control/view/JInkwell.h"
 #include "framework/Exception.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -37,6 +38,18 @@ std::set<struct SInvokeRequest*>& Outstanding() {
     return requests;
 }
 
+// Whether `bytes` bytes at `address` lie in committed, readable memory.
+bool IsReadable(const void* address, size_t bytes) {
+    const char* first = static_cast<const char*>(address);
+    for (const char* at : {first, first + bytes - 1}) {
+        MEMORY_BASIC_INFORMATION info;
+        if (VirtualQuery(at, &info, sizeof info) != sizeof info || info.State != MEM_COMMIT ||
+            (info.Protect & (PAGE_NOACCESS | PAGE_GUARD)) || info.Protect == 0)
+            return false;
+    }
+    return true;
+}
+
 // Closes a handle on every path.
 struct CHandleCloser {
     HANDLE handle;
@@ -52,6 +65,9 @@ struct SInvokeRequest {
     void* block;
     bool failed;
     HANDLE done;
+    // The block's first eight bytes (every block but PluginError's starts
+    // with the document's handle), copied on the worker.
+    SObjectHandle head;
 };
 
 CPluginInterfaceHandler_0_3::CPluginInterfaceHandler_0_3(IPluginDocumentAccess& access)
@@ -102,16 +118,10 @@ void CPluginInterfaceHandler_0_3::RemoveInterface(uint32_t id) {
         interfaces.Remove(id);
     // Requests held for a document of this plug-in can never run now:
     // refused at once rather than when the document's use ends.
-    for (size_t i = 0; i < heldInvokes.size();) {
-        SInvokeRequest* request = heldInvokes[i];
-        if (request->index != pfPluginError &&
-            static_cast<const SObjectHandle*>(request->block)->pluginId == id) {
-            heldInvokes.erase(heldInvokes.begin() + static_cast<std::ptrdiff_t>(i));
+    std::vector<SInvokeRequest*> held = heldInvokes;
+    for (SInvokeRequest* request : held)
+        if (request->index != pfPluginError && request->head.pluginId == id)
             Answer(request, true);
-        } else {
-            i++;
-        }
-    }
 }
 
 CPluginInterface_0_3* CPluginInterfaceHandler_0_3::GetInterface(uint32_t id) const {
@@ -170,7 +180,14 @@ void CPluginInterfaceHandler_0_3::Invoke(uint32_t index, void* block) {
         return;
     }
     std::lock_guard<std::mutex> serialised(InvokeLock());
-    SInvokeRequest request{index, block, false, CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    SInvokeRequest request{index, block, false, nullptr, SObjectHandle{}};
+    // The block's head is checked and read here, where a bad pointer is the
+    // worker's failure, never on the user-interface thread outside a call
+    // wrapper.
+    if (!IsReadable(block, sizeof request.head))
+        throw fw::Exception("CPluginInterfaceHandler_0_3::Invoke() - Invalid arguments");
+    std::memcpy(&request.head, block, sizeof request.head);
+    request.done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     CHandleCloser closer{request.done};
     if (!request.done)
         throw fw::Exception("CPluginInterfaceHandler_0_3::Invoke() - CreateEvent() failed");
@@ -193,11 +210,10 @@ void CPluginInterfaceHandler_0_3::Invoke(uint32_t index, void* block) {
         throw fw::Exception("Invoke error");
 }
 
-CDocument* CPluginInterfaceHandler_0_3::DocumentOfBlock(uint32_t index, void* block) const {
-    // Every block but PluginError's starts with the document's handle.
-    if (index == pfPluginError)
+CDocument* CPluginInterfaceHandler_0_3::DocumentOfRequest(const SInvokeRequest* request) const {
+    if (request->index == pfPluginError)
         return nullptr;
-    SObjectHandle handle = *static_cast<const SObjectHandle*>(block);
+    SObjectHandle handle = request->head;
     if (!interfaces.HasKey(handle.pluginId))
         return nullptr;
     try {
@@ -228,6 +244,8 @@ bool CPluginInterfaceHandler_0_3::PostFromWorker(uint64_t hostSerial, UINT messa
 
 void CPluginInterfaceHandler_0_3::Answer(SInvokeRequest* request, bool failed) {
     request->failed = failed;
+    heldInvokes.erase(std::remove(heldInvokes.begin(), heldInvokes.end(), request),
+                      heldInvokes.end());
     {
         std::lock_guard<std::mutex> state(StateLock());
         Outstanding().erase(request);
@@ -246,7 +264,7 @@ void CPluginInterfaceHandler_0_3::ProcessInvoke(SInvokeRequest* request) {
     }
     // A document that a plug-in call on the stack is using (a nested message
     // loop): the request waits until that use has ended.
-    CDocument* document = DocumentOfBlock(request->index, request->block);
+    CDocument* document = DocumentOfRequest(request);
     if (document && CPluginCallGuard::IsDocumentInUse(document)) {
         heldInvokes.push_back(request);
         return;

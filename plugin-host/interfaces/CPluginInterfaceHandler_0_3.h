@@ -9,8 +9,10 @@
 // record's address to the application's message window and waits for the
 // completion. The user-interface thread runs the function inside a call
 // wrapper and touches the record and the block for the last time when it
-// signals the completion. Invoke on the user-interface thread itself runs
-// the function directly.
+// signals the completion. The block's head (the document's handle) is
+// checked and copied on the worker: a block it cannot read fails the
+// worker's own call. Invoke on the user-interface thread itself runs the
+// function directly.
 //
 // Every request is answered exactly once, so no worker waits for ever: a
 // request is outstanding from its post to its answer; a message whose
@@ -129,12 +131,13 @@ private:
     tlib::THashTable<int> operationBlocks;
 
     void ProcessInvoke(struct SInvokeRequest* request);
-    // Signals the worker of an outstanding request; its last access.
-    static void Answer(struct SInvokeRequest* request, bool failed);
+    // Signals the worker of an outstanding request and forgets it; the
+    // last access to the record.
+    void Answer(struct SInvokeRequest* request, bool failed);
     // Requests for documents in use by a call on the stack, posted again
     // when a use ends.
     std::vector<struct SInvokeRequest*> heldInvokes;
-    CDocument* DocumentOfBlock(uint32_t index, void* block) const;
+    CDocument* DocumentOfRequest(const struct SInvokeRequest* request) const;
     static void RetryHeldInvokes(void* context);
     void RunFunction(uint32_t index, void* block);
 };

@@ -332,3 +332,36 @@ TEST_F(InterfaceTest, ARequestMessageWithoutAWaitingWorkerIsIgnored) {
     EXPECT_EQ(0, Handler03().GetHeldInvokes());
     EXPECT_EQ(L"a\n", Text(document));
 }
+
+// A worker that hands Invoke a block it cannot read (a wild or freed
+// pointer) fails its own call; the user-interface thread never reads it.
+TEST_F(InterfaceTest, AnUnreadableBlockFailsOnTheWorker) {
+    CDocument* document = NewDocument(L"a\n");
+    void* freed = VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    VirtualFree(freed, 0, MEM_RELEASE);
+    std::vector<std::pair<uint32_t, void*>> calls = {
+        {pfInsert, reinterpret_cast<void*>(0x10)}, {pfBeginModify, freed}, {pfPluginError, freed}};
+    std::atomic<int> refused{0};
+    hookScript = [&](const SQbTestCall& call) {
+        if (IsEvent(call, deMenuCommand))
+            call.functions->StartBackgroundOperation(call.handle, 0);
+        if (IsEvent(call, deBackgroundOperation)) {
+            for (auto& c : calls) {
+                try {
+                    call.functions->Invoke(c.first, c.second);
+                } catch (...) {
+                    refused++;
+                }
+            }
+            InvokeInsert(call, 0, L"w");
+        }
+        return 0;
+    };
+    CPluginInstance* plugin = Start(L"cpp03");
+    int completedBefore = Handler03().invokesCompleted.load();
+    ASSERT_EQ(PLUGIN_DONE, plugin->MenuCommand(document));
+    ASSERT_TRUE(PumpUntil([&] { return Handler03().GetRunningOperations() == 0; }));
+    EXPECT_EQ(3, refused.load());
+    EXPECT_EQ(1, Handler03().invokesCompleted.load() - completedBefore) << "only the good one";
+    EXPECT_EQ(L"wa\n", Text(document));
+}
