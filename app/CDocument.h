@@ -55,7 +55,6 @@ public:
     void DeferFileChangeAction(int action) { PendingAction = action; }
     // Reads the file's stamp now (before a load, after a save).
     void RecordFileStamp();
-    bool IsConstructing() const { return Constructing; }
 
     uint32_t Id;
     TForm1* Form = nullptr;

@@ -6,7 +6,6 @@
 #include "app/forms/TFileChangedForm.h"
 #include "app/forms/TOpenOptionsForm.h"
 #include "app/forms/TForm1.h"
-#include "app/forms/TWelcomeForm.h"
 #include "app/logic/CRegistryOptions.h"
 #include "base/CFileSystem.h"
 #include "framework/Application.h"
@@ -33,9 +32,6 @@ CQBApp::CQBApp(HINSTANCE instance) {
     if (!MessageWindow)
         throw fw::Exception("CQBApp::CQBApp() - CreateWindowEx() failed");
     SetWindowLongPtrW(MessageWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    InvokeEvent = CreateEventW(nullptr, TRUE, TRUE, nullptr);
-    if (!InvokeEvent)
-        throw fw::Exception("CQBApp::CQBApp() - CreateEvent() failed");
     RegistryOptions = new CRegistryOptions(CRegistryOptions::KeyFromEnvironment());
     CreatePluginHost();
     SHGetMalloc(&ShellMalloc);
@@ -63,22 +59,14 @@ CQBApp::~CQBApp() {
     }
 }
 
-bool CQBApp::Initialise() {
+void CQBApp::Initialise() {
     if (Initialised)
         throw fw::Exception("CQBApp::Initialise() - Already initialised");
     Initialised = true;
-    if (PluginHandler->Initialise()) {
-        // The plug-in database cannot be repaired (the user has been told):
-        // the program ends when control returns to the message loop.
-        if (WelcomeForm)
-            WelcomeForm->Close();
-        fw::Application().Terminate();
-        return false;
-    }
+    PluginHandler->Initialise();
     PluginsChanged();
     fw::Application().OnActivate = [this](fw::TObject*) { WindowActivated(); };
     StartFileChangeListener();
-    return true;
 }
 
 void CQBApp::Shutdown() {

@@ -7,12 +7,16 @@
 //   CQBApp.cpp              construction, Initialise, Shutdown, data folders,
 //                           temporary files, timers, posting, small services
 //   CQBAppMessageWindow.cpp the message window's procedure
-//   CQBAppDocuments.cpp     documents: create, close, paths, file changes
+//   CQBAppDocuments.cpp     documents: create, close, paths, a file changed
 //   CQBAppOpening.cpp       the roads into the program: command line, open
 //                           dialog, drops, elevation and the relaunch
 //   CQBAppRecent.cpp        the recent-documents list and its menus
-// The save pipeline's operations (BeginSave ... GetSaveHandler), ShowOptions
-// and ApplyFileChangeActions belong to the loading/saving and dialog code.
+//   CQBAppSave.cpp          the save state (BeginSave ... GetSaveHandler)
+//   CQBAppWatch.cpp         the file-change listener and the documents' watch
+//   CQBAppFileChanges.cpp   the file-changed dialog's actions and its life
+//   CQBAppDialogs.cpp       ShowOptions
+//   app/plugins/AppPlugins.cpp  the plug-in host: creation, deletion, its
+//                           messages and the save refusal
 //
 // Everything runs on the user-interface thread, except PostMessage, which
 // worker threads call too (it reads only MessageWindow, fixed after
@@ -73,10 +77,10 @@ public:
     CQBApp(const CQBApp&) = delete;
     CQBApp& operator=(const CQBApp&) = delete;
 
-    // Called by the first creation of a document. Returns false when the
-    // program has to end (the plug-in database cannot be repaired): the
-    // caller then creates nothing.
-    bool Initialise();
+    // Called by the first creation of a document: starts the plug-in host
+    // (a damaged plug-in database is repaired, never fatal) and the
+    // file-change listener.
+    void Initialise();
     void Shutdown();
     bool IsInitialised() const { return Initialised; }
 
@@ -103,7 +107,6 @@ public:
     CPluginHandler* GetPluginHandler() const { return PluginHandler; }
     IPluginHostEnvironment* GetPluginEnvironment() const { return PluginEnvironment; }
     CRegistryOptions* GetRegistryOptions() const { return RegistryOptions; }
-    HANDLE GetInvokeEvent() const { return InvokeEvent; }
 
     // --- Documents ----------------------------------------------------------
     CDocument* NewDocument();
@@ -159,7 +162,6 @@ public:
 
     // --- Recent documents ---------------------------------------------------
     void LoadRecentDocuments();
-    void SaveRecentDocuments();
     void AddRecentDocument(const tlib::TString& path);
     void OpenRecentDocument(int32_t index, bool closeWelcome);
     // The same entry found by its path (the list may change meanwhile).
@@ -206,7 +208,6 @@ private:
     CRegistryOptions* RegistryOptions = nullptr;
     Codex::CFileSystem* FileSystem = nullptr;
     HWND MessageWindow = nullptr;
-    HANDLE InvokeEvent = nullptr;
     bool Initialised = false;
     tlib::TFastArray<CDocument*> Documents;
     tlib::TStringMap<CDocument*> DocumentPaths;

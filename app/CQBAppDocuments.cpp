@@ -18,8 +18,8 @@
 #include <shlwapi.h>
 
 CDocument* CQBApp::NewDocument() {
-    if (!Initialised && !Initialise())
-        return nullptr;
+    if (!Initialised)
+        Initialise();
     const uint32_t id = NextDocumentId++;
     CDocument* document = new CDocument(id);
     Documents.Add(document);
@@ -36,8 +36,8 @@ void CQBApp::ShowNewDocument() {
 
 CDocument* CQBApp::CreateDocument(const tlib::TString& path, uint8_t charset, uint8_t newline,
                                   uint8_t trailingNewline, uint8_t invalidCharacters) {
-    if (!Initialised && !Initialise())
-        return nullptr;
+    if (!Initialised)
+        Initialise();
     // The identifier is taken before the load: a document created inside a
     // modal loop of this load (a hand-off while a question is up) gets
     // another one. A cancelled load leaves a gap; only uniqueness matters.

@@ -159,8 +159,8 @@ void RunFirstInstance(HINSTANCE instance, const tlib::TString& directory) {
     const SStartAction action = StartActionFor(result, Names().Admin);
     if (action.Unexpected)
         throw fw::Exception("Unexpected value");
-    // Initialise may have ended the program already (a plug-in database
-    // that cannot be repaired); Run then returns at once.
+    // The command line's work may have asked the program to end already;
+    // the welcome window then stays hidden and Run returns at once.
     if (action.ShowWelcome && !application.Terminated())
         ShowWelcomeInFront();
     if (action.RunLoop)

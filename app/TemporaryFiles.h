@@ -25,7 +25,6 @@ public:
                              tlib::TString& path);
 
     int32_t Time() const { return time; }
-    uint32_t Counter() const { return counter; }
 
 private:
     std::function<int64_t()> clock;

@@ -89,10 +89,6 @@ TApplication::~TApplication() {
         DestroyWindow(handle);
 }
 
-int TApplication::DispatchDepth() {
-    return dispatchDepth;
-}
-
 void TApplication::Initialize() {
     Handle();
 }

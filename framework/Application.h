@@ -155,7 +155,6 @@ public:
     void ReleaseForm(TForm* form);
     void FormDestroyed(TForm* form);
     void SetAppActive(bool value);
-    static int DispatchDepth();
 
 private:
     void FormCreated(TForm* form);

@@ -277,15 +277,6 @@ void TControl::DefaultHandler(TMessage& message) {
             : DefWindowProcW(handle, message.Msg, message.WParam, message.LParam);
 }
 
-LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
-    TMessage message;
-    message.Msg = msg;
-    message.WParam = wParam;
-    message.LParam = lParam;
-    WndProc(message);
-    return message.Result;
-}
-
 void TControl::Dispatch(TMessage& message) {
     switch (message.Msg) {
     case WM_COMMAND:
@@ -638,15 +629,6 @@ void TControl::SetHint(const std::string& value) {
     hint = value;
     if (handle)
         THintWindow::Instance().Update(this);
-}
-
-void TControl::SetParentFont(bool value) {
-    parentFont = value;
-    if (value && parent) {
-        syncingFont = true;
-        font.Assign(parent->font);
-        syncingFont = false;
-    }
 }
 
 void TControl::FontChanged() {

@@ -115,7 +115,6 @@ public:
     // parent's font is used until this one is changed.
     TFont& Font() { return font; }
     bool ParentFont() const { return parentFont; }
-    void SetParentFont(bool value);
 
     TColor Color() const { return color; }
     void SetColor(TColor value);
@@ -150,9 +149,6 @@ public:
     void Update();
     void Repaint();
     void BringToFront();
-
-    // Sends a message straight to WndProc (exceptions reach the caller).
-    LRESULT Perform(UINT msg, WPARAM wParam, LPARAM lParam);
 
     TNotifyEvent OnClick;
     TKeyEvent OnKeyDown;

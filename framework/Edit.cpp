@@ -30,12 +30,6 @@ void TEdit::SetReadOnly(bool value) {
         SendMessageW(Handle(), EM_SETREADONLY, value, 0);
 }
 
-void TEdit::SetMaxLength(int value) {
-    maxLength = value;
-    if (HandleAllocated())
-        SendMessageW(Handle(), EM_LIMITTEXT, static_cast<WPARAM>(value > 0 ? value : 0), 0);
-}
-
 void TEdit::SelectAll() {
     if (HandleAllocated())
         SendMessageW(Handle(), EM_SETSEL, 0, -1);

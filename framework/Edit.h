@@ -12,7 +12,6 @@ public:
     bool ReadOnly() const { return readOnly; }
     void SetReadOnly(bool value);
     int MaxLength() const { return maxLength; }
-    void SetMaxLength(int value);
     void SelectAll();
 
     TNotifyEvent OnChange;

@@ -15,11 +15,6 @@ TRegistry::~TRegistry() {
     CloseKey();
 }
 
-void TRegistry::SetRootKey(HKEY value) {
-    CloseKey();
-    rootKey = value;
-}
-
 bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
     std::string path = key;
     bool relative = true;

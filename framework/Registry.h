@@ -32,7 +32,6 @@ public:
     ~TRegistry() override;
 
     HKEY RootKey() const { return rootKey; }
-    void SetRootKey(HKEY value);
     REGSAM Access() const { return access; }
     void SetAccess(REGSAM value) { access = value; }
     HKEY CurrentKey() const { return currentKey; }

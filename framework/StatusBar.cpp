@@ -69,11 +69,6 @@ void TStatusBar::AddPanel(int panelWidth, const std::string& text) {
     UpdateParts();
 }
 
-void TStatusBar::ClearPanels() {
-    panels.clear();
-    UpdateParts();
-}
-
 const TStatusBar::TPanelInfo& TStatusBar::Panel(int index) const {
     if (index < 0 || index >= PanelCount())
         throw Exception("TStatusBar - Panel index out of bounds");
@@ -84,22 +79,12 @@ const std::string& TStatusBar::PanelText(int index) const {
     return Panel(index).Text;
 }
 
-int TStatusBar::PanelWidth(int index) const {
-    return Panel(index).Width;
-}
-
 void TStatusBar::SetPanelText(int index, const std::string& text) {
     Panel(index);
     panels[static_cast<size_t>(index)].Text = text;
     if (HandleAllocated())
         SendMessageW(Handle(), SB_SETTEXTW, static_cast<WPARAM>(index),
                      reinterpret_cast<LPARAM>(AnsiToWide(text).c_str()));
-}
-
-void TStatusBar::SetPanelWidth(int index, int panelWidth) {
-    Panel(index);
-    panels[static_cast<size_t>(index)].Width = panelWidth;
-    UpdateParts();
 }
 
 } // namespace fw

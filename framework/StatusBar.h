@@ -18,11 +18,8 @@ public:
 
     int PanelCount() const { return static_cast<int>(panels.size()); }
     void AddPanel(int panelWidth, const std::string& text = std::string());
-    void ClearPanels();
     const std::string& PanelText(int index) const;
     void SetPanelText(int index, const std::string& text);
-    int PanelWidth(int index) const;
-    void SetPanelWidth(int index, int panelWidth);
     bool SizeGrip() const { return sizeGrip; }
     void SetSizeGrip(bool value) { sizeGrip = value; }
 

@@ -13,23 +13,6 @@ TShiftState KeyboardShiftState() {
     return s;
 }
 
-TShiftState MouseShiftState(WPARAM keyFlags) {
-    TShiftState s = 0;
-    if (keyFlags & MK_SHIFT)
-        s |= ssShift;
-    if (keyFlags & MK_CONTROL)
-        s |= ssCtrl;
-    if (keyFlags & MK_LBUTTON)
-        s |= ssLeft;
-    if (keyFlags & MK_RBUTTON)
-        s |= ssRight;
-    if (keyFlags & MK_MBUTTON)
-        s |= ssMiddle;
-    if (GetKeyState(VK_MENU) < 0)
-        s |= ssAlt;
-    return s;
-}
-
 HCURSOR CursorHandle(TCursor cursor) {
     LPCWSTR id = IDC_ARROW;
     switch (cursor) {

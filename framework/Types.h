@@ -66,9 +66,6 @@ enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
 // Shift and Ctrl and Alt as the keyboard state reports them now.
 FW_API TShiftState KeyboardShiftState();
-// The shift state of a mouse message's key flags (MK_SHIFT, MK_CONTROL,
-// buttons), plus Alt from the keyboard state.
-FW_API TShiftState MouseShiftState(WPARAM keyFlags);
 // The system cursor of a cursor id (crDefault gives the arrow).
 FW_API HCURSOR CursorHandle(TCursor cursor);
 

@@ -1,4 +1,5 @@
 #include "plugin-host/CPluginHandler.h"
+#include "plugin-host/InvalidReason.h"
 
 #include "base/TException.h"
 #include "framework/Exception.h"
@@ -32,7 +33,7 @@ CPluginHandler::~CPluginHandler() {
             delete p;
 }
 
-bool CPluginHandler::Initialise() {
+void CPluginHandler::Initialise() {
     refreshOnStartup = environment.GetBool("PluginRefreshOnStartup", true);
     discoverNew = environment.GetBool("PluginsDiscoverNew", true);
     enableNew = discoverNew ? environment.GetBool("PluginsEnableNew", true) : false;
@@ -52,7 +53,6 @@ bool CPluginHandler::Initialise() {
     }
     if (!scanFailed && (changed || databaseRepaired))
         SavePluginList();
-    return false;
 }
 
 tlib::TString CPluginHandler::GetPluginsFolder() const {
@@ -181,11 +181,13 @@ bool CPluginHandler::MarkInvalid(CPluginInstance* plugin, uint32_t reason, const
 }
 
 bool CPluginHandler::SetPathConflict(CPluginInstance* plugin) {
-    return MarkInvalid(plugin, 18, "CPluginHandler::SetPathConflict() - Plug-in not changed");
+    return MarkInvalid(plugin, REASON_PATH_CONFLICT,
+                       "CPluginHandler::SetPathConflict() - Plug-in not changed");
 }
 
 bool CPluginHandler::SetPluginFileMissing(CPluginInstance* plugin) {
-    return MarkInvalid(plugin, 21, "CPluginHandler::SetPluginFileMissing() - Plug-in not changed");
+    return MarkInvalid(plugin, REASON_FILE_MISSING,
+                       "CPluginHandler::SetPluginFileMissing() - Plug-in not changed");
 }
 
 bool CPluginHandler::Discover(CPluginInstance* plugin, bool folderForm, tlib::TString libraryPath,

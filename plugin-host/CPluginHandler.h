@@ -39,11 +39,12 @@ public:
     CPluginHandler& operator=(const CPluginHandler&) = delete;
 
     // Start-up: reads the options and the database and, by option, scans
-    // the Plug-ins folder. Returns whether the program must end: never.
-    bool Initialise();
-    // Reads both files. Always false: a damaged database never stops the
-    // program (what could not be read is dropped, and rewritten later).
-    bool LoadPluginList();
+    // the Plug-ins folder. A damaged database never ends the program: what
+    // is damaged is dropped and the file rewritten, and a file that cannot
+    // be read is reported while the plug-ins are found again by the scan.
+    void Initialise();
+    // Reads both files, dropping what is damaged.
+    void LoadPluginList();
     // Writes both files; a failure is reported to the user, never raised.
     void SavePluginList();
 
@@ -88,10 +89,6 @@ public:
     IPluginInterfaceFactory& GetInterfaceFactory() { return factory; }
     bool IsLoaded() const { return loaded; }
     bool IsInUpdate() const { return inUpdate; }
-    bool GetDiscoverNew() const { return discoverNew; }
-    bool GetEnableNew() const { return enableNew; }
-    void SetEnableNew(bool value) { enableNew = value; }
-    bool GetRefreshOnStartup() const { return refreshOnStartup; }
     const tlib::TStringMap<CPluginInstance*>& GetAllPlugins() const { return plugins; }
     const tlib::TStringMap<CPluginInstance*>& GetLocalPlugins() const { return localPlugins; }
     const tlib::TStringMap<CPluginInstance*>& GetEnabledPlugins() const { return enabledPlugins; }

@@ -80,8 +80,6 @@ public:
     bool Unload();
     void SetRuntimeError();
     void RemoveLocalVersion();
-    bool SetPathConflict() { return MarkInvalid(18); }
-    bool SetFileMissing() { return MarkInvalid(21); }
     // Gives up the local version and becomes invalid with `reason`; true
     // when that changed the plug-in.
     bool MarkInvalid(uint32_t reason);

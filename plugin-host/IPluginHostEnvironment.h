@@ -3,7 +3,7 @@
 // a recording fake.
 #pragma once
 
-#include "app/textfile/ISaveHandler.h"
+#include "plugin-host/ISaveHandler.h"
 
 #include "base/TFastArray.h"
 #include "base/TString.h"

@@ -5,7 +5,7 @@
 // when it loads a library and deletes it when it unloads it.
 #pragma once
 
-#include "app/textfile/ISaveHandler.h"
+#include "plugin-host/ISaveHandler.h"
 
 #include "base/TArray.h"
 #include "base/TString.h"

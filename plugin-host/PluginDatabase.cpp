@@ -336,7 +336,7 @@ void CPluginHandler::WarnWriteFailure(const tlib::TString& path) {
                      "\" could not be written. The previous file was kept.");
 }
 
-bool CPluginHandler::LoadPluginList() {
+void CPluginHandler::LoadPluginList() {
     if (loaded)
         throw fw::Exception("CPluginHandler::LoadPluginList() - Plug-in list already loaded");
     tlib::TString programFolder = environment.GetProgramFolder();
@@ -523,7 +523,6 @@ bool CPluginHandler::LoadPluginList() {
     work.owned.clear();
     loaded = true;
     databaseRepaired = dropped;
-    return false;
 }
 
 std::vector<uint8_t> CPluginHandler::BuildPluginFile() const {

@@ -19,10 +19,6 @@ void SetHost(const CPluginFunctions_0_3* functions) {
     table = functions;
 }
 
-bool HasHost() {
-    return table != nullptr;
-}
-
 SPluginString ToPluginString(const tlib::TString& s) {
     SPluginString result;
     result.length = s.length;

@@ -16,7 +16,6 @@ namespace QPlugin {
 // The host's table; throws when no plug-in is initialised.
 const CPluginFunctions_0_3& Host();
 void SetHost(const CPluginFunctions_0_3* functions);
-bool HasHost();
 
 // A borrowed view of s for one host call; an empty string points at a static
 // empty text instead of null.

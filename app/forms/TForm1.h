@@ -16,8 +16,10 @@
 //   TForm1Menus.cpp    the menus, built from a table
 //   TForm1Texts.cpp    caption, status bar, F5, Open Recent, undo state
 //   TForm1Commands.cpp Edit, format items, Help, file-changed actions
+//   TForm1Convert.cpp  Edit > Convert (spaces and tabs)
+//   TForm1Files.cpp    loading, reloading, the time stamp, saving and the
+//                      File commands (BlockEditing ... QuitItemClick)
 //   TForm1Plugins.cpp  the plug-in menu, its services and the busy state
-// Loading and saving (LoadFile ... QuitItemClick) belong to the file code.
 #pragma once
 
 #include "base/TFastArray.h"
@@ -79,7 +81,6 @@ public:
     void DetachFromFile();
     void CloseWithoutSaving();
     void MarkChanged();
-    const std::string& GetDocumentName() const { return DocumentName; }
 
     // --- Loading and saving (the file code) ---------------------------------
     // One more, or one less, reason for the editor to be blocked (a save, a
@@ -216,7 +217,6 @@ public:
     void SetSelectedPluginRadioItem(IMenuPlugin* plugin, const tlib::TString& name);
     void StartPluginOperation(IMenuPlugin* plugin, HANDLE interruptEvent);
     void EndPluginOperation();
-    bool IsPluginBusy() const { return InterruptEvent != nullptr; }
     // True when a plug-in uses the document (a background operation, or a
     // call on the stack below a nested message loop): the close is
     // remembered, the operation asked to stop, and the window closes when

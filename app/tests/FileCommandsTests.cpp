@@ -8,13 +8,13 @@
 #include "app/CDocumentSaveSite.h"
 #include "app/forms/TInvalidCharactersForm.h"
 #include "app/textfile/DocumentLoad.h"
-#include "app/textfile/ISaveHandler.h"
 #include "editor-control/view/JInkwell.h"
 #include "framework/Button.h"
 #include "framework/Exception.h"
 #include "framework/Label.h"
 #include "framework/RadioButton.h"
 #include "framework/SaveDialog.h"
+#include "plugin-host/ISaveHandler.h"
 
 namespace {
 

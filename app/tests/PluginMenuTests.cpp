@@ -6,7 +6,6 @@
 #include "app/CDocumentSaveSite.h"
 #include "app/logic/FileChangeAction.h"
 #include "app/plugins/CPluginDocumentAccess.h"
-#include "app/textfile/ISaveHandler.h"
 
 #include "editor-control/view/JInkwell.h"
 #include "framework/Button.h"
@@ -16,6 +15,7 @@
 #include "plugin-host/CMenu.h"
 #include "plugin-host/CPluginMenu.h"
 #include "plugin-host/IMenuPlugin.h"
+#include "plugin-host/ISaveHandler.h"
 #include "plugin-host/interfaces/CPluginCallGuard.h"
 
 #include <memory>

@@ -24,8 +24,8 @@
 // tested with fakes and without windows.
 #pragma once
 
-#include "app/textfile/ISaveHandler.h"
 #include "app/textfile/TextFormat.h"
+#include "plugin-host/ISaveHandler.h"
 
 #include <functional>
 #include <string>

@@ -24,9 +24,9 @@
 // bytes come out in the text's order all the same.
 #pragma once
 
-#include "app/textfile/ISaveHandler.h"
 #include "app/textfile/TextFormat.h"
 #include "base/IBlockSink.h"
+#include "plugin-host/ISaveHandler.h"
 
 #include <cstdint>
 #include <memory>

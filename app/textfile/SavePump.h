@@ -15,7 +15,7 @@
 // With one stage there are no streams: it reads the text source directly.
 #pragma once
 
-#include "app/textfile/ISaveHandler.h"
+#include "plugin-host/ISaveHandler.h"
 
 #include <cstdint>
 #include <vector>

@@ -189,13 +189,6 @@ int CTextEditor::SIIterateR(const wchar_t* s, int& pos) {
     return c;
 }
 
-int CTextEditor::SIGetPos(const wchar_t* s, int units, int index) {
-    const int pos = tlib::UnitOfCodePoint(s, units, index);
-    if (pos < 0)
-        throw fw::Exception("CTextEditor::SIGetPos() - Invalid data");
-    return pos;
-}
-
 CLineCells* CTextEditor::LineCells(int line) const {
     if (!CCellCache::Enabled())
         return nullptr;
@@ -370,12 +363,6 @@ void CTextEditor::GetMaxCellWidth(int first, int last, int* line, int* width, in
     }
     *line = best;
     *width = max;
-}
-
-int CTextEditor::GetLineCellWidth(int first, int last) const {
-    int line = -1, width = 0;
-    GetMaxCellWidth(first, last, &line, &width, 0);
-    return width;
 }
 
 // ---------------------------------------------------------------------------

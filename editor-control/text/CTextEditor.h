@@ -98,12 +98,10 @@ public:
     void PointToLocation(int px, int py, int* cell, int* line, int mode) const;
     int GetLineIndent(int line) const;
     void GetMaxCellWidth(int first, int last, int* line, int* width, int minimum) const;
-    int GetLineCellWidth(int first, int last) const;
 
     // Code-point walking over a line's units; throw on broken surrogates.
     static int SIIterate(const wchar_t* s, int units, int& pos);
     static int SIIterateR(const wchar_t* s, int& pos);
-    static int SIGetPos(const wchar_t* s, int units, int index);
 
     // --- Cursor ----------------------------------------------------------------
     void SetCursor(int cell, int line);

@@ -10,8 +10,8 @@ CForegroundThread::CForegroundThread(CPluginInterfaceHandler_0_3& handler, CPlug
                                      PFN_PluginDocumentEvent documentEvent, CDocument* document,
                                      uint32_t documentKey, uint32_t value, HANDLE interruptEvent,
                                      bool failCreation)
-    : handler(handler), owner(owner), documentEvent(documentEvent), document(document),
-      documentKey(documentKey), value(value), interruptEvent(interruptEvent) {
+    : handler(handler), hostSerial(handler.GetSerial()), owner(owner), documentEvent(documentEvent),
+      document(document), documentKey(documentKey), value(value), interruptEvent(interruptEvent) {
     if (!failCreation)
         thread = CreateThread(nullptr, 0, &ThreadProc, this, 0, nullptr);
     if (!thread) {
@@ -45,9 +45,10 @@ DWORD CForegroundThread::Run() {
             errorText = wrapper.ErrorText();
     }
     // The user-interface thread must hear of the end, or the window stays
-    // busy for ever: retry while the queue is full.
-    while (!handler.GetAccess().PostToApp(WM_PLUGIN_THREAD_DONE_MESSAGE, failed ? 1 : 0,
-                                          reinterpret_cast<LPARAM>(this)))
+    // busy for ever: retry while the queue is full. The host may be gone
+    // (the program is ending): then nobody is left to hear of it.
+    while (!CPluginInterfaceHandler_0_3::PostFromWorker(
+        hostSerial, WM_PLUGIN_THREAD_DONE_MESSAGE, failed ? 1 : 0, reinterpret_cast<LPARAM>(this)))
         Sleep(10);
     return 0;
 }

@@ -38,6 +38,8 @@ public:
 
 private:
     CPluginInterfaceHandler_0_3& handler;
+    // The host that started the thread, which may be gone at its end.
+    uint64_t hostSerial;
     CPluginInstance* owner;
     PFN_PluginDocumentEvent documentEvent;
     CDocument* document;

@@ -10,12 +10,45 @@
 #include "editor-control/view/JInkwell.h"
 #include "framework/Exception.h"
 
+#include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 const CPluginFunctions_0_3* PluginFunctionTable_0_3();
 
 namespace {
 CPluginInterfaceHandler_0_3* current = nullptr;
+uint64_t nextSerial = 1;
+
+// Serialises the workers' Invoke calls, program-wide.
+std::mutex& InvokeLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+// Guards `current` against workers and the set of outstanding requests.
+std::mutex& StateLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::set<struct SInvokeRequest*>& Outstanding() {
+    static std::set<SInvokeRequest*> requests;
+    return requests;
+}
+
+// Whether `bytes` bytes at `address` lie in committed, readable memory.
+bool IsReadable(const void* address, size_t bytes) {
+    const char* first = static_cast<const char*>(address);
+    for (const char* at : {first, first + bytes - 1}) {
+        MEMORY_BASIC_INFORMATION info;
+        if (VirtualQuery(at, &info, sizeof info) != sizeof info || info.State != MEM_COMMIT ||
+            (info.Protect & (PAGE_NOACCESS | PAGE_GUARD)) || info.Protect == 0)
+            return false;
+    }
+    return true;
+}
 
 // Closes a handle on every path.
 struct CHandleCloser {
@@ -32,25 +65,38 @@ struct SInvokeRequest {
     void* block;
     bool failed;
     HANDLE done;
+    // The block's first eight bytes (every block but PluginError's starts
+    // with the document's handle), copied on the worker.
+    SObjectHandle head;
 };
 
 CPluginInterfaceHandler_0_3::CPluginInterfaceHandler_0_3(IPluginDocumentAccess& access)
     : access(access), uiThread(GetCurrentThreadId()) {
-    current = this;
+    {
+        std::lock_guard<std::mutex> state(StateLock());
+        serial = nextSerial++;
+        current = this;
+    }
     CPluginCallGuard::SetReleaseListener(&RetryHeldInvokes, this);
 }
 
 CPluginInterfaceHandler_0_3::~CPluginInterfaceHandler_0_3() {
     CPluginCallGuard::SetReleaseListener(nullptr, nullptr);
-    // Workers still waiting get their answer: the host is going.
-    for (SInvokeRequest* request : heldInvokes) {
-        request->failed = true;
-        SetEvent(request->done);
+    {
+        // Workers still waiting get their answer, held or still queued:
+        // the host is going. Their messages, if any, find no record.
+        std::lock_guard<std::mutex> state(StateLock());
+        for (SInvokeRequest* request : Outstanding()) {
+            request->failed = true;
+            SetEvent(request->done);
+        }
+        Outstanding().clear();
+        heldInvokes.clear();
+        if (current == this)
+            current = nullptr;
     }
     for (auto& entry : stringsOut)
         delete[] entry.first;
-    if (current == this)
-        current = nullptr;
 }
 
 CPluginInterfaceHandler_0_3& CPluginInterfaceHandler_0_3::Instance() {
@@ -70,6 +116,12 @@ CPluginInterface_0_3* CPluginInterfaceHandler_0_3::CreateInterface(CPluginInstan
 void CPluginInterfaceHandler_0_3::RemoveInterface(uint32_t id) {
     if (interfaces.HasKey(id))
         interfaces.Remove(id);
+    // Requests held for a document of this plug-in can never run now:
+    // refused at once rather than when the document's use ends.
+    std::vector<SInvokeRequest*> held = heldInvokes;
+    for (SInvokeRequest* request : held)
+        if (request->index != pfPluginError && request->head.pluginId == id)
+            Answer(request, true);
 }
 
 CPluginInterface_0_3* CPluginInterfaceHandler_0_3::GetInterface(uint32_t id) const {
@@ -127,24 +179,41 @@ void CPluginInterfaceHandler_0_3::Invoke(uint32_t index, void* block) {
             throw fw::Exception("Invoke error");
         return;
     }
-    std::lock_guard<std::mutex> lock(invokeLock);
-    SInvokeRequest request{index, block, false, CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    std::lock_guard<std::mutex> serialised(InvokeLock());
+    SInvokeRequest request{index, block, false, nullptr, SObjectHandle{}};
+    // The block's head is checked and read here, where a bad pointer is the
+    // worker's failure, never on the user-interface thread outside a call
+    // wrapper.
+    if (!IsReadable(block, sizeof request.head))
+        throw fw::Exception("CPluginInterfaceHandler_0_3::Invoke() - Invalid arguments");
+    std::memcpy(&request.head, block, sizeof request.head);
+    request.done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     CHandleCloser closer{request.done};
     if (!request.done)
         throw fw::Exception("CPluginInterfaceHandler_0_3::Invoke() - CreateEvent() failed");
-    if (!access.PostToApp(WM_PLUGIN_INVOKE_MESSAGE, index, reinterpret_cast<LPARAM>(&request)))
-        throw fw::Exception("CPluginInterfaceHandler_0_3::Invoke() - PostMessage() failed");
+    {
+        std::lock_guard<std::mutex> state(StateLock());
+        if (current != this)
+            throw fw::Exception("Invoke error"); // the host is going
+        Outstanding().insert(&request);
+        if (!access.PostToApp(WM_PLUGIN_INVOKE_MESSAGE, index,
+                              reinterpret_cast<LPARAM>(&request))) {
+            Outstanding().erase(&request);
+            throw fw::Exception("CPluginInterfaceHandler_0_3::Invoke() - PostMessage() failed");
+        }
+    }
+    // From here on only the record on this stack and the process-wide lock
+    // are touched: the host may be gone when the answer comes.
     if (WaitForSingleObject(request.done, INFINITE) != WAIT_OBJECT_0)
         throw fw::Exception("WaitForSingleObject() failed");
     if (request.failed)
         throw fw::Exception("Invoke error");
 }
 
-CDocument* CPluginInterfaceHandler_0_3::DocumentOfBlock(uint32_t index, void* block) const {
-    // Every block but PluginError's starts with the document's handle.
-    if (index == pfPluginError)
+CDocument* CPluginInterfaceHandler_0_3::DocumentOfRequest(const SInvokeRequest* request) const {
+    if (request->index == pfPluginError)
         return nullptr;
-    SObjectHandle handle = *static_cast<const SObjectHandle*>(block);
+    SObjectHandle handle = request->head;
     if (!interfaces.HasKey(handle.pluginId))
         return nullptr;
     try {
@@ -165,10 +234,37 @@ void CPluginInterfaceHandler_0_3::RetryHeldInvokes(void* context) {
             self->heldInvokes.push_back(request);
 }
 
+bool CPluginInterfaceHandler_0_3::PostFromWorker(uint64_t hostSerial, UINT message, WPARAM wParam,
+                                                 LPARAM lParam) {
+    std::lock_guard<std::mutex> state(StateLock());
+    if (!current || current->serial != hostSerial)
+        return true;
+    return current->access.PostToApp(message, wParam, lParam);
+}
+
+void CPluginInterfaceHandler_0_3::Answer(SInvokeRequest* request, bool failed) {
+    request->failed = failed;
+    heldInvokes.erase(std::remove(heldInvokes.begin(), heldInvokes.end(), request),
+                      heldInvokes.end());
+    {
+        std::lock_guard<std::mutex> state(StateLock());
+        Outstanding().erase(request);
+    }
+    // The last access to the record: the worker may return at once.
+    if (!SetEvent(request->done))
+        throw fw::Exception("SetEvent() failed");
+}
+
 void CPluginInterfaceHandler_0_3::ProcessInvoke(SInvokeRequest* request) {
+    {
+        // Only the record of a worker still waiting is touched.
+        std::lock_guard<std::mutex> state(StateLock());
+        if (!Outstanding().count(request))
+            return;
+    }
     // A document that a plug-in call on the stack is using (a nested message
     // loop): the request waits until that use has ended.
-    CDocument* document = DocumentOfBlock(request->index, request->block);
+    CDocument* document = DocumentOfRequest(request);
     if (document && CPluginCallGuard::IsDocumentInUse(document)) {
         heldInvokes.push_back(request);
         return;
@@ -183,12 +279,9 @@ void CPluginInterfaceHandler_0_3::ProcessInvoke(SInvokeRequest* request) {
         failed = wrapper.Run([&] { RunFunction(request->index, request->block); });
         runningForWorker = outer;
     }
-    request->failed = failed;
     invokesInProgress--;
     invokesCompleted++;
-    // The last access to the record: the worker may return at once.
-    if (!SetEvent(request->done))
-        throw fw::Exception("SetEvent() failed");
+    Answer(request, failed);
 }
 
 bool CPluginInterfaceHandler_0_3::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

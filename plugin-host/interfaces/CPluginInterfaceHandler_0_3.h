@@ -9,8 +9,20 @@
 // record's address to the application's message window and waits for the
 // completion. The user-interface thread runs the function inside a call
 // wrapper and touches the record and the block for the last time when it
-// signals the completion. Invoke on the user-interface thread itself runs
-// the function directly.
+// signals the completion. The block's head (the document's handle) is
+// checked and copied on the worker: a block it cannot read fails the
+// worker's own call. Invoke on the user-interface thread itself runs the
+// function directly.
+//
+// Every request is answered exactly once, so no worker waits for ever: a
+// request is outstanding from its post to its answer; a message whose
+// record is not outstanding (a stale or forged one) is ignored. A request
+// held for a document in use is refused when the plug-in that its handle
+// names goes; when the host goes, every outstanding request is refused.
+// The lock and the set of outstanding requests are process-wide, so a
+// worker woken by a host that is going touches nothing of it afterwards;
+// its end is posted through PostFromWorker, which knows whether the host
+// that started it is still there.
 //
 // One instance, reached by the host functions through Instance().
 #pragma once
@@ -26,7 +38,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -69,6 +80,10 @@ public:
 
     // Host function 3, on any thread.
     void Invoke(uint32_t index, void* block);
+    // Posts for a worker of the host with serial `hostSerial`; true when
+    // posted or when that host is gone (nobody is left to hear of it).
+    static bool PostFromWorker(uint64_t hostSerial, UINT message, WPARAM wParam, LPARAM lParam);
+    uint64_t GetSerial() const { return serial; }
     // The application's message window hands WM_PLUGIN_INVOKE and
     // WM_PLUGIN_THREAD_DONE here; true when the message was one of them.
     bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -107,7 +122,7 @@ private:
     tlib::THashTable<CPluginInterface_0_3*> interfaces;
     uint32_t nextId = 0;
     DWORD uiThread;
-    std::mutex invokeLock;
+    uint64_t serial;
     std::map<const wchar_t*, uint32_t> stringsOut;
     int runningOperations = 0;
     bool runningForWorker = false;
@@ -116,10 +131,13 @@ private:
     tlib::THashTable<int> operationBlocks;
 
     void ProcessInvoke(struct SInvokeRequest* request);
+    // Signals the worker of an outstanding request and forgets it; the
+    // last access to the record.
+    void Answer(struct SInvokeRequest* request, bool failed);
     // Requests for documents in use by a call on the stack, posted again
     // when a use ends.
     std::vector<struct SInvokeRequest*> heldInvokes;
-    CDocument* DocumentOfBlock(uint32_t index, void* block) const;
+    CDocument* DocumentOfRequest(const struct SInvokeRequest* request) const;
     static void RetryHeldInvokes(void* context);
     void RunFunction(uint32_t index, void* block);
 };

@@ -1,5 +1,6 @@
 #include "plugin-host/interfaces/CPluginInterface_0_0.h"
 
+#include "plugin-host/InvalidReason.h"
 #include "plugin-host/interfaces/CPluginCall.h"
 #include "plugin-host/interfaces/ExportBinding.h"
 #include "plugin-host/interfaces/IPluginDocumentAccess.h"
@@ -11,7 +12,7 @@
 
 bool CPluginInterface_0_0::Initialise(HMODULE module, uint32_t* reason) {
     if (!BindExport(module, QB_EXPORT_ACTIVATE, nullptr, activate)) {
-        *reason = 5;
+        *reason = REASON_FUNCTION_MISSING;
         return true;
     }
     return false;

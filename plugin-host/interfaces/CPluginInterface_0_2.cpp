@@ -1,6 +1,7 @@
 #include "plugin-host/interfaces/CPluginInterface_0_2.h"
 
 #include "plugin-host/CPluginInstance.h"
+#include "plugin-host/InvalidReason.h"
 #include "plugin-host/interfaces/CPluginCallGuard.h"
 #include "plugin-host/interfaces/CPluginCall.h"
 #include "plugin-host/interfaces/CPluginInterface_0_0.h"
@@ -72,13 +73,13 @@ bool CPluginInterface_0_2::Initialise(HMODULE module, uint32_t* reason) {
                  BindExport(module, QB_EXPORT_PLUGIN_DOCUMENT_EVENT,
                             QB_DECORATED_PLUGIN_DOCUMENT_EVENT, documentEvent);
     if (!bound) {
-        *reason = 5;
+        *reason = REASON_FUNCTION_MISSING;
         return true;
     }
     const SPluginTable_0_2* functions = handler.GetFunctions();
     bool failed = CallExport(nullptr, [&] { initialise(functions); });
     if (failed)
-        *reason = 22;
+        *reason = REASON_RUNTIME_ERROR;
     return failed;
 }
 

@@ -1,6 +1,7 @@
 #include "plugin-host/interfaces/CPluginInterface_0_3.h"
 
 #include "plugin-host/CPluginInstance.h"
+#include "plugin-host/InvalidReason.h"
 #include "plugin-host/interfaces/CPluginInterfaceHandler_0_3.h"
 #include "plugin-host/interfaces/CPluginSaveHandler_0_3.h"
 #include "plugin-host/interfaces/ExportBinding.h"
@@ -44,14 +45,14 @@ bool CPluginInterface_0_3::Initialise(HMODULE module, uint32_t* reason) {
                  BindExport(module, QB_EXPORT_PLUGIN_DOCUMENT_EVENT,
                             QB_DECORATED_PLUGIN_DOCUMENT_EVENT, documentEvent);
     if (!bound) {
-        *reason = 5;
+        *reason = REASON_FUNCTION_MISSING;
         return true;
     }
     SObjectHandle self = RegisterObject(otPlugin, false, false, NotBound, nullptr);
     const CPluginFunctions_0_3* functions = handler.GetFunctions();
     bool failed = CallExport(nullptr, [&] { initialise(functions, self); });
     if (failed)
-        *reason = 22;
+        *reason = REASON_RUNTIME_ERROR;
     return failed;
 }
 
@@ -163,10 +164,6 @@ void CPluginInterface_0_3::NoteFailure(const std::string& text) {
 
 JInkwell* CPluginInterface_0_3::Editor(CDocument* document) const {
     return access.GetEditor(document);
-}
-
-uint32_t CPluginInterface_0_3::DocumentHandleId(CDocument* document) const {
-    return documentObjects[access.GetDocumentKey(document)];
 }
 
 SObjectHandle CPluginInterface_0_3::RegisterObject(uint32_t type, bool deletable, bool bound,

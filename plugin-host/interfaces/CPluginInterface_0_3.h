@@ -83,7 +83,6 @@ public:
     // the plug-in failed.
     bool SendEvent(CDocument* document, uint32_t event, void* data);
     JInkwell* Editor(CDocument* document) const;
-    uint32_t DocumentHandleId(CDocument* document) const;
 
 private:
     CPluginInterfaceHandler_0_3& handler;

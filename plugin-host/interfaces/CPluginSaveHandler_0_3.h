@@ -7,7 +7,7 @@
 // plug-in that kept the handles gets an error instead of a freed stream.
 #pragma once
 
-#include "app/textfile/ISaveHandler.h"
+#include "plugin-host/ISaveHandler.h"
 #include "plugin-host/abi/PluginAbi.h"
 
 #include <cstdint>

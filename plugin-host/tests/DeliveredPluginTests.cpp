@@ -22,7 +22,7 @@ public:
         environment.options["PluginsEnableNew"] = true;
         handler.reset(new CPluginHandler(environment, *factory03, nullptr));
         access.handler = handler.get();
-        EXPECT_FALSE(handler->Initialise());
+        handler->Initialise();
         return Plugin(*handler, name.c_str());
     }
 };

@@ -192,6 +192,41 @@ TEST_F(Handler, OptionsDecideWhetherNewPluginsStartEnabled) {
     EXPECT_TRUE(P(L"A")->IsEnabled()) << "both options default to true";
 }
 
+// A database file that can be neither read nor replaced (a folder stands in
+// its place) does not end the start: the user is told once, the plug-ins are
+// found again by the scan and work, and the folder is left alone.
+TEST_F(Handler, ADatabaseThatCannotBeReadOrReplacedNeverEndsTheStart) {
+    for (bool roaming : {true, false}) {
+        SCOPED_TRACE(roaming ? "Plugin.dat" : "PluginList.dat");
+        RemoveTree(environment.roamingFolder);
+        RemoveTree(environment.localFolder);
+        CreateDirectoryW(environment.roamingFolder.c_str(), nullptr);
+        CreateDirectoryW(environment.localFolder.c_str(), nullptr);
+        std::wstring blocked = roaming ? RoamingFile() : LocalFile();
+        ASSERT_TRUE(CreateDirectoryW(blocked.c_str(), nullptr));
+        environment.warnings.clear();
+        handler.reset();
+        Start({{L"A", L"menutype0"}});
+        ASSERT_EQ(1u, environment.warnings.size());
+        EXPECT_NE(std::string::npos, environment.warnings[0].find("cannot be read"));
+        ASSERT_TRUE(P(L"A") && P(L"A")->HasLocalVersion());
+        EXPECT_TRUE(P(L"A")->IsEnabled());
+        EXPECT_TRUE(InvariantsHold(*handler));
+        {
+            CPluginUpdateBlock block(*handler);
+            handler->SetPluginEnabled(P(L"A"), false);
+        }
+        EXPECT_FALSE(P(L"A")->IsEnabled());
+        EXPECT_EQ(1u, environment.warnings.size()) << "told once";
+        DWORD attributes = GetFileAttributesW(blocked.c_str());
+        EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES &&
+                    (attributes & FILE_ATTRIBUTE_DIRECTORY));
+        handler.reset();
+        Uninstall(L"A");
+        RemoveDirectoryW(blocked.c_str());
+    }
+}
+
 TEST_F(Handler, DiscoverOnePlugin) {
     struct SRow {
         const char* what;

@@ -155,7 +155,7 @@ std::unique_ptr<CPluginHandler> HostTest::StartHandler(bool scan, bool enableNew
     environment.options["PluginRefreshOnStartup"] = scan;
     environment.options["PluginsEnableNew"] = enableNew;
     std::unique_ptr<CPluginHandler> handler = NewHandler(fileSystem);
-    EXPECT_FALSE(handler->Initialise());
+    handler->Initialise();
     return handler;
 }
 

@@ -125,6 +125,8 @@ Codex::IFileSink* CFakeDocumentAccess::CreateTemporaryFile(const tlib::TString& 
 }
 
 bool CFakeDocumentAccess::PostToApp(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (beforePost)
+        beforePost(message);
     return PostMessageW(messageWindow, message, wParam, lParam) != 0;
 }
 
@@ -195,7 +197,7 @@ CPluginInstance* InterfaceTest::Start(const std::wstring& fixture, const std::ws
     environment.options["PluginsEnableNew"] = true;
     handler.reset(new CPluginHandler(environment, *factory03, nullptr));
     access.handler = handler.get();
-    EXPECT_FALSE(handler->Initialise());
+    handler->Initialise();
     return Plugin(*handler, pluginName.c_str());
 }
 
@@ -214,6 +216,13 @@ std::vector<std::string> InterfaceTest::Exports(const std::string& plugin) const
         if (entry != "~probe" && entry != "rethrow")
             result.push_back(entry);
     return result;
+}
+
+void InterfaceTest::EndHost() {
+    handler.reset();
+    access.handler = nullptr;
+    messageTarget = nullptr;
+    factory03.reset();
 }
 
 bool InterfaceTest::PumpUntil(const std::function<bool()>& done, DWORD milliseconds) {

@@ -15,6 +15,7 @@
 #include "editor-control/view/JInkwell.h"
 #include "framework/Form.h"
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -63,6 +64,8 @@ public:
     Codex::IFileSink* CreateTemporaryFile(const tlib::TString& extension,
                                           tlib::TString& path) override;
     bool PostToApp(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Runs on the posting thread just before each post, when set.
+    std::function<void(UINT message)> beforePost;
     void PluginError(CPluginInstance* plugin) override;
     void ShowError(const std::string& text) override { errors.push_back(text); }
     void ShowWarning(const std::string& text) override { warnings.push_back(text); }
@@ -79,6 +82,22 @@ public:
         return false;
     }
     std::wstring text;
+};
+
+// A source holding fixed bytes.
+class CBytesSource : public Flow::ISource {
+public:
+    explicit CBytesSource(std::wstring text) : text(std::move(text)) {}
+    bool HasData() override { return !done; }
+    bool ReadData(const void** data, uint32_t* bytes) override {
+        *data = text.data();
+        *bytes = done ? 0 : static_cast<uint32_t>(text.size() * 2);
+        done = true;
+        return true;
+    }
+    bool ReadDataSize(uint32_t, const void**) override { return true; }
+    std::wstring text;
+    bool done = false;
 };
 
 // A borrowed 0.3 string over `text`, and the text of one.
@@ -99,6 +118,14 @@ inline int32_t CallMessageBox(const CPluginFunctions_0_3* functions, SObjectHand
                               SPluginString text, uint32_t flags) {
     using PFN = int32_t(__cdecl*)(SObjectHandle, SPluginString, uint32_t);
     return reinterpret_cast<const PFN*>(functions)[pfMessageBox](document, text, flags);
+}
+
+// Inserts `text` at `index` from a worker, through Invoke.
+inline void InvokeInsert(const SQbTestCall& call, int index, const std::wstring& text) {
+    SBlockIndexText block{call.handle, index, S(text)};
+    call.functions->Invoke(pfInsert, &block);
+    // The host is done with the block once Invoke returned.
+    std::memset(&block, 0xCC, sizeof(block));
 }
 
 // One logged hook call: "plugin:export" or "plugin:PluginDocumentEvent:N".
@@ -129,6 +156,9 @@ public:
     std::vector<std::string> Log(const std::string& plugin) const;
     // The same without the C++ plug-in's probe and rethrow reports.
     std::vector<std::string> Exports(const std::string& plugin) const;
+    // The host goes as at the program's end: the plug-in handler, then the
+    // interface registries; messages still queued find no receiver.
+    void EndHost();
     // Pumps messages until `done` or the timeout; false on timeout.
     bool PumpUntil(const std::function<bool()>& done, DWORD milliseconds = 10000);
     CPluginInterfaceHandler_0_3& Handler03() { return factory03->GetHandler_0_3(); }

@@ -37,11 +37,6 @@ std::vector<SLine> SplitLines(const char* text, size_t length) {
     }
 }
 
-bool LineLess(const SLine& a, const SLine& b) {
-    int c = std::memcmp(a.data, b.data, std::min(a.length, b.length));
-    return c != 0 ? c < 0 : a.length < b.length;
-}
-
 namespace {
 
 // Eight bytes of a line from depth d, most significant first, padded with

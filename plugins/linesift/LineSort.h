@@ -27,7 +27,6 @@ struct SLine {
 SCommandLine ParseCommandLine(const char* text, size_t length);
 bool ContainsNul(const char* text, size_t length);
 std::vector<SLine> SplitLines(const char* text, size_t length);
-bool LineLess(const SLine& a, const SLine& b);
 void SortLines(std::vector<SLine>& lines);
 // The same with a fixed number of partitions per depth before std::sort
 // finishes a range (negative: twice what a balanced split needs); for tests.

@@ -1,6 +1,9 @@
 // One stage of the save pipeline. The plug-ins' save handlers and the
 // text-format filter (the last stage, which writes the file) implement it;
-// the save owns its handlers and deletes them through this interface.
+// the save owns its handlers and deletes them through this interface. It
+// lives with the plug-in host, whose handlers it names, so that the host
+// never reaches into the application: the application's save pipeline
+// includes it from here.
 #pragma once
 
 #include "base/ISink.h"
