@@ -1,0 +1,180 @@
+#include "plugin-host/interfaces/CFaultTrap.h"
+
+#include <windows.h>
+
+#include <cstddef>
+
+namespace {
+
+struct STrap {
+    void* jump[5];
+    STrap* outer;
+    // The head of the thread's structured handler chain when the trap began.
+    void* handlers;
+    // How deep this thread held the loader lock when the trap began.
+    LONG loaderDepth;
+    unsigned short fpuControl;
+    unsigned int sseControl;
+    CFaultTrap::SFault fault;
+};
+
+thread_local STrap* active = nullptr;
+LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
+
+// The thread information block's fields, read through FS.
+DWORD ReadFs(DWORD offset) {
+    DWORD value;
+    __asm__ volatile("movl %%fs:(%1), %0" : "=r"(value) : "r"(offset));
+    return value;
+}
+
+void* HandlerChain() {
+    return reinterpret_cast<void*>(ReadFs(0));
+}
+
+// The process's loader lock (the PEB's LoaderLock field, offset 0xA0 on x86).
+CRITICAL_SECTION* LoaderLock() {
+    char* peb = reinterpret_cast<char*>(ReadFs(0x30));
+    return *reinterpret_cast<CRITICAL_SECTION**>(peb + 0xA0);
+}
+
+LONG LoaderDepth() {
+    CRITICAL_SECTION* lock = LoaderLock();
+    if (!lock || reinterpret_cast<DWORD_PTR>(lock->OwningThread) != GetCurrentThreadId())
+        return 0;
+    return lock->RecursionCount;
+}
+
+// A structured handler pushed inside the trapped call, by frames older than
+// the fault (the dispatcher's own records lie below the faulting stack
+// pointer).
+bool GuardedInside(const STrap* trap, const CONTEXT* context) {
+    auto* record = static_cast<EXCEPTION_REGISTRATION_RECORD*>(HandlerChain());
+    for (int steps = 0;
+         record && record != trap->handlers &&
+         record != reinterpret_cast<EXCEPTION_REGISTRATION_RECORD*>(-1) && steps < 1000;
+         steps++, record = record->Next)
+        if (reinterpret_cast<DWORD_PTR>(record) > context->Esp)
+            return true;
+    return false;
+}
+
+__attribute__((noreturn)) void Answer(STrap* trap, const EXCEPTION_RECORD* record) {
+    trap->fault.code = record->ExceptionCode;
+    trap->fault.address = record->ExceptionAddress;
+    __builtin_longjmp(trap->jump, 1);
+}
+
+LONG CALLBACK VectoredHandler(EXCEPTION_POINTERS* pointers) {
+    STrap* trap = active;
+    const EXCEPTION_RECORD* record = pointers->ExceptionRecord;
+    if (!trap || !CFaultTrap::IsTrapped(record->ExceptionCode) ||
+        GuardedInside(trap, pointers->ContextRecord))
+        return EXCEPTION_CONTINUE_SEARCH;
+    Answer(trap, record);
+}
+
+LONG WINAPI UnhandledFilter(EXCEPTION_POINTERS* pointers) {
+    STrap* trap = active;
+    if (trap && CFaultTrap::IsTrapped(pointers->ExceptionRecord->ExceptionCode))
+        Answer(trap, pointers->ExceptionRecord);
+    return previousFilter ? previousFilter(pointers) : EXCEPTION_CONTINUE_SEARCH;
+}
+
+// A stack overflow used up the guard page at the stack's committed end: put
+// it back, so that the next overflow is caught too instead of ending the
+// process.
+void RestoreGuardPage() {
+    char* limit = reinterpret_cast<char*>(ReadFs(offsetof(NT_TIB, StackLimit)));
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    MEMORY_BASIC_INFORMATION info;
+    char* here = reinterpret_cast<char*>(&info);
+    if (here - limit < static_cast<ptrdiff_t>(4 * system.dwPageSize))
+        return;
+    if (!VirtualQuery(limit, &info, sizeof info) || info.State != MEM_COMMIT ||
+        (info.Protect & PAGE_GUARD))
+        return;
+    DWORD old;
+    VirtualProtect(limit, system.dwPageSize, PAGE_READWRITE | PAGE_GUARD, &old);
+}
+
+void Recover(STrap& trap) {
+    active = trap.outer;
+    __asm__ volatile("movl %0, %%fs:0" : : "r"(trap.handlers) : "memory");
+    __asm__ volatile("cld\n\tfninit\n\tfldcw %0\n\tldmxcsr %1"
+                     :
+                     : "m"(trap.fpuControl), "m"(trap.sseControl));
+    if (trap.fault.code == EXCEPTION_STACK_OVERFLOW)
+        RestoreGuardPage();
+    while (LoaderDepth() > trap.loaderDepth)
+        LeaveCriticalSection(LoaderLock());
+}
+
+// The call itself, with the trap active on this thread for its duration.
+__attribute__((noinline)) void CallTrapped(STrap& trap, void (*thunk)(void*), void* argument) {
+    struct SActive {
+        STrap& trap;
+        explicit SActive(STrap& trap) : trap(trap) { active = &trap; }
+        ~SActive() { active = trap.outer; }
+    } scope(trap);
+    thunk(argument);
+}
+
+} // namespace
+
+bool CFaultTrap::IsTrapped(uint32_t code) {
+    switch (code) {
+    case EXCEPTION_ACCESS_VIOLATION:
+    case EXCEPTION_ILLEGAL_INSTRUCTION:
+    case EXCEPTION_PRIV_INSTRUCTION:
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+    case EXCEPTION_INT_OVERFLOW:
+    case EXCEPTION_STACK_OVERFLOW:
+    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
+    case EXCEPTION_DATATYPE_MISALIGNMENT:
+    case EXCEPTION_IN_PAGE_ERROR:
+    case EXCEPTION_BREAKPOINT:
+    case EXCEPTION_FLT_DIVIDE_BY_ZERO:
+    case EXCEPTION_FLT_INVALID_OPERATION:
+    case EXCEPTION_FLT_OVERFLOW:
+    case EXCEPTION_FLT_UNDERFLOW:
+    case EXCEPTION_FLT_STACK_CHECK:
+    case EXCEPTION_FLT_INEXACT_RESULT:
+    case EXCEPTION_FLT_DENORMAL_OPERAND:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CFaultTrap::IsActive() {
+    return active != nullptr;
+}
+
+void CFaultTrap::Install() {
+    static const bool installed = [] {
+        AddVectoredExceptionHandler(1, &VectoredHandler);
+        previousFilter = SetUnhandledExceptionFilter(&UnhandledFilter);
+        return true;
+    }();
+    (void)installed;
+}
+
+__attribute__((noinline)) bool CFaultTrap::Run(void (*thunk)(void*), void* argument,
+                                               SFault& fault) {
+    Install();
+    STrap trap;
+    trap.outer = active;
+    trap.handlers = HandlerChain();
+    trap.loaderDepth = LoaderDepth();
+    __asm__ volatile("fnstcw %0" : "=m"(trap.fpuControl));
+    __asm__ volatile("stmxcsr %0" : "=m"(trap.sseControl));
+    if (__builtin_setjmp(trap.jump)) {
+        Recover(trap);
+        fault = trap.fault;
+        return true;
+    }
+    CallTrapped(trap, thunk, argument);
+    return false;
+}
