@@ -42,7 +42,10 @@ public:
         // A rescan does not examine it again: still invalid, nothing called.
         size_t calls = Log("hostile").size();
         CHostile::Set(nullptr);
-        handler->Refresh(true);
+        {
+            CPluginUpdateBlock block(*handler);
+            handler->Refresh(true);
+        }
         EXPECT_TRUE(plugin->IsInvalid());
         EXPECT_EQ(calls, Log("hostile").size());
     }
