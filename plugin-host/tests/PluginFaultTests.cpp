@@ -6,6 +6,7 @@
 #include "SaveFixture.h"
 
 #include "plugin-host/InvalidReason.h"
+#include "plugin-host/interfaces/CPluginCall.h"
 
 #include <thread>
 
@@ -101,7 +102,40 @@ INSTANTIATE_TEST_SUITE_P(
                       SClickFault{"initialise:unbalanced", {"PluginInitialise"}},
                       SClickFault{"create", {"PluginInitialise", "PluginDocumentCreate"}},
                       SClickFault{"menu", toMenu}, SClickFault{"menu:divide", toMenu},
-                      SClickFault{"menu:illegal", toMenu}, SClickFault{"menu:stack", toMenu}));
+                      SClickFault{"menu:illegal", toMenu}, SClickFault{"menu:stack", toMenu},
+                      SClickFault{"hostcall", toMenu}));
+
+// A plug-in shows a box; in the box's message loop another plug-in faults.
+// Only the inner call ends: the outer plug-in's call goes on and succeeds.
+TEST_F(PluginFaultTest, AFaultInANestedLoopEndsOnlyTheInnerCall) {
+    CDocument* document = NewDocument(L"typed\n");
+    CDocument* other = NewDocument(L"other\n");
+    CPluginInstance* hostile = StartHostile(L"hostile03");
+    CPluginInstance* c03 = Plugin(*handler, L"c03");
+    ASSERT_NE(nullptr, c03);
+    bool boxReturned = false;
+    hookScript = [&](const SQbTestCall& call) {
+        if (std::string(call.plugin) == "c03" && IsEvent(call, deMenuCommand)) {
+            CallMessageBox(call.functions, call.handle, S(L"Working..."), MB_OK);
+            boxReturned = true;
+        }
+        return 0;
+    };
+    uint8_t inner = PLUGIN_DONE;
+    access.duringBox = [&] {
+        CHostile fault("menu");
+        inner = hostile->MenuCommand(other);
+    };
+    EXPECT_EQ(PLUGIN_DONE, c03->MenuCommand(document));
+    access.duringBox = nullptr;
+    EXPECT_TRUE(boxReturned);
+    EXPECT_EQ(PLUGIN_FAILED, inner);
+    EXPECT_TRUE(c03->IsEnabled());
+    EXPECT_FALSE(c03->HasFaulted());
+    EXPECT_EQ(nullptr, CPluginCall::Innermost());
+    ExpectDisabledForGood(hostile);
+    ExpectHostCarriesOn(document, L"typed\n");
+}
 
 // Loading the library runs its DllMain. Where the system's loader handles
 // the fault itself (Wine's does), the library simply cannot be loaded;

@@ -6,7 +6,8 @@
  * Places, interface 0.0 (built with HOSTILE_00): dllmain itemname activate.
  * Places, interface 0.3: dllmain initialise create menu process finished
  * worker (the menu command starts a background operation, which faults on
- * its own thread) delete close.
+ * its own thread) hostcall (the menu command hands the host a bad pointer
+ * to write to, so the fault is in the host's code) delete close.
  * Kinds: null (the default: a write to address 0), divide (integer divide
  * by zero), illegal (an undefined instruction), stack (unbounded recursion),
  * unbalanced (PluginInitialise returns without removing its arguments, as
@@ -181,10 +182,14 @@ __declspec(dllexport) void __stdcall PluginDocumentEvent(uint32_t key, uint32_t 
     switch (event) {
     case deMenuCommand:
         Fault("menu");
-        if (Selected("worker", kind, sizeof kind))
-            for (i = 0; i < count; i++)
-                if (keys[i] == key)
-                    host->StartBackgroundOperation(documents[i], 0);
+        for (i = 0; i < count; i++) {
+            if (keys[i] != key)
+                continue;
+            if (Selected("worker", kind, sizeof kind))
+                host->StartBackgroundOperation(documents[i], 0);
+            if (Selected("hostcall", kind, sizeof kind))
+                host->GetLine(documents[i], 0, (SPluginString*)16);
+        }
         break;
     case deGetSaveHandlers:
         *(uint32_t*)data = 1;
