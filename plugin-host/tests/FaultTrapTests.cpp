@@ -126,6 +126,67 @@ TEST(FaultTrap, AFaultTheCodeHandlesItselfIsLeftToIt) {
     EXPECT_EQ(0, length);
 }
 
+namespace {
+
+DWORD ReadFs(DWORD offset) {
+    DWORD value;
+    __asm__ volatile("movl %%fs:(%1), %0" : "=r"(value) : "r"(offset));
+    return value;
+}
+
+void WriteFs0(void* value) {
+    __asm__ volatile("movl %0, %%fs:0" : : "r"(value) : "memory");
+}
+
+int declined = 0;
+
+EXCEPTION_DISPOSITION __cdecl Decline(EXCEPTION_RECORD*, void*, CONTEXT*, void*) {
+    declined++;
+    return ExceptionContinueSearch;
+}
+
+// A structured handler of the called code's own that does not handle the
+// fault: the trap still answers, from the unhandled-exception filter.
+void FaultUnderADecliningHandler(void*) {
+    EXCEPTION_REGISTRATION_RECORD record;
+    record.Next = reinterpret_cast<EXCEPTION_REGISTRATION_RECORD*>(ReadFs(0));
+    record.Handler = reinterpret_cast<PEXCEPTION_ROUTINE>(&Decline);
+    WriteFs0(&record);
+    NullWrite(nullptr);
+    WriteFs0(record.Next);
+}
+
+// The process's loader lock (the PEB's LoaderLock field).
+CRITICAL_SECTION* LoaderLock() {
+    char* peb = reinterpret_cast<char*>(ReadFs(0x30));
+    return *reinterpret_cast<CRITICAL_SECTION**>(peb + 0xA0);
+}
+
+} // namespace
+
+TEST(FaultTrap, AFaultItsOwnHandlerDeclinesIsStillTrapped) {
+    DWORD chain = ReadFs(0);
+    declined = 0;
+    uint32_t code = 0;
+    EXPECT_TRUE(Trapped(&FaultUnderADecliningHandler, &code));
+    EXPECT_EQ(static_cast<uint32_t>(EXCEPTION_ACCESS_VIOLATION), code);
+    EXPECT_EQ(1, declined);
+    EXPECT_EQ(chain, ReadFs(0)) << "the handler chain is put back";
+    ExpectProcessWorks();
+}
+
+// Library code run by the loader (a DllMain) holds the loader lock; a fault
+// there must not leave it held, or no thread could start again.
+TEST(FaultTrap, TheLoaderLockIsGivenBack) {
+    EXPECT_TRUE(Trapped([](void*) {
+        EnterCriticalSection(LoaderLock());
+        NullWrite(nullptr);
+    }));
+    ASSERT_NE(static_cast<DWORD_PTR>(GetCurrentThreadId()),
+              reinterpret_cast<DWORD_PTR>(LoaderLock()->OwningThread));
+    std::thread([] {}).join();
+}
+
 TEST(FaultTrap, TrapsArePerThread) {
     bool trapped = false;
     std::thread([&] { trapped = Trapped(&NullWrite); }).join();
