@@ -232,11 +232,11 @@ bool CPluginInstance::Discover(bool folderForm, tlib::TString path, FILETIME tim
         result = Merge(handle, folderForm);
     } catch (...) {
         if (handle)
-            FreeLibrary(handle);
+            ReleaseLibrary(handle);
         throw;
     }
     if (handle)
-        FreeLibrary(handle);
+        ReleaseLibrary(handle);
     if (!wasValidLocal && localVersion && !invalid) {
         if (!keepEnabledChoice)
             enabled = enableNew;
@@ -285,12 +285,12 @@ uint8_t CPluginInstance::Load() {
         merged = Merge(handle, localVersion->folderForm);
     } catch (...) {
         if (handle)
-            FreeLibrary(handle);
+            ReleaseLibrary(handle);
         throw;
     }
     if (merged != PLUGIN_DONE) {
         if (handle)
-            FreeLibrary(handle);
+            ReleaseLibrary(handle);
         handler->PluginChanged(this);
         return merged;
     }
@@ -304,14 +304,14 @@ uint8_t CPluginInstance::Load() {
     }
     uint32_t archMinor = localVersion->archMinor;
     if (localVersion->archMajor != 0 || (archMinor != 0 && archMinor != 2 && archMinor != 3)) {
-        FreeLibrary(handle);
+        ReleaseLibrary(handle);
         throw fw::Exception("CPluginInstance::Load() - Invalid architecture version");
     }
     IPluginInterface* created;
     try {
         created = handler->GetInterfaceFactory().CreateInterface(this, localVersion);
     } catch (...) {
-        FreeLibrary(handle);
+        ReleaseLibrary(handle);
         throw;
     }
     module = handle;
@@ -322,8 +322,7 @@ uint8_t CPluginInstance::Load() {
         if (module) {
             delete pluginInterface;
             pluginInterface = nullptr;
-            if (!faulted)
-                FaultsIn([&] { FreeLibrary(module); });
+            ReleaseLibrary(module);
             module = nullptr;
             unloadPending = false;
         }
@@ -337,6 +336,11 @@ uint8_t CPluginInstance::Load() {
         return PLUGIN_FAILED;
     }
     return PLUGIN_DONE;
+}
+
+void CPluginInstance::ReleaseLibrary(HMODULE library) {
+    if (!faulted && FaultsIn([&] { FreeLibrary(library); }))
+        faulted = true;
 }
 
 bool CPluginInstance::Call(const std::function<bool(IPluginInterface*)>& call) {
@@ -393,8 +397,7 @@ bool CPluginInstance::FinishUnload() {
     }
     if (pluginInterface->HasFaulted())
         faulted = true;
-    if (!faulted && FaultsIn([&] { FreeLibrary(module); }))
-        faulted = true;
+    ReleaseLibrary(module);
     module = nullptr;
     delete pluginInterface;
     pluginInterface = nullptr;

@@ -168,6 +168,9 @@ private:
     bool Call(const std::function<bool(IPluginInterface*)>& call);
     // The document calls, Close, FreeLibrary and deletion of the interface.
     bool FinishUnload();
+    // Frees a library (which runs its DllMain) inside the call wrapper; a
+    // faulted plug-in's library is never freed.
+    void ReleaseLibrary(HMODULE library);
     // Checks for the click slots; returns a result byte when the call must
     // not reach the plug-in, -1 when it may.
     int PrepareClick();
