@@ -11,6 +11,8 @@ struct STrap {
     STrap* outer;
     // The head of the thread's structured handler chain when the trap began.
     void* handlers;
+    // The trap's own record in that chain (see CallTrapped).
+    void* ownRecord;
     // How deep this thread held the loader lock when the trap began.
     LONG loaderDepth;
     unsigned short fpuControl;
@@ -19,7 +21,12 @@ struct STrap {
 };
 
 thread_local STrap* active = nullptr;
-LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
+
+// The trap's record in the thread's chain of structured handlers.
+struct STrapRecord {
+    EXCEPTION_REGISTRATION_RECORD record;
+    STrap* trap;
+};
 
 // The thread information block's fields, read through FS.
 DWORD ReadFs(DWORD offset) {
@@ -30,6 +37,10 @@ DWORD ReadFs(DWORD offset) {
 
 void* HandlerChain() {
     return reinterpret_cast<void*>(ReadFs(0));
+}
+
+void SetHandlerChain(void* head) {
+    __asm__ volatile("movl %0, %%fs:0" : : "r"(head) : "memory");
 }
 
 // The process's loader lock (the PEB's LoaderLock field, offset 0xA0 on x86).
@@ -51,7 +62,7 @@ LONG LoaderDepth() {
 bool GuardedInside(const STrap* trap, const CONTEXT* context) {
     auto* record = static_cast<EXCEPTION_REGISTRATION_RECORD*>(HandlerChain());
     for (int steps = 0;
-         record && record != trap->handlers &&
+         record && record != trap->ownRecord &&
          record != reinterpret_cast<EXCEPTION_REGISTRATION_RECORD*>(-1) && steps < 1000;
          steps++, record = record->Next)
         if (reinterpret_cast<DWORD_PTR>(record) > context->Esp)
@@ -74,11 +85,15 @@ LONG CALLBACK VectoredHandler(EXCEPTION_POINTERS* pointers) {
     Answer(trap, record);
 }
 
-LONG WINAPI UnhandledFilter(EXCEPTION_POINTERS* pointers) {
-    STrap* trap = active;
-    if (trap && CFaultTrap::IsTrapped(pointers->ExceptionRecord->ExceptionCode))
-        Answer(trap, pointers->ExceptionRecord);
-    return previousFilter ? previousFilter(pointers) : EXCEPTION_CONTINUE_SEARCH;
+// The trap's structured handler: reached when the handlers of the called
+// code itself did not handle the fault, before any handler outside the call.
+EXCEPTION_DISPOSITION __cdecl TrapHandler(EXCEPTION_RECORD* record, void* frame, CONTEXT*, void*) {
+    if (record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND))
+        return ExceptionContinueSearch;
+    STrap* trap = static_cast<STrapRecord*>(frame)->trap;
+    if (active != trap || !CFaultTrap::IsTrapped(record->ExceptionCode))
+        return ExceptionContinueSearch;
+    Answer(trap, record);
 }
 
 // A stack overflow used up the guard page at the stack's committed end: put
@@ -101,7 +116,7 @@ void RestoreGuardPage() {
 
 void Recover(STrap& trap) {
     active = trap.outer;
-    __asm__ volatile("movl %0, %%fs:0" : : "r"(trap.handlers) : "memory");
+    SetHandlerChain(trap.handlers);
     __asm__ volatile("cld\n\tfninit\n\tfldcw %0\n\tldmxcsr %1"
                      :
                      : "m"(trap.fpuControl), "m"(trap.sseControl));
@@ -111,12 +126,24 @@ void Recover(STrap& trap) {
         LeaveCriticalSection(LoaderLock());
 }
 
-// The call itself, with the trap active on this thread for its duration.
+// The call itself, with the trap active on this thread and its record in
+// the chain of structured handlers for its duration.
 __attribute__((noinline)) void CallTrapped(STrap& trap, void (*thunk)(void*), void* argument) {
     struct SActive {
         STrap& trap;
-        explicit SActive(STrap& trap) : trap(trap) { active = &trap; }
-        ~SActive() { active = trap.outer; }
+        STrapRecord own;
+        explicit SActive(STrap& trap) : trap(trap) {
+            own.record.Next = static_cast<EXCEPTION_REGISTRATION_RECORD*>(HandlerChain());
+            own.record.Handler = reinterpret_cast<PEXCEPTION_ROUTINE>(&TrapHandler);
+            own.trap = &trap;
+            trap.ownRecord = &own.record;
+            SetHandlerChain(&own.record);
+            active = &trap;
+        }
+        ~SActive() {
+            active = trap.outer;
+            SetHandlerChain(own.record.Next);
+        }
     } scope(trap);
     thunk(argument);
 }
@@ -155,7 +182,6 @@ bool CFaultTrap::IsActive() {
 void CFaultTrap::Install() {
     static const bool installed = [] {
         AddVectoredExceptionHandler(1, &VectoredHandler);
-        previousFilter = SetUnhandledExceptionFilter(&UnhandledFilter);
         return true;
     }();
     (void)installed;

@@ -20,10 +20,11 @@
 // start of the process.
 //
 // Handlers of the called code itself come first: while the chain of
-// structured exception handlers holds a record newer than the trap (code that
-// guards its own probing, as the system's own functions do), the fault is
-// left to it; if nothing there handles it, the process's unhandled-exception
-// filter answers for the trap instead.
+// structured exception handlers holds a record newer than the trap's own
+// (code that guards its own probing, as the system's own functions do), the
+// vectored handler leaves the fault to it. If nothing there handles it, the
+// trap's own record, put in the chain when the call began, answers before
+// any handler outside the call could unwind through the call's frames.
 //
 // Traps nest per thread (a nested message loop inside a call). Thread-safe:
 // the state is thread-local.

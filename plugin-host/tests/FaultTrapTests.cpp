@@ -146,7 +146,7 @@ EXCEPTION_DISPOSITION __cdecl Decline(EXCEPTION_RECORD*, void*, CONTEXT*, void*)
 }
 
 // A structured handler of the called code's own that does not handle the
-// fault: the trap still answers, from the unhandled-exception filter.
+// fault: the trap still answers, from its own record in the handler chain.
 void FaultUnderADecliningHandler(void*) {
     EXCEPTION_REGISTRATION_RECORD record;
     record.Next = reinterpret_cast<EXCEPTION_REGISTRATION_RECORD*>(ReadFs(0));
