@@ -3,6 +3,7 @@
 #include "plugin-host/CPluginHandler.h"
 #include "plugin-host/CPluginLoader.h"
 #include "plugin-host/InvalidReason.h"
+#include "plugin-host/interfaces/CPluginCall.h"
 
 #include "framework/Exception.h"
 #include "framework/Strings.h"
@@ -12,6 +13,12 @@ namespace {
 void DeleteVersions(const tlib::TFastArray<CPluginData*>& versions) {
     for (int i = 0; i < versions._GetCount(); i++)
         delete versions[i];
+}
+
+// Loading and freeing a library run its DllMain: true when that faulted.
+bool FaultsIn(const std::function<void()>& libraryCall) {
+    CPluginCall wrapper;
+    return wrapper.Run(libraryCall) && wrapper.Faulted();
 }
 
 } // namespace
@@ -144,6 +151,8 @@ uint8_t CPluginInstance::Merge(HMODULE& handle, bool folderForm) {
     SPluginDataInfo info;
     uint32_t reason = 0;
     CPluginLoader loader(name, folderForm, libraryPath, handle, true, info, reason);
+    if (loader.Faulted())
+        faulted = true;
     if (loader.Failed()) {
         uint8_t result;
         if (invalid) {
@@ -211,6 +220,9 @@ uint8_t CPluginInstance::Merge(HMODULE& handle, bool folderForm) {
 bool CPluginInstance::Discover(bool folderForm, tlib::TString path, FILETIME time, bool enableNew) {
     if (module)
         throw fw::Exception("CPluginInstance::Discover() - Plug-in has been loaded");
+    // Examining a 0.0 library runs its code: a faulted one stays as it is.
+    if (faulted)
+        return false;
     bool wasValidLocal = !invalid && localVersion;
     libraryPath = path;
     lastWrite = time;
@@ -220,11 +232,11 @@ bool CPluginInstance::Discover(bool folderForm, tlib::TString path, FILETIME tim
         result = Merge(handle, folderForm);
     } catch (...) {
         if (handle)
-            FreeLibrary(handle);
+            ReleaseLibrary(handle);
         throw;
     }
     if (handle)
-        FreeLibrary(handle);
+        ReleaseLibrary(handle);
     if (!wasValidLocal && localVersion && !invalid) {
         if (!keepEnabledChoice)
             enabled = enableNew;
@@ -238,7 +250,16 @@ uint8_t CPluginInstance::Load() {
         throw fw::Exception("CPluginInstance::Load() - Invalid plug-in");
     if (module)
         throw fw::Exception("CPluginInstance::Load() - Already loaded");
-    HMODULE handle = LoadLibraryW(libraryPath.GetData());
+    HMODULE handle = nullptr;
+    if (faulted || FaultsIn([&] { handle = LoadLibraryW(libraryPath.GetData()); })) {
+        faulted = true;
+        handler->DisablePlugin(this, false);
+        invalid = true;
+        invalidReason = REASON_RUNTIME_ERROR;
+        enabled = false;
+        ReleaseLocalVersion(true);
+        return PLUGIN_FAILED;
+    }
     if (!handle) {
         DWORD attributes = GetFileAttributesW(libraryPath.GetData());
         DWORD error = GetLastError();
@@ -264,12 +285,12 @@ uint8_t CPluginInstance::Load() {
         merged = Merge(handle, localVersion->folderForm);
     } catch (...) {
         if (handle)
-            FreeLibrary(handle);
+            ReleaseLibrary(handle);
         throw;
     }
     if (merged != PLUGIN_DONE) {
         if (handle)
-            FreeLibrary(handle);
+            ReleaseLibrary(handle);
         handler->PluginChanged(this);
         return merged;
     }
@@ -283,14 +304,14 @@ uint8_t CPluginInstance::Load() {
     }
     uint32_t archMinor = localVersion->archMinor;
     if (localVersion->archMajor != 0 || (archMinor != 0 && archMinor != 2 && archMinor != 3)) {
-        FreeLibrary(handle);
+        ReleaseLibrary(handle);
         throw fw::Exception("CPluginInstance::Load() - Invalid architecture version");
     }
     IPluginInterface* created;
     try {
         created = handler->GetInterfaceFactory().CreateInterface(this, localVersion);
     } catch (...) {
-        FreeLibrary(handle);
+        ReleaseLibrary(handle);
         throw;
     }
     module = handle;
@@ -301,10 +322,12 @@ uint8_t CPluginInstance::Load() {
         if (module) {
             delete pluginInterface;
             pluginInterface = nullptr;
-            FreeLibrary(module);
+            ReleaseLibrary(module);
             module = nullptr;
             unloadPending = false;
         }
+        if (faulted)
+            reason = REASON_RUNTIME_ERROR;
         handler->DisablePlugin(this, false);
         invalid = true;
         invalidReason = reason;
@@ -315,6 +338,11 @@ uint8_t CPluginInstance::Load() {
     return PLUGIN_DONE;
 }
 
+void CPluginInstance::ReleaseLibrary(HMODULE library) {
+    if (!faulted && FaultsIn([&] { FreeLibrary(library); }))
+        faulted = true;
+}
+
 bool CPluginInstance::Call(const std::function<bool(IPluginInterface*)>& call) {
     // An unload pressed while the plug-in was loading may have run as the
     // load's own call returned: the plug-in is no longer there to call.
@@ -322,11 +350,15 @@ bool CPluginInstance::Call(const std::function<bool(IPluginInterface*)>& call) {
         return false;
     bool failed;
     Hold();
+    IPluginInterface* called = pluginInterface;
     try {
-        failed = call(pluginInterface);
+        failed = call(called);
     } catch (...) {
         failed = true;
     }
+    // Still alive: the hold keeps a pending unload from deleting it.
+    if (called->HasFaulted())
+        faulted = true;
     ReleaseHold();
     return failed;
 }
@@ -343,7 +375,10 @@ void CPluginInstance::ReleaseHold() {
 
 bool CPluginInstance::FinishUnload() {
     unloading = true;
-    bool failed = false;
+    // A faulted plug-in is not called again: its library stays loaded.
+    if (pluginInterface->HasFaulted())
+        faulted = true;
+    bool failed = faulted;
     tlib::TFastArray<CDocument*> documents = handler->GetEnvironment().GetDocuments();
     for (int i = 0; i < documents._GetCount() && !failed; i++) {
         try {
@@ -351,6 +386,7 @@ bool CPluginInstance::FinishUnload() {
         } catch (...) {
             failed = true;
         }
+        failed = failed || pluginInterface->HasFaulted();
     }
     if (!failed) {
         try {
@@ -359,7 +395,9 @@ bool CPluginInstance::FinishUnload() {
             failed = true;
         }
     }
-    FreeLibrary(module);
+    if (pluginInterface->HasFaulted())
+        faulted = true;
+    ReleaseLibrary(module);
     module = nullptr;
     delete pluginInterface;
     pluginInterface = nullptr;

@@ -18,6 +18,13 @@
 // while the plug-in is held is pending: no new call enters the plug-in, and
 // the DocumentDelete and Close calls, FreeLibrary and the deletion of the
 // interface object run when the last hold is released.
+//
+// Faults: a plug-in whose code faulted (a hardware fault or a broken calling
+// convention, in any call, on any thread) is invalid with reason 22 until
+// the program ends. Its state is unknown, so none of its code runs again:
+// no document call, no Close, no FreeLibrary (which would run its DllMain),
+// and discovery does not examine the library again. Its host-side interface
+// object is still deleted.
 #pragma once
 
 #include "plugin-host/CPluginData.h"
@@ -79,6 +86,9 @@ public:
     // unload is pending behind a hold.
     bool Unload();
     void SetRuntimeError();
+    // Its code faulted on some thread: see above. SetRuntimeError follows.
+    void NoteFault() { faulted = true; }
+    bool HasFaulted() const { return faulted; }
     void RemoveLocalVersion();
     // Gives up the local version and becomes invalid with `reason`; true
     // when that changed the plug-in.
@@ -141,6 +151,7 @@ private:
     // The library could not be loaded on this run: the examination that
     // makes the plug-in valid again keeps the user's enabled choice.
     bool keepEnabledChoice;
+    bool faulted = false;
 
     // 0 unchanged, 2 invalid, 3 changed.
     uint8_t Merge(HMODULE& module, bool folderForm);
@@ -155,6 +166,9 @@ private:
     bool Call(const std::function<bool(IPluginInterface*)>& call);
     // The document calls, Close, FreeLibrary and deletion of the interface.
     bool FinishUnload();
+    // Frees a library (which runs its DllMain) inside the call wrapper; a
+    // faulted plug-in's library is never freed.
+    void ReleaseLibrary(HMODULE library);
     // Checks for the click slots; returns a result byte when the call must
     // not reach the plug-in, -1 when it may.
     int PrepareClick();

@@ -2,6 +2,8 @@
 
 #include "plugin-host/CMenuLoader.h"
 #include "plugin-host/InvalidReason.h"
+#include "plugin-host/interfaces/CPluginCall.h"
+#include "plugin-host/interfaces/CheckedCall.h"
 
 #include <new>
 
@@ -26,6 +28,18 @@ CPluginLoader::CPluginLoader(tlib::TString name, bool folderForm, tlib::TString 
         info.menu.reset();
         reason = error;
     }
+}
+
+bool CPluginLoader::RunLibraryCode(const std::function<void()>& code, HMODULE& module) {
+    CPluginCall wrapper;
+    if (!wrapper.Run(code))
+        return true;
+    Fail(REASON_INVALID_DLL);
+    if (wrapper.Faulted()) {
+        faulted = true;
+        module = nullptr;
+    }
+    return false;
 }
 
 CPluginLoader::EData CPluginLoader::ReadData(HMODULE module, const wchar_t* name, uint32_t minimum,
@@ -71,19 +85,35 @@ void CPluginLoader::ReadResources(const tlib::TString& libraryPath, HMODULE& mod
         return;
     if (version == DATA_ABSENT) {
         if (asDataFile) {
-            FreeLibrary(module);
-            module = LoadLibraryW(libraryPath.GetData());
+            // Both run the library's DllMain when it was loaded to run.
+            HMODULE mapped = module;
+            HMODULE loaded = nullptr;
+            module = nullptr;
+            if (!RunLibraryCode(
+                    [&] {
+                        FreeLibrary(mapped);
+                        loaded = LoadLibraryW(libraryPath.GetData());
+                    },
+                    module))
+                return;
+            module = loaded;
             if (!module)
                 return Fail(REASON_INVALID_DLL);
         }
-        typedef const char*(__cdecl * ItemNameFunction)();
-        ItemNameFunction itemName = reinterpret_cast<ItemNameFunction>(
-            reinterpret_cast<void*>(GetProcAddress(module, "ItemName")));
+        FARPROC itemName = GetProcAddress(module, "ItemName");
         if (!itemName)
             return Fail(REASON_NO_PLUGIN_VERSION);
-        // Copied at once: the text lives in the library.
-        const char* text = itemName();
-        info.displayName = text ? text : "";
+        // Copied at once, inside the call: the text lives in the library,
+        // and a bad pointer faults like the call itself.
+        std::string name;
+        if (!RunLibraryCode(
+                [&] {
+                    const char* text = reinterpret_cast<const char*>(CheckedCall::Cdecl(itemName));
+                    name = text ? text : "";
+                },
+                module))
+            return;
+        info.displayName = name;
     } else {
         info.archMajor = U32At(bytes, 0);
         info.archMinor = U32At(bytes, 4);

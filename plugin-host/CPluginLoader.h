@@ -7,6 +7,11 @@
 // its ItemName export, so the loader must run its code: a handle mapped as
 // a data file is freed and the library is loaded normally, and the new
 // handle is handed back through `module`.
+//
+// Loading a library runs its DllMain, and ItemName is its code too: both
+// run inside the call wrapper. A library whose code faulted there is
+// invalid, and its handle is given up without freeing it (`module` comes
+// back null; freeing it would run its code again): Faulted() says so.
 #pragma once
 
 #include "plugin-host/SPluginDataInfo.h"
@@ -14,6 +19,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 
 class CPluginLoader {
 public:
@@ -21,6 +27,7 @@ public:
                   bool asDataFile, SPluginDataInfo& info, uint32_t& reason);
 
     bool Failed() const { return error != NoError; }
+    bool Faulted() const { return faulted; }
 
     static const uint32_t NoError = 0xFFFFFFFFu;
 
@@ -28,6 +35,7 @@ private:
     enum EData { DATA_ABSENT, DATA_OK, DATA_BAD };
 
     uint32_t error;
+    bool faulted = false;
 
     void ReadResources(const tlib::TString& libraryPath, HMODULE& module, bool asDataFile,
                        SPluginDataInfo& info);
@@ -38,6 +46,9 @@ private:
     // loaded.
     EData ReadData(HMODULE module, const wchar_t* name, uint32_t minimum, uint32_t tooSmall,
                    const uint8_t*& bytes, uint32_t& size);
+    // Runs code of the library in the call wrapper; false when it failed
+    // (the library is then invalid, and given up when it faulted).
+    bool RunLibraryCode(const std::function<void()>& code, HMODULE& module);
     static uint32_t U32At(const uint8_t* bytes, uint32_t offset);
     void Fail(uint32_t reason) {
         if (error == NoError)

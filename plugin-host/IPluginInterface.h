@@ -33,6 +33,9 @@ public:
     virtual bool CheckItemClick(CDocument* document, tlib::TString item, bool checked) = 0;
     virtual bool RadioItemClick(CDocument* document, tlib::TString item,
                                 tlib::TString previous) = 0;
+    // A call into the plug-in ended by a hardware fault (or a broken calling
+    // convention): its state is unknown and none of its code may run again.
+    virtual bool HasFaulted() const { return false; }
 };
 
 // Makes the interface object for the architecture of a plug-in's local

@@ -1,4 +1,5 @@
 #include "plugin-host/interfaces/CForegroundThread.h"
+#include "plugin-host/interfaces/CheckedCall.h"
 
 #include "plugin-host/interfaces/CPluginCall.h"
 #include "plugin-host/interfaces/CPluginInterfaceHandler_0_3.h"
@@ -40,9 +41,13 @@ DWORD CForegroundThread::Run() {
     bool failed;
     {
         CPluginCall wrapper;
-        failed = wrapper.Run([&] { documentEvent(documentKey, deBackgroundOperation, &data); });
+        failed = wrapper.Run([&] {
+            CheckedCall::Stdcall(documentEvent, documentKey, uint32_t(deBackgroundOperation),
+                                 &data);
+        });
         if (failed)
             errorText = wrapper.ErrorText();
+        faulted = wrapper.Faulted();
     }
     // The user-interface thread must hear of the end, or the window stays
     // busy for ever: retry while the queue is full. The host may be gone

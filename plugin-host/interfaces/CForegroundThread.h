@@ -1,5 +1,7 @@
 // CForegroundThread: the worker of one background operation of a 0.3
-// plug-in. It sends event 7 inside a call wrapper, then posts
+// plug-in. It sends event 7 inside a call wrapper (which also catches a
+// fault of the plug-in's code on this thread: the operation then fails and
+// the thread ends as usual), then posts
 // WM_PLUGIN_THREAD_DONE to the application's message window (retrying while
 // the queue is full) and returns. It owns the interrupt event and the thread
 // handle; the user-interface thread deletes it after the busy state ended.
@@ -35,6 +37,8 @@ public:
     HANDLE GetInterruptEvent() const { return interruptEvent; }
     // Why event 7 failed; read after the thread has posted its end.
     const std::string& GetErrorText() const { return errorText; }
+    // Event 7 ended by a fault of the plug-in's code on this thread.
+    bool Faulted() const { return faulted; }
 
 private:
     CPluginInterfaceHandler_0_3& handler;
@@ -48,6 +52,7 @@ private:
     HANDLE interruptEvent;
     HANDLE thread = nullptr;
     std::string errorText;
+    bool faulted = false;
 
     static DWORD WINAPI ThreadProc(LPVOID parameter);
     DWORD Run();

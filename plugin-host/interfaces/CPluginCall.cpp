@@ -1,5 +1,8 @@
 #include "plugin-host/interfaces/CPluginCall.h"
 
+#include "plugin-host/interfaces/CFaultTrap.h"
+#include "plugin-host/interfaces/CheckedCall.h"
+
 #include "base/TException.h"
 #include "base/WinApi.h"
 #include "framework/Exception.h"
@@ -8,6 +11,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
 
 // The unwinder's own look-up of a frame's unwind information.
 struct SDwarfBases {
@@ -75,7 +79,20 @@ __attribute__((noinline)) bool CPluginCall::RunThunk(void (*thunk)(void*), void*
     void* saved = frame;
     frame = __builtin_frame_address(0);
     try {
-        thunk(call);
+        CFaultTrap::SFault fault;
+        if (CFaultTrap::Run(thunk, call, fault)) {
+            // Wrappers of nested calls in the abandoned frames never ended.
+            innermost = this;
+            faulted = true;
+            char text[96];
+            std::snprintf(text, sizeof text, "Fault 0x%08lX at 0x%08lX in a plug-in call",
+                          static_cast<unsigned long>(fault.code),
+                          static_cast<unsigned long>(reinterpret_cast<uintptr_t>(fault.address)));
+            error = std::make_exception_ptr(CPluginFault(text));
+        }
+    } catch (const CPluginFault&) {
+        faulted = true;
+        error = std::current_exception();
     } catch (...) {
         if (!error)
             error = std::current_exception();

@@ -16,6 +16,12 @@
 // Wrappers form a per-thread stack (nested message loops nest calls). On a
 // thread without a wrapper (a plug-in's own thread) a host error is thrown
 // as usual.
+//
+// Hardware faults: the call runs inside a CFaultTrap, so an access violation
+// (or any other fault it answers) raised while it runs fails the call like
+// an exception, with Faulted() set. So does a CPluginFault (a plug-in that
+// broke its calling convention, see CheckedCall). A faulted plug-in's state
+// is unknown: its caller must never run its code again.
 #pragma once
 
 #include <exception>
@@ -37,6 +43,8 @@ public:
         return RunThunk(&Invoke<T>, const_cast<void*>(static_cast<const void*>(&call)));
     }
     bool Failed() const { return static_cast<bool>(error); }
+    // The call failed by a hardware fault or a broken calling convention.
+    bool Faulted() const { return faulted; }
     // The text of the first error ("" for a foreign exception).
     std::string ErrorText() const;
     // Throws the first error (0.0 hands it on to its caller).
@@ -61,6 +69,7 @@ private:
     // frame above it has unwound every plug-in frame in between.
     void* frame = nullptr;
     std::exception_ptr error;
+    bool faulted = false;
 };
 
 // The boundary of one host function: runs `body`, and on an exception either

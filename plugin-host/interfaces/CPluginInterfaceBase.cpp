@@ -16,6 +16,8 @@ bool CPluginInterfaceBase::CallExport(CDocument* document, const std::function<v
         failed = wrapper.Run(call);
         if (failed)
             lastError = wrapper.ErrorText();
+        if (wrapper.Faulted())
+            faulted = true;
     }
     std::string cleanUpError = AfterCall();
     if (editor && !blockBefore && editor->IsModifyBlock() && !IsBlockOwnedElsewhere(document)) {

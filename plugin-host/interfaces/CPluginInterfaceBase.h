@@ -20,6 +20,7 @@ class CPluginInterfaceBase : public IPluginInterface {
 public:
     // The text of the last failure of a call (for diagnostics and tests).
     const std::string& GetLastErrorText() const { return lastError; }
+    bool HasFaulted() const override { return faulted; }
 
 protected:
     explicit CPluginInterfaceBase(IPluginDocumentAccess& access) : access(access) {}
@@ -39,4 +40,5 @@ protected:
 
     IPluginDocumentAccess& access;
     std::string lastError;
+    bool faulted = false;
 };

@@ -378,6 +378,8 @@ void CPluginInterfaceHandler_0_3::ForegroundThreadFinished(CForegroundThread* th
     });
     if (failed)
         lastCallError = thread->GetErrorText();
+    if (thread->Faulted() && owner)
+        owner->NoteFault();
     if (busyDocuments.HasKey(key))
         busyDocuments.Remove(key);
     runningOperations--;

@@ -1,4 +1,5 @@
 #include "plugin-host/interfaces/CPluginInterface_0_0.h"
+#include "plugin-host/interfaces/CheckedCall.h"
 
 #include "plugin-host/InvalidReason.h"
 #include "plugin-host/interfaces/CPluginCall.h"
@@ -64,13 +65,18 @@ bool CPluginInterface_0_0::MenuCommand(CDocument* document) {
         // A fresh copy per call: the plug-in must not keep it.
         std::unique_ptr<CInkEdit_0_0> record(new CInkEdit_0_0(PluginFunctionTable_0_0()));
         CPluginCall wrapper;
-        failed = wrapper.Run([&] { activate(record.get()); });
+        failed = wrapper.Run([&] { CheckedCall::Cdecl(activate, record.get()); });
         if (failed)
             error = wrapper.ErrorText();
+        faulted = wrapper.Faulted();
     }
     bool blockOpen = editor->IsModifyBlock();
     if (blockOpen)
         editor->EndModify();
+    // A fault is the plug-in's failure: it is disabled like one that left a
+    // block open, and never run again.
+    if (faulted)
+        return true;
     if (failed) {
         // An error out of Activate is shown; the plug-in stays enabled.
         access.ShowError(error);

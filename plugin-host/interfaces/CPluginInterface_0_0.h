@@ -36,6 +36,7 @@ public:
     bool MenuItemClick(CDocument*, tlib::TString) override { return false; }
     bool CheckItemClick(CDocument*, tlib::TString, bool) override { return false; }
     bool RadioItemClick(CDocument*, tlib::TString, tlib::TString) override { return false; }
+    bool HasFaulted() const override { return faulted; }
 
     // Every character of the editor's text is carried by code page 1252.
     static bool CarriedBy1252(JInkwell* editor);
@@ -44,4 +45,5 @@ public:
 private:
     IPluginDocumentAccess& access;
     PFN_Activate activate = nullptr;
+    bool faulted = false;
 };

@@ -1,4 +1,5 @@
 #include "plugin-host/interfaces/CPluginInterface_0_2.h"
+#include "plugin-host/interfaces/CheckedCall.h"
 
 #include "plugin-host/CPluginInstance.h"
 #include "plugin-host/InvalidReason.h"
@@ -77,7 +78,7 @@ bool CPluginInterface_0_2::Initialise(HMODULE module, uint32_t* reason) {
         return true;
     }
     const SPluginTable_0_2* functions = handler.GetFunctions();
-    bool failed = CallExport(nullptr, [&] { initialise(functions); });
+    bool failed = CallExport(nullptr, [&] { CheckedCall::Stdcall(initialise, functions); });
     if (failed)
         *reason = REASON_RUNTIME_ERROR;
     return failed;
@@ -86,7 +87,7 @@ bool CPluginInterface_0_2::Initialise(HMODULE module, uint32_t* reason) {
 bool CPluginInterface_0_2::Close() {
     if (!documents.empty())
         throw fw::Exception("Documents not deleted");
-    bool failed = CallExport(nullptr, [&] { close(); });
+    bool failed = CallExport(nullptr, [&] { CheckedCall::Stdcall(close); });
     streams.clear();
     return failed;
 }
@@ -122,14 +123,16 @@ bool CPluginInterface_0_2::Announce(CDocument* document) {
         new SObjects{{&table->edit, id, key}, {&table->document, id, key}, {&table->ui, id, key}});
     SObjects* o = made.get();
     objects[key] = std::move(made);
-    return CallExport(document, [&] { documentCreate(key, &o->edit, &o->document, &o->ui); });
+    return CallExport(document, [&] {
+        CheckedCall::Stdcall(documentCreate, key, &o->edit, &o->document, &o->ui);
+    });
 }
 
 bool CPluginInterface_0_2::SendEvent(CDocument* document, uint32_t eventId, void* data) {
     if (Announce(document))
         return true;
     uint32_t key = access.GetDocumentKey(document);
-    return CallExport(document, [&] { documentEvent(key, eventId, data); });
+    return CallExport(document, [&] { CheckedCall::Stdcall(documentEvent, key, eventId, data); });
 }
 
 bool CPluginInterface_0_2::Refused(CDocument* document) {
@@ -143,7 +146,7 @@ bool CPluginInterface_0_2::DocumentDelete(CDocument* document) {
     uint32_t key = access.GetDocumentKey(document);
     if (!documents.count(key))
         return false;
-    bool failed = CallExport(document, [&] { documentDelete(key); });
+    bool failed = CallExport(document, [&] { CheckedCall::Stdcall(documentDelete, key); });
     objects.erase(key);
     documents.erase(key);
     return failed;

@@ -1,4 +1,5 @@
 #include "plugin-host/interfaces/CPluginInterface_0_3.h"
+#include "plugin-host/interfaces/CheckedCall.h"
 
 #include "plugin-host/CPluginInstance.h"
 #include "plugin-host/InvalidReason.h"
@@ -50,7 +51,7 @@ bool CPluginInterface_0_3::Initialise(HMODULE module, uint32_t* reason) {
     }
     SObjectHandle self = RegisterObject(otPlugin, false, false, NotBound, nullptr);
     const CPluginFunctions_0_3* functions = handler.GetFunctions();
-    bool failed = CallExport(nullptr, [&] { initialise(functions, self); });
+    bool failed = CallExport(nullptr, [&] { CheckedCall::Stdcall(initialise, functions, self); });
     if (failed)
         *reason = REASON_RUNTIME_ERROR;
     return failed;
@@ -63,7 +64,7 @@ bool CPluginInterface_0_3::Close() {
     bool failed = false;
     releasing++;
     try {
-        failed = CallExport(nullptr, [&] { close(); });
+        failed = CallExport(nullptr, [&] { CheckedCall::Stdcall(close); });
     } catch (...) {
         error = std::current_exception();
     }
@@ -83,7 +84,7 @@ bool CPluginInterface_0_3::DocumentDelete(CDocument* document) {
     bool failed = false;
     releasing++;
     try {
-        failed = CallExport(document, [&] { documentDelete(key); });
+        failed = CallExport(document, [&] { CheckedCall::Stdcall(documentDelete, key); });
     } catch (...) {
         error = std::current_exception();
     }
@@ -139,7 +140,7 @@ bool CPluginInterface_0_3::SendEvent(CDocument* document, uint32_t eventId, void
     if (Announce(document))
         return true;
     uint32_t key = access.GetDocumentKey(document);
-    return CallExport(document, [&] { documentEvent(key, eventId, data); });
+    return CallExport(document, [&] { CheckedCall::Stdcall(documentEvent, key, eventId, data); });
 }
 
 bool CPluginInterface_0_3::Announce(CDocument* document) {
@@ -151,7 +152,7 @@ bool CPluginInterface_0_3::Announce(CDocument* document) {
     SObjectHandle handle = RegisterObject(otDocument, false, true, key, nullptr);
     documents.Add(key, document);
     documentObjects.Add(key, handle.objectId);
-    return CallExport(document, [&] { documentCreate(key, handle); });
+    return CallExport(document, [&] { CheckedCall::Stdcall(documentCreate, key, handle); });
 }
 
 bool CPluginInterface_0_3::IsBlockOwnedElsewhere(CDocument* document) const {

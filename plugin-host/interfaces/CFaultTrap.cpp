@@ -1,0 +1,206 @@
+#include "plugin-host/interfaces/CFaultTrap.h"
+
+#include <windows.h>
+
+#include <cstddef>
+
+namespace {
+
+struct STrap {
+    void* jump[5];
+    STrap* outer;
+    // The head of the thread's structured handler chain when the trap began.
+    void* handlers;
+    // The trap's own record in that chain (see CallTrapped).
+    void* ownRecord;
+    // How deep this thread held the loader lock when the trap began.
+    LONG loaderDepth;
+    unsigned short fpuControl;
+    unsigned int sseControl;
+    CFaultTrap::SFault fault;
+};
+
+thread_local STrap* active = nullptr;
+
+// The trap's record in the thread's chain of structured handlers.
+struct STrapRecord {
+    EXCEPTION_REGISTRATION_RECORD record;
+    STrap* trap;
+};
+
+// The thread information block's fields, read through FS.
+DWORD ReadFs(DWORD offset) {
+    DWORD value;
+    __asm__ volatile("movl %%fs:(%1), %0" : "=r"(value) : "r"(offset));
+    return value;
+}
+
+void* HandlerChain() {
+    return reinterpret_cast<void*>(ReadFs(0));
+}
+
+void SetHandlerChain(void* head) {
+    __asm__ volatile("movl %0, %%fs:0" : : "r"(head) : "memory");
+}
+
+// The process's loader lock (the PEB's LoaderLock field, offset 0xA0 on x86).
+CRITICAL_SECTION* LoaderLock() {
+    char* peb = reinterpret_cast<char*>(ReadFs(0x30));
+    return *reinterpret_cast<CRITICAL_SECTION**>(peb + 0xA0);
+}
+
+LONG LoaderDepth() {
+    CRITICAL_SECTION* lock = LoaderLock();
+    if (!lock || reinterpret_cast<DWORD_PTR>(lock->OwningThread) != GetCurrentThreadId())
+        return 0;
+    return lock->RecursionCount;
+}
+
+// A structured handler pushed inside the trapped call, by frames older than
+// the fault (the dispatcher's own records lie below the faulting stack
+// pointer).
+bool GuardedInside(const STrap* trap, const CONTEXT* context) {
+    auto* record = static_cast<EXCEPTION_REGISTRATION_RECORD*>(HandlerChain());
+    for (int steps = 0;
+         record && record != trap->ownRecord &&
+         record != reinterpret_cast<EXCEPTION_REGISTRATION_RECORD*>(-1) && steps < 1000;
+         steps++, record = record->Next)
+        if (reinterpret_cast<DWORD_PTR>(record) > context->Esp)
+            return true;
+    return false;
+}
+
+__attribute__((noreturn)) void Answer(STrap* trap, const EXCEPTION_RECORD* record) {
+    trap->fault.code = record->ExceptionCode;
+    trap->fault.address = record->ExceptionAddress;
+    __builtin_longjmp(trap->jump, 1);
+}
+
+LONG CALLBACK VectoredHandler(EXCEPTION_POINTERS* pointers) {
+    STrap* trap = active;
+    const EXCEPTION_RECORD* record = pointers->ExceptionRecord;
+    if (!trap || !CFaultTrap::IsTrapped(record->ExceptionCode) ||
+        GuardedInside(trap, pointers->ContextRecord))
+        return EXCEPTION_CONTINUE_SEARCH;
+    Answer(trap, record);
+}
+
+// The trap's structured handler: reached when the handlers of the called
+// code itself did not handle the fault, before any handler outside the call.
+EXCEPTION_DISPOSITION __cdecl TrapHandler(EXCEPTION_RECORD* record, void* frame, CONTEXT*, void*) {
+    if (record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND))
+        return ExceptionContinueSearch;
+    STrap* trap = static_cast<STrapRecord*>(frame)->trap;
+    if (active != trap || !CFaultTrap::IsTrapped(record->ExceptionCode))
+        return ExceptionContinueSearch;
+    Answer(trap, record);
+}
+
+// A stack overflow used up the guard page at the stack's committed end: put
+// it back, so that the next overflow is caught too instead of ending the
+// process.
+void RestoreGuardPage() {
+    char* limit = reinterpret_cast<char*>(ReadFs(offsetof(NT_TIB, StackLimit)));
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    MEMORY_BASIC_INFORMATION info;
+    char* here = reinterpret_cast<char*>(&info);
+    if (here - limit < static_cast<ptrdiff_t>(4 * system.dwPageSize))
+        return;
+    if (!VirtualQuery(limit, &info, sizeof info) || info.State != MEM_COMMIT ||
+        (info.Protect & PAGE_GUARD))
+        return;
+    DWORD old;
+    VirtualProtect(limit, system.dwPageSize, PAGE_READWRITE | PAGE_GUARD, &old);
+}
+
+void Recover(STrap& trap) {
+    active = trap.outer;
+    SetHandlerChain(trap.handlers);
+    __asm__ volatile("cld\n\tfninit\n\tfldcw %0\n\tldmxcsr %1"
+                     :
+                     : "m"(trap.fpuControl), "m"(trap.sseControl));
+    if (trap.fault.code == EXCEPTION_STACK_OVERFLOW)
+        RestoreGuardPage();
+    while (LoaderDepth() > trap.loaderDepth)
+        LeaveCriticalSection(LoaderLock());
+}
+
+// The call itself, with the trap active on this thread and its record in
+// the chain of structured handlers for its duration.
+__attribute__((noinline)) void CallTrapped(STrap& trap, void (*thunk)(void*), void* argument) {
+    struct SActive {
+        STrap& trap;
+        STrapRecord own;
+        explicit SActive(STrap& trap) : trap(trap) {
+            own.record.Next = static_cast<EXCEPTION_REGISTRATION_RECORD*>(HandlerChain());
+            own.record.Handler = reinterpret_cast<PEXCEPTION_ROUTINE>(&TrapHandler);
+            own.trap = &trap;
+            trap.ownRecord = &own.record;
+            SetHandlerChain(&own.record);
+            active = &trap;
+        }
+        ~SActive() {
+            active = trap.outer;
+            SetHandlerChain(own.record.Next);
+        }
+    } scope(trap);
+    thunk(argument);
+}
+
+} // namespace
+
+bool CFaultTrap::IsTrapped(uint32_t code) {
+    switch (code) {
+    case EXCEPTION_ACCESS_VIOLATION:
+    case EXCEPTION_ILLEGAL_INSTRUCTION:
+    case EXCEPTION_PRIV_INSTRUCTION:
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+    case EXCEPTION_INT_OVERFLOW:
+    case EXCEPTION_STACK_OVERFLOW:
+    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
+    case EXCEPTION_DATATYPE_MISALIGNMENT:
+    case EXCEPTION_IN_PAGE_ERROR:
+    case EXCEPTION_BREAKPOINT:
+    case EXCEPTION_FLT_DIVIDE_BY_ZERO:
+    case EXCEPTION_FLT_INVALID_OPERATION:
+    case EXCEPTION_FLT_OVERFLOW:
+    case EXCEPTION_FLT_UNDERFLOW:
+    case EXCEPTION_FLT_STACK_CHECK:
+    case EXCEPTION_FLT_INEXACT_RESULT:
+    case EXCEPTION_FLT_DENORMAL_OPERAND:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CFaultTrap::IsActive() {
+    return active != nullptr;
+}
+
+void CFaultTrap::Install() {
+    static const bool installed = [] {
+        AddVectoredExceptionHandler(1, &VectoredHandler);
+        return true;
+    }();
+    (void)installed;
+}
+
+__attribute__((noinline)) bool CFaultTrap::Run(void (*thunk)(void*), void* argument,
+                                               SFault& fault) {
+    Install();
+    STrap trap;
+    trap.outer = active;
+    trap.handlers = HandlerChain();
+    trap.loaderDepth = LoaderDepth();
+    __asm__ volatile("fnstcw %0" : "=m"(trap.fpuControl));
+    __asm__ volatile("stmxcsr %0" : "=m"(trap.sseControl));
+    if (__builtin_setjmp(trap.jump)) {
+        Recover(trap);
+        fault = trap.fault;
+        return true;
+    }
+    CallTrapped(trap, thunk, argument);
+    return false;
+}

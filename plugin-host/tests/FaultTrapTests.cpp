@@ -1,0 +1,244 @@
+// The fault trap under the call wrapper, and the stack-checked call: each
+// fault ends only the call, nests, leaves exceptions and the called code's
+// own handlers alone, and the process (later calls, exceptions, threads,
+// a second stack overflow) works on.
+#include "plugin-host/interfaces/CFaultTrap.h"
+#include "plugin-host/interfaces/CPluginCall.h"
+#include "plugin-host/interfaces/CheckedCall.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace {
+
+void NullWrite(void*) {
+    *static_cast<volatile int*>(nullptr) = 1;
+}
+void Divide(void*) {
+    __asm__ volatile("xorl %%ecx, %%ecx\n\tidivl %%ecx" : : : "eax", "ecx", "edx");
+}
+void Illegal(void*) {
+    __asm__ volatile("ud2");
+}
+void Breakpoint(void*) {
+    __asm__ volatile("int3");
+}
+__attribute__((noinline, optimize("no-optimize-sibling-calls"))) int Recurse(volatile char* up,
+                                                                             unsigned depth) {
+    volatile char frame[1024];
+    frame[0] = up ? up[0] : 1;
+    if (depth > 1000000000u)
+        return frame[0];
+    return Recurse(frame, depth + 1) + frame[1];
+}
+void Overflow(void*) {
+    Recurse(nullptr, 0);
+}
+void Nothing(void* ran) {
+    *static_cast<bool*>(ran) = true;
+}
+
+bool Trapped(void (*thunk)(void*), uint32_t* code = nullptr) {
+    CFaultTrap::SFault fault;
+    bool trapped = CFaultTrap::Run(thunk, nullptr, fault);
+    if (code)
+        *code = fault.code;
+    return trapped;
+}
+
+// The process carries on: a call runs, and a C++ exception is caught.
+void ExpectProcessWorks() {
+    bool ran = false;
+    CFaultTrap::SFault fault;
+    EXPECT_FALSE(CFaultTrap::Run(&Nothing, &ran, fault));
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(CFaultTrap::IsActive());
+    EXPECT_THROW(throw std::runtime_error("after"), std::runtime_error);
+}
+
+} // namespace
+
+TEST(FaultTrap, EachFaultEndsOnlyTheCall) {
+    struct SCase {
+        const char* name;
+        void (*thunk)(void*);
+        uint32_t code;
+    } cases[] = {
+        {"null write", &NullWrite, EXCEPTION_ACCESS_VIOLATION},
+        {"divide by zero", &Divide, EXCEPTION_INT_DIVIDE_BY_ZERO},
+        {"illegal instruction", &Illegal, EXCEPTION_ILLEGAL_INSTRUCTION},
+        {"breakpoint", &Breakpoint, EXCEPTION_BREAKPOINT},
+        {"stack overflow", &Overflow, EXCEPTION_STACK_OVERFLOW},
+        // The guard page is back: a second overflow is caught as one.
+        {"second stack overflow", &Overflow, EXCEPTION_STACK_OVERFLOW},
+    };
+    for (const SCase& test : cases) {
+        uint32_t code = 0;
+        EXPECT_TRUE(Trapped(test.thunk, &code)) << test.name;
+        EXPECT_EQ(test.code, code) << test.name;
+        ExpectProcessWorks();
+    }
+}
+
+TEST(FaultTrap, ExceptionsPassThroughUnchanged) {
+    CFaultTrap::SFault fault;
+    EXPECT_THROW(CFaultTrap::Run([](void*) { throw std::runtime_error("thrown"); }, nullptr, fault),
+                 std::runtime_error);
+    EXPECT_FALSE(CFaultTrap::IsActive());
+    ExpectProcessWorks();
+}
+
+TEST(FaultTrap, TrapsNest) {
+    struct SNested {
+        bool innerTrapped = false;
+        bool afterInner = false;
+    } nested;
+    CFaultTrap::SFault fault;
+    bool outer = CFaultTrap::Run(
+        [](void* argument) {
+            auto* state = static_cast<SNested*>(argument);
+            CFaultTrap::SFault inner;
+            state->innerTrapped = CFaultTrap::Run(&NullWrite, nullptr, inner);
+            state->afterInner = true;
+            NullWrite(nullptr);
+        },
+        &nested, fault);
+    EXPECT_TRUE(nested.innerTrapped);
+    EXPECT_TRUE(nested.afterInner) << "the inner fault ended only the inner call";
+    EXPECT_TRUE(outer) << "the outer trap answers after the inner one ended";
+    ExpectProcessWorks();
+}
+
+// Code that guards its own probing (the system's lstrlenA does) handles its
+// fault itself: the call goes on.
+TEST(FaultTrap, AFaultTheCodeHandlesItselfIsLeftToIt) {
+    int length = -1;
+    CFaultTrap::SFault fault;
+    EXPECT_FALSE(CFaultTrap::Run(
+        [](void* result) {
+            *static_cast<int*>(result) = lstrlenA(reinterpret_cast<const char*>(16));
+        },
+        &length, fault));
+    EXPECT_EQ(0, length);
+}
+
+namespace {
+
+DWORD ReadFs(DWORD offset) {
+    DWORD value;
+    __asm__ volatile("movl %%fs:(%1), %0" : "=r"(value) : "r"(offset));
+    return value;
+}
+
+void WriteFs0(void* value) {
+    __asm__ volatile("movl %0, %%fs:0" : : "r"(value) : "memory");
+}
+
+int declined = 0;
+
+EXCEPTION_DISPOSITION __cdecl Decline(EXCEPTION_RECORD*, void*, CONTEXT*, void*) {
+    declined++;
+    return ExceptionContinueSearch;
+}
+
+// A structured handler of the called code's own that does not handle the
+// fault: the trap still answers, from its own record in the handler chain.
+void FaultUnderADecliningHandler(void*) {
+    EXCEPTION_REGISTRATION_RECORD record;
+    record.Next = reinterpret_cast<EXCEPTION_REGISTRATION_RECORD*>(ReadFs(0));
+    record.Handler = reinterpret_cast<PEXCEPTION_ROUTINE>(&Decline);
+    WriteFs0(&record);
+    NullWrite(nullptr);
+    WriteFs0(record.Next);
+}
+
+// The process's loader lock (the PEB's LoaderLock field).
+CRITICAL_SECTION* LoaderLock() {
+    char* peb = reinterpret_cast<char*>(ReadFs(0x30));
+    return *reinterpret_cast<CRITICAL_SECTION**>(peb + 0xA0);
+}
+
+} // namespace
+
+TEST(FaultTrap, AFaultItsOwnHandlerDeclinesIsStillTrapped) {
+    DWORD chain = ReadFs(0);
+    declined = 0;
+    uint32_t code = 0;
+    EXPECT_TRUE(Trapped(&FaultUnderADecliningHandler, &code));
+    EXPECT_EQ(static_cast<uint32_t>(EXCEPTION_ACCESS_VIOLATION), code);
+    EXPECT_EQ(1, declined);
+    EXPECT_EQ(chain, ReadFs(0)) << "the handler chain is put back";
+    ExpectProcessWorks();
+}
+
+// Library code run by the loader (a DllMain) holds the loader lock; a fault
+// there must not leave it held, or no thread could start again.
+TEST(FaultTrap, TheLoaderLockIsGivenBack) {
+    EXPECT_TRUE(Trapped([](void*) {
+        EnterCriticalSection(LoaderLock());
+        NullWrite(nullptr);
+    }));
+    ASSERT_NE(static_cast<DWORD_PTR>(GetCurrentThreadId()),
+              reinterpret_cast<DWORD_PTR>(LoaderLock()->OwningThread));
+    std::thread([] {}).join();
+}
+
+TEST(FaultTrap, TrapsArePerThread) {
+    bool trapped = false;
+    std::thread([&] { trapped = Trapped(&NullWrite); }).join();
+    EXPECT_TRUE(trapped);
+    EXPECT_FALSE(CFaultTrap::IsActive());
+    ExpectProcessWorks();
+}
+
+TEST(PluginCall, AFaultFailsTheCallAndEndsTheAbandonedWrappers) {
+    CPluginCall wrapper;
+    bool failed = wrapper.Run([] {
+        // A nested call left behind in the abandoned frames.
+        CPluginCall* abandoned = new (alloca(sizeof(CPluginCall))) CPluginCall;
+        (void)abandoned;
+        NullWrite(nullptr);
+    });
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(wrapper.Faulted());
+    EXPECT_EQ(0u, wrapper.ErrorText().find("Fault 0xC0000005")) << wrapper.ErrorText();
+    EXPECT_EQ(&wrapper, CPluginCall::Innermost());
+
+    CPluginCall thrown;
+    EXPECT_TRUE(thrown.Run([] { throw std::runtime_error("own"); }));
+    EXPECT_FALSE(thrown.Faulted()) << "an exception is no fault";
+}
+
+namespace {
+int __cdecl AddCdecl(int a, int b) {
+    return a + b;
+}
+int __stdcall AddStdcall(int a, int b) {
+    return a + b;
+}
+struct SPair {
+    uint32_t first, second;
+};
+uint32_t __stdcall Third(uint32_t a, SPair pair, uint32_t b) {
+    return a * 1000000 + pair.first * 10000 + pair.second * 100 + b;
+}
+} // namespace
+
+TEST(CheckedCall, ConventionsAreCheckedAndRecordsPushedWhole) {
+    EXPECT_EQ(5u, CheckedCall::Cdecl(&AddCdecl, 2, 3));
+    EXPECT_EQ(5u, CheckedCall::Stdcall(&AddStdcall, 2, 3));
+    EXPECT_EQ(1020304u, CheckedCall::Stdcall(&Third, 1u, SPair{2, 3}, 4u));
+    // Each the other way round: the stack pointer comes back off by the
+    // arguments, is put back, and the call fails.
+    EXPECT_THROW(CheckedCall::Stdcall(&AddCdecl, 2, 3), CPluginFault);
+    EXPECT_THROW(CheckedCall::Cdecl(&AddStdcall, 2, 3), CPluginFault);
+
+    CPluginCall wrapper;
+    EXPECT_TRUE(wrapper.Run([] { CheckedCall::Stdcall(&AddCdecl, 2, 3); }));
+    EXPECT_TRUE(wrapper.Faulted()) << "a broken convention counts as a fault";
+    ExpectProcessWorks();
+}

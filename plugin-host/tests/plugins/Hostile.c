@@ -1,0 +1,212 @@
+/*
+ * A hostile test plug-in. It behaves (its menu command does nothing, its one
+ * save handler passes the text through) until the environment variable
+ * QB_HOSTILE names one of its places, "<place>[:<kind>]"; there it faults.
+ *
+ * Places, interface 0.0 (built with HOSTILE_00): dllmain itemname activate.
+ * Places, interface 0.3: dllmain initialise create menu process finished
+ * worker (the menu command starts a background operation, which faults on
+ * its own thread) hostcall (the menu command hands the host a bad pointer
+ * to write to, so the fault is in the host's code) delete close.
+ * Kinds: null (the default: a write to address 0), divide (integer divide
+ * by zero), illegal (an undefined instruction), stack (unbounded recursion),
+ * unbalanced (PluginInitialise returns without removing its arguments, as
+ * a cdecl function called as stdcall does).
+ *
+ * The variable is read at every place, so one loaded copy serves a test
+ * that changes it. Every export reports its call to the test program's hook
+ * (plugins/TestHook.h) as plug-in "hostile" when the program has one.
+ */
+#include "TestHook.h"
+
+#include <windows.h>
+
+#include <string.h>
+
+static int Selected(const char* place, char* kind, size_t size) {
+    char value[64];
+    DWORD n = GetEnvironmentVariableA("QB_HOSTILE", value, sizeof value);
+    size_t length = strlen(place);
+    if (n == 0 || n >= sizeof value)
+        return 0;
+    if (strncmp(value, place, length) != 0 || (value[length] != 0 && value[length] != ':'))
+        return 0;
+    kind[0] = 0;
+    if (value[length] == ':')
+        lstrcpynA(kind, value + length + 1, (int)size);
+    return 1;
+}
+
+/* Deeper than any stack: a kilobyte a level, a billion levels. */
+__attribute__((noinline, optimize("no-optimize-sibling-calls"))) static int
+Recurse(volatile char* previous, unsigned depth) {
+    volatile char frame[1024];
+    frame[0] = previous ? previous[0] : 1;
+    if (depth > 1000000000u)
+        return frame[0];
+    return Recurse(frame, depth + 1) + frame[1];
+}
+
+static void Report(const char* name, uint32_t event) {
+    PFN_QbTestHook hook =
+        (PFN_QbTestHook)(void*)GetProcAddress(GetModuleHandleW(NULL), QB_TEST_HOOK);
+    SQbTestCall call;
+    if (!hook)
+        return;
+    memset(&call, 0, sizeof call);
+    call.plugin = "hostile";
+    call.name = name;
+    call.event = event;
+    hook(&call);
+}
+
+/* Faults here when QB_HOSTILE names the place (and the kind is not
+ * "unbalanced", which PluginInitialise handles itself). */
+static void Fault(const char* place) {
+    char kind[32];
+    if (!Selected(place, kind, sizeof kind))
+        return;
+    if (strcmp(kind, "divide") == 0)
+        __asm__ volatile("xorl %%ecx, %%ecx\n\tidivl %%ecx" : : : "eax", "ecx", "edx");
+    else if (strcmp(kind, "illegal") == 0)
+        __asm__ volatile("ud2");
+    else if (strcmp(kind, "stack") == 0)
+        Recurse(NULL, 0);
+    else if (strcmp(kind, "unbalanced") != 0)
+        *(volatile int*)0 = 1;
+}
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+    (void)instance;
+    (void)reserved;
+    if (reason == DLL_PROCESS_ATTACH)
+        Fault("dllmain");
+    return TRUE;
+}
+
+#ifdef HOSTILE_00
+
+__declspec(dllexport) const char* ItemName(void) {
+    Report("ItemName", 0);
+    Fault("itemname");
+    return "Hostile Zero";
+}
+
+__declspec(dllexport) void Activate(CInkEdit_0_0* edit) {
+    (void)edit;
+    Report("Activate", 0);
+    Fault("activate");
+}
+
+#else
+
+static const CPluginFunctions_0_3* host;
+static SObjectHandle documents[64];
+static uint32_t keys[64];
+static int count;
+/* Read by the PluginInitialise stub below. */
+__attribute__((used)) int hostileUnbalanced;
+
+__attribute__((used)) void __stdcall HostileInitialise(const CPluginFunctions_0_3* functions,
+                                                       SObjectHandle plugin) {
+    char kind[32];
+    (void)plugin;
+    host = functions;
+    count = 0;
+    Report("PluginInitialise", 0);
+    hostileUnbalanced =
+        Selected("initialise", kind, sizeof kind) && strcmp(kind, "unbalanced") == 0;
+    Fault("initialise");
+}
+
+/* PluginInitialise(functions, plugin): 12 bytes of arguments, which a
+ * stdcall function removes. The stub hands them on to HostileInitialise and
+ * then returns with "ret $12", or, when told to be unbalanced, with a plain
+ * "ret" that leaves them on the caller's stack. */
+__declspec(dllexport)
+    __attribute__((naked)) void __stdcall PluginInitialise(__attribute__((unused))
+                                                           const CPluginFunctions_0_3* functions,
+                                                           __attribute__((unused))
+                                                           SObjectHandle plugin) {
+    __asm__ volatile("pushl 12(%esp)\n\t"
+                     "pushl 12(%esp)\n\t"
+                     "pushl 12(%esp)\n\t"
+                     "call _HostileInitialise@12\n\t"
+                     "cmpl $0, _hostileUnbalanced\n\t"
+                     "jne 1f\n\t"
+                     "ret $12\n"
+                     "1:\n\t"
+                     "ret\n\t");
+}
+
+__declspec(dllexport) void __stdcall PluginClose(void) {
+    Report("PluginClose", 0);
+    Fault("close");
+}
+
+__declspec(dllexport) void __stdcall PluginEvent(uint32_t event) {
+    (void)event;
+}
+
+__declspec(dllexport) void __stdcall PluginDocumentCreate(uint32_t key, SObjectHandle document) {
+    if (count < 64) {
+        keys[count] = key;
+        documents[count] = document;
+        count++;
+    }
+    Report("PluginDocumentCreate", 0);
+    Fault("create");
+}
+
+__declspec(dllexport) void __stdcall PluginDocumentDelete(uint32_t key) {
+    (void)key;
+    Report("PluginDocumentDelete", 0);
+    Fault("delete");
+}
+
+static void PassThrough(const SSaveProcessData* process) {
+    const void* data;
+    uint32_t bytes;
+    while (host->SourceHasData(process->source)) {
+        if (host->SourceReadData(process->source, &data, &bytes))
+            return;
+        if (host->SinkWriteData(process->sink, data, bytes))
+            return;
+    }
+}
+
+__declspec(dllexport) void __stdcall PluginDocumentEvent(uint32_t key, uint32_t event, void* data) {
+    char kind[32];
+    int i;
+    Report("PluginDocumentEvent", event);
+    switch (event) {
+    case deMenuCommand:
+        Fault("menu");
+        for (i = 0; i < count; i++) {
+            if (keys[i] != key)
+                continue;
+            if (Selected("worker", kind, sizeof kind))
+                host->StartBackgroundOperation(documents[i], 0);
+            if (Selected("hostcall", kind, sizeof kind))
+                host->GetLine(documents[i], 0, (SPluginString*)16);
+        }
+        break;
+    case deGetSaveHandlers:
+        *(uint32_t*)data = 1;
+        break;
+    case deSaveProcess:
+        Fault("process");
+        PassThrough((const SSaveProcessData*)data);
+        break;
+    case deSaveFinished:
+        Fault("finished");
+        break;
+    case deBackgroundOperation:
+        Fault("worker");
+        break;
+    default:
+        break;
+    }
+}
+
+#endif
