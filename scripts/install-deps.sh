@@ -2,12 +2,24 @@
 # Installs what the build and the tests need on a Debian machine (run as root).
 # Idempotent: packages that are already there are skipped, so a second run costs
 # nothing but the checks.
+#   scripts/install-deps.sh                    the build and the tests
+#   scripts/install-deps.sh --window-manager   also a window manager (openbox)
+#   scripts/install-deps.sh --screen           also a screen for machines without
+#                                              one: a window manager, a VNC server
+#                                              and a VNC client served to browsers
 set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 
 packages=(cmake make g++-mingw-w64-i686-posix binutils-mingw-w64-i686
           wine wine32:i386 xvfb xdotool x11-apps imagemagick fonts-liberation fonts-wine
           googletest)
+for arg in "$@"; do
+  case $arg in
+    --window-manager) packages+=(openbox x11-utils) ;;
+    --screen) packages+=(openbox x11-utils x11vnc novnc websockify) ;;
+    *) echo "install-deps: unknown argument $arg" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
