@@ -6,14 +6,15 @@
 # live in a Wine prefix in the build folder (build/wineprefix), so they last
 # from one run to the next; the repository is never written.
 #   scripts/run.sh                  the sample document
-#   scripts/run.sh FILE...          these files instead
+#   scripts/run.sh FILE             this file instead (a pattern such as
+#                                   'notes/*.txt' opens every match)
 #   scripts/run.sh --no-document    no document: the welcome window
 #   QB_PROGRAM=QuillboxAdmin.exe scripts/run.sh    the administrator build
 # Without a display (DISPLAY unset) it starts a screen of its own and prints
 # the address that shows it in a browser: Xvfb, the window manager openbox,
 # the VNC server x11vnc (for this machine only) and noVNC served by
 # websockify; all of them stop when the editor ends or on Ctrl+C. A second
-# start meanwhile hands its files to the running editor on that screen.
+# start meanwhile hands its file to the running editor on that screen.
 # With a display that has no window manager it starts openbox there.
 #   QB_RUN_WEB_PORT, QB_RUN_VNC_PORT  the ports (default: the first free ones
 #                                     from 6080 and 5900)
@@ -42,12 +43,18 @@ while [ $# -gt 0 ]; do
   shift
 done
 if [ $no_document = 1 ] && [ ${#files[@]} -gt 0 ]; then
-  echo "run: --no-document and files do not go together" >&2
+  echo "run: --no-document and a file do not go together" >&2
+  exit 2
+fi
+if [ ${#files[@]} -gt 1 ]; then
+  # The editor opens the first argument of its command line only.
+  echo "run: one file per start; start run.sh again for the next one while" \
+       "the editor runs, and it opens there too" >&2
   exit 2
 fi
 
 # A start without a display meets the editor of an earlier start that still
-# runs on a screen of its own: its files go to that editor.
+# runs on a screen of its own: its file goes to that editor.
 session_file=$run_dir/run.session
 session_pid="" session_display="" session_address=""
 if [ -z "${DISPLAY:-}" ] && [ -r "$session_file" ]; then
@@ -100,6 +107,7 @@ remove_server_folder() {
 
 tmp=""
 editor=""
+own_session=0
 cleanup() {
   trap - EXIT INT TERM HUP
   if [ -n "$editor" ] && kill -0 "$editor" 2>/dev/null; then
@@ -117,8 +125,8 @@ cleanup() {
       remove_server_folder
     fi
     screen_stop
-    rm -f "$session_file"
   fi
+  [ $own_session = 0 ] || rm -f "$session_file"
   [ -z "$tmp" ] || rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -129,7 +137,7 @@ trap 'exit 129' HUP
 managed=Y
 if [ -n "$session_pid" ]; then
   export DISPLAY=$session_display
-  say "Quillbox already runs at $session_address: this start hands its files to it"
+  say "Quillbox already runs at $session_address: this start hands its file to it"
 elif [ -z "${DISPLAY:-}" ]; then
   tmp=$(mktemp -d "${TMPDIR:-/tmp}/quillbox-run.XXXXXX")
   screen_start_display "$tmp"
@@ -137,6 +145,7 @@ elif [ -z "${DISPLAY:-}" ]; then
   screen_start_vnc "$tmp"
   address="http://localhost:$SCREEN_WEB_PORT/vnc.html?autoconnect=true&resize=scale"
   echo "$$ $DISPLAY $address" >"$session_file"
+  own_session=1
   say "no display here: Quillbox shows on a screen of its own ($DISPLAY; a VNC viewer" \
       "on this machine reaches it at localhost:$SCREEN_VNC_PORT)"
   say "open this address in a browser:"
@@ -155,10 +164,13 @@ elif ! screen_window_manager_runs; then
   fi
 fi
 
-if [ ! -e "$WINEPREFIX/system.reg" ]; then
+# The registry files appear only when the Wine server writes them, so a
+# finished prefix is marked.
+if [ ! -e "$WINEPREFIX/.quillbox-prefix" ]; then
   say "making the Wine prefix $WINEPREFIX (once, about 20 seconds)"
   mkdir -p "$WINEPREFIX"
   wineboot -i >/dev/null 2>&1
+  touch "$WINEPREFIX/.quillbox-prefix"
 fi
 # Wine's own fonts (Marlett draws the caption buttons, Tahoma the dialogs):
 # this Wine does not look for them where Debian installs them.
