@@ -167,7 +167,7 @@ fi
 # The registry files appear only when the Wine server writes them, so a
 # finished prefix is marked.
 if [ ! -e "$WINEPREFIX/.quillbox-prefix" ]; then
-  say "making the Wine prefix $WINEPREFIX (once, about 20 seconds)"
+  say "making the Wine prefix $WINEPREFIX (once, a few seconds)"
   mkdir -p "$WINEPREFIX"
   wineboot -i >/dev/null 2>&1
   touch "$WINEPREFIX/.quillbox-prefix"
