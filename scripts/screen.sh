@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by scripts/run.sh: a screen for machines without one, seen in a
 # browser. Each helper runs in a session of its own (setsid), so a Ctrl+C in
 # the terminal reaches run.sh alone, which stops them in order, and stopping
@@ -102,8 +103,8 @@ screen_start_window_manager() {
 screen_start_server() {
   local name=$1 variable=$2 first=$3 dir=$4
   shift 4
-  local chosen=${!variable:-} port tries args a
-  for tries in 1 2 3 4 5 6 7 8 9 10; do
+  local chosen=${!variable:-} port args a
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
     if [ -n "$chosen" ]; then
       port=$chosen
     else

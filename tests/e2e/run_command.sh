@@ -130,8 +130,10 @@ win=$(window_on_screen 'Welcome.txt - Quillbox')
 extents=$(DISPLAY=$screen xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null)
 echo "$extents" | grep -Eq '= [0-9]+, [0-9]+, [1-9][0-9]*,' ||
   fail "the window manager gave the window no title bar: $extents"
-ls "$work/run/wineprefix/drive_c/windows/Fonts/" | grep -qi '^marlett.ttf$' ||
-  fail "Wine's fonts are not in the prefix"
+for font in /usr/share/wine/fonts/*.ttf; do
+  [ -e "$work/run/wineprefix/drive_c/windows/Fonts/${font##*/}" ] ||
+    fail "Wine's font ${font##*/} is not in the prefix"
+done
 [ -f "$work/run/documents/Welcome.txt" ] || fail "no documents/Welcome.txt"
 
 # What a browser shows is what the VNC server sends: a picture of the
