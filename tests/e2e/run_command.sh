@@ -18,6 +18,9 @@ mkdir -p "$work/tmp" "$work/run"
 # Every process the run command starts inherits this tag.
 tag="qbe2e-run-command-$$"
 RUN_PID=""
+# Debian's Python, which websockify brings, rather than one of a user's own.
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
 
 fail() {
   echo "FAIL (run_command): $*" >&2
@@ -123,6 +126,17 @@ page=$(exec 3<>"/dev/tcp/localhost/$web_port" &&
        printf 'GET /vnc.html HTTP/1.0\r\nHost: localhost\r\n\r\n' >&3 && cat <&3)
 echo "$page" | head -1 | grep -q ' 200 ' || fail "the address does not serve vnc.html: $(echo "$page" | head -1)"
 echo "$page" | grep -q 'noVNC' || fail "the page served is not noVNC"
+# The page's connection: websockify hands the browser's WebSocket to the VNC
+# server, whose greeting comes back in the first frame.
+greeting=$(timeout 10 bash -c '
+  exec 3<>"/dev/tcp/localhost/$1" || exit 1
+  printf "GET /websockify HTTP/1.1\r\nHost: localhost\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\nSec-WebSocket-Protocol: binary\r\n\r\n" >&3
+  while IFS= read -r line <&3; do
+    echo "$line"
+    case $line in *RFB*) exit 0 ;; esac
+  done' _ "$web_port" 2>/dev/null | tr -d '\0\r')
+echo "$greeting" | head -1 | grep -q ' 101 ' || fail "no WebSocket at the address: $(echo "$greeting" | head -1)"
+echo "$greeting" | grep -q 'RFB 003' || fail "no VNC greeting through the WebSocket"
 
 wait_for 120 has_window 'Welcome.txt - Quillbox' ||
   fail "no window 'Welcome.txt - Quillbox' on $screen"
@@ -139,14 +153,14 @@ done
 # What a browser shows is what the VNC server sends: a picture of the
 # screen with the window's contents (not a black one).
 sleep 2
-python3 "$root/tests/e2e/vncgrab.py" "$vnc_port" "$work/first.ppm" || fail "the VNC port does not answer"
+"$python" "$root/tests/e2e/vncgrab.py" "$vnc_port" "$work/first.ppm" || fail "the VNC port does not answer"
 colours=$(convert "$work/first.ppm" -format '%k' info:)
 [ "${colours:-0}" -gt 20 ] || fail "the VNC picture has only ${colours:-0} colours"
 if [ -n "${QB_E2E_SHOTS:-}" ]; then
   mkdir -p "$QB_E2E_SHOTS" && convert "$work/first.ppm" "$QB_E2E_SHOTS/run_command.png"
 fi
 # Ctrl+Q through VNC closes the document, which ends the editor.
-python3 "$root/tests/e2e/vncgrab.py" "$vnc_port" "$work/second.ppm" --key 0xffe3+0x71 ||
+"$python" "$root/tests/e2e/vncgrab.py" "$vnc_port" "$work/second.ppm" --key 0xffe3+0x71 --watch 0 ||
   fail "no keys through VNC"
 expect_all_stopped
 [ "$RUN_STATUS" = 0 ] || fail "the run command ended with $RUN_STATUS"
