@@ -40,6 +40,14 @@ fi
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   dpkg --add-architecture i386
 fi
-echo "install-deps: installing ${missing[*]}"
-apt-get update -q
-apt-get install -y -q --no-install-recommends "${missing[@]}"
+echo "install-deps: installing ${missing[*]} with what they need" \
+     "(on a fresh machine about a minute and a half)"
+# apt's many lines are kept back and shown only when something fails.
+log=$(mktemp /tmp/quillbox-install-deps.XXXXXX)
+if ! { apt-get update -q && apt-get install -y -q --no-install-recommends "${missing[@]}"; } \
+     >"$log" 2>&1; then
+  tail -n 40 "$log" >&2
+  echo "install-deps: installing failed (apt's whole output: $log)" >&2
+  exit 1
+fi
+rm -f "$log"

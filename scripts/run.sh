@@ -19,6 +19,9 @@
 #   QB_RUN_WEB_PORT, QB_RUN_VNC_PORT  the ports (default: the first free ones
 #                                     from 6080 and 5900)
 #   QB_RUN_SCREEN                     the screen's size (default 1280x800)
+#   QB_RUN_WEB_HOST                   where the page is served (default
+#                                     localhost; 0.0.0.0 serves every machine
+#                                     that reaches this one, without password)
 #   QB_RUN_DIR                        the folder of wineprefix and documents
 #                                     (default: the build folder)
 set -euo pipefail
