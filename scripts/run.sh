@@ -76,6 +76,11 @@ elif [ -n "${DISPLAY:-}" ] && ! screen_window_manager_runs; then
   "$root/scripts/install-deps.sh" --window-manager ||
     say "openbox is not installed: windows will have no frames"
 fi
+if [ -n "${DISPLAY:-}" ] && command -v xprop >/dev/null 2>&1 && ! xprop -root >/dev/null 2>&1; then
+  echo "run: the display $DISPLAY cannot be reached (without DISPLAY, Quillbox" \
+       "shows in a browser instead)" >&2
+  exit 1
+fi
 
 targets=(Quillbox QuillboxAdmin Inkwell Framework Charback Compatibility Reflow Linesift)
 mkdir -p "$build"
