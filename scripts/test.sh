@@ -6,7 +6,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QB_BUILD_DIR:-$root/build}
 
-"$root/scripts/install-deps.sh"
+# With the screen of the run command, which a test starts without a display.
+"$root/scripts/install-deps.sh" --screen
 mkdir -p "$(dirname "$build")"
 "$root/scripts/build.sh"
 
