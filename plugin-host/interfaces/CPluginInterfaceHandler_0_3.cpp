@@ -290,7 +290,13 @@ bool CPluginInterfaceHandler_0_3::HandleMessage(UINT message, WPARAM wParam, LPA
         return true;
     }
     if (message == WM_PLUGIN_THREAD_DONE_MESSAGE) {
-        ForegroundThreadFinished(reinterpret_cast<CForegroundThread*>(lParam), wParam != 0);
+        // Only a worker this host started and that has not finished yet.
+        auto worker = workers.find(reinterpret_cast<CForegroundThread*>(lParam));
+        if (worker != workers.end()) {
+            CForegroundThread* thread = *worker;
+            workers.erase(worker);
+            ForegroundThreadFinished(thread, wParam != 0);
+        }
         return true;
     }
     return false;
@@ -336,8 +342,8 @@ void CPluginInterfaceHandler_0_3::StartBackgroundOperation(CPluginInterface_0_3*
         owner->Hold();
     try {
         bool fail = failThreadCreation && failThreadCreation();
-        new CForegroundThread(*this, owner, plugin->GetDocumentEventExport(), document, key, value,
-                              interrupt, fail);
+        workers.insert(new CForegroundThread(*this, owner, plugin->GetDocumentEventExport(),
+                                             document, key, value, interrupt, fail));
     } catch (...) {
         // Undo the busy state before the error reaches the plug-in's call.
         access.EndPluginOperation(document);

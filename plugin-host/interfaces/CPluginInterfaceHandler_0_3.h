@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,9 @@ private:
     // Documents with a running operation, and blocks owned by one.
     tlib::THashTable<int> busyDocuments;
     tlib::THashTable<int> operationBlocks;
+    // The workers of running operations: a finish message naming anything
+    // else (a stale or forged message) is ignored.
+    std::set<CForegroundThread*> workers;
 
     void ProcessInvoke(struct SInvokeRequest* request);
     // Signals the worker of an outstanding request and forgets it; the

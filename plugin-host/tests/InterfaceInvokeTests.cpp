@@ -333,6 +333,33 @@ TEST_F(InterfaceTest, ARequestMessageWithoutAWaitingWorkerIsIgnored) {
     EXPECT_EQ(L"a\n", Text(document));
 }
 
+// The message window can be reached from outside: a finish message that
+// names no running worker of this host is ignored, and the operation that
+// does run still ends when its own worker finishes.
+TEST_F(InterfaceTest, AFinishMessageWithoutARunningWorkerIsIgnored) {
+    CDocument* document = NewDocument(L"a\n");
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    hookScript = [&](const SQbTestCall& call) {
+        if (IsEvent(call, deMenuCommand))
+            call.functions->StartBackgroundOperation(call.handle, 0);
+        if (IsEvent(call, deBackgroundOperation))
+            WaitForSingleObject(release, 10000);
+        return 0;
+    };
+    CPluginInstance* plugin = Start(L"cpp03");
+    ASSERT_EQ(PLUGIN_DONE, plugin->MenuCommand(document));
+    ASSERT_EQ(1, Handler03().GetRunningOperations());
+    std::vector<unsigned char> garbage(64, 0xCC);
+    for (LPARAM record : {LPARAM(0), LPARAM(0x10), reinterpret_cast<LPARAM>(garbage.data())})
+        EXPECT_TRUE(Handler03().HandleMessage(WM_PLUGIN_THREAD_DONE_MESSAGE, 0, record));
+    EXPECT_EQ(1, Handler03().GetRunningOperations());
+    SetEvent(release);
+    EXPECT_TRUE(PumpUntil([&] { return Handler03().GetRunningOperations() == 0; }));
+    EXPECT_FALSE(access.documents[document].busy);
+    EXPECT_TRUE(plugin->IsEnabled());
+    CloseHandle(release);
+}
+
 // A worker that hands Invoke a block it cannot read (a wild or freed
 // pointer) fails its own call; the user-interface thread never reads it.
 TEST_F(InterfaceTest, AnUnreadableBlockFailsOnTheWorker) {
