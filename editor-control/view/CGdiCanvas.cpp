@@ -59,10 +59,13 @@ void CGdiCanvas::TextOut(int x, int y, const std::string& text) {
     canvas->TextOut(x, y, text);
 }
 
-void CGdiCanvas::TextOutW(int x, int y, const wchar_t* units, int count) {
+void CGdiCanvas::TextOutW(int x, int y, const wchar_t* units, int count, const fw::TRect& clip) {
+    if (count <= 0)
+        return;
     HDC dc = canvas->Handle();
     int oldMode = SetBkMode(dc, TRANSPARENT);
-    ::TextOutW(dc, x, y, units, count);
+    RECT r = clip.ToRECT();
+    ::ExtTextOutW(dc, x, y, ETO_CLIPPED, &r, units, static_cast<UINT>(count), nullptr);
     SetBkMode(dc, oldMode);
 }
 

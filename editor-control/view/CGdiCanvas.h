@@ -35,7 +35,7 @@ public:
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;
     void TextOut(int x, int y, const std::string& text) override;
-    void TextOutW(int x, int y, const wchar_t* units, int count) override;
+    void TextOutW(int x, int y, const wchar_t* units, int count, const fw::TRect& clip) override;
     void TextOutCells(int x, int y, const wchar_t* units, int count, int cellWidth,
                       const fw::TRect& clip) override;
     fw::TSize TextExtent(const std::string& text) override;

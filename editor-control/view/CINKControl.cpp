@@ -267,8 +267,10 @@ void CINKControl::MouseWheel(int notches, int linesPerNotch, fw::TShiftState shi
               [&] { layout->MouseWheel(notches, linesPerNotch, shift); });
 }
 
-// While the host changes the text in a modify block, the keyboard waits:
-// its edits would land inside the block's one undo step.
+// While the host changes the text in a modify block the keyboard is
+// blocked, as while a plug-in runs: keys and characters that arrive are
+// dropped here, not held for the block's end (their edits would land inside
+// the block's one undo step, or act on a text the user has not seen yet).
 void CINKControl::CharCommand(fw::TShiftState shift, int character) {
     if (modifyBlockOpen)
         return;

@@ -18,6 +18,13 @@ namespace {
 
 constexpr int VisiblePatternChars = 29;
 
+// The search box's text area: the pattern is drawn clipped to it, and a
+// change of the pattern invalidates it, so nothing it draws can stay behind
+// (a glyph wider than the 8-pixel cell would otherwise reach past the box).
+CRect PatternRect(CTextEditor* editor) {
+    return RectWH(editor->ScaleX(104), editor->ScaleY(21), editor->ScaleX(232), editor->ScaleY(16));
+}
+
 void PrepareBarCanvas(ICanvas* canvas) {
     canvas->SetFontColor(RGBToColor(0));
     canvas->SetFontSize(10);
@@ -77,8 +84,7 @@ void CSearchWindowOutput::ViewChanged(IWindowArea* area, int, int, bool modeChan
         area->SetMoved();
     } else if (control->GetEditMode() == INKEditMode_Search) {
         if (search->GetString() != lastPattern)
-            area->InvalidateRect(RectWH(editor->ScaleX(104), editor->ScaleY(21),
-                                        editor->ScaleX(232), editor->ScaleY(16)));
+            area->InvalidateRect(PatternRect(editor));
         if (search->GetMatchCount() != lastMatchCount) {
             area->InvalidateRect(oldCountRect);
             area->InvalidateRect(countRect);
@@ -115,7 +121,9 @@ void CSearchWindowOutput::Draw(IWindowArea* area) {
         area, editor, "Search text:",
         RectWH(editor->ScaleX(100), editor->ScaleY(18), editor->ScaleX(240), editor->ScaleY(23)));
     tlib::TString tail = VisibleTail(search->GetString());
-    canvas->TextOutW(editor->ScaleX(104), editor->ScaleY(21), tail.GetData(), UnitCount(tail));
+    const CRect patternRect = PatternRect(editor);
+    canvas->TextOutW(patternRect.x0, patternRect.y0, tail.GetData(), UnitCount(tail),
+                     ToTRect(patternRect));
 
     canvas->SetBrushColor(fw::clBtnFace);
     canvas->SetFontName("Arial");
@@ -177,7 +185,7 @@ void CGotoLineWindowOutput::Draw(IWindowArea* area) {
     if (number != 0) {
         const std::wstring text = std::to_wstring(number);
         area->GetBackCanvas()->TextOutW(box.x0 + editor->ScaleX(4), box.y0 + editor->ScaleY(3),
-                                        text.data(), static_cast<int>(text.size()));
+                                        text.data(), static_cast<int>(text.size()), ToTRect(box));
     }
 }
 

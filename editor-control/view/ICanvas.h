@@ -46,8 +46,10 @@ public:
     virtual void LineTo(int x, int y) = 0;
     // 8-bit text (code page 1252) with the canvas's font.
     virtual void TextOut(int x, int y, const std::string& text) = 0;
-    // UTF-16 units as they are, always with a transparent background.
-    virtual void TextOutW(int x, int y, const wchar_t* units, int count) = 0;
+    // UTF-16 units as they are, always with a transparent background, and
+    // nothing drawn outside clip: a glyph wider than the font's cell (an
+    // emoji from a fallback font) stays inside the box it was written in.
+    virtual void TextOutW(int x, int y, const wchar_t* units, int count, const fw::TRect& clip) = 0;
     // UTF-16 units on a grid of cells, with a transparent background: every
     // character (a surrogate pair is one) advances by exactly cellWidth
     // pixels, whatever the width of its glyph, and nothing is drawn outside

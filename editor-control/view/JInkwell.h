@@ -138,6 +138,9 @@ public:
     void ReplaceLine(int line, tlib::TString text);
     void ReplaceLines(int line, int count, tlib::TString* lines, int newCount);
     void Write(tlib::TString text, bool select);
+    // The edits between BeginModify and EndModify are one undo step and are
+    // shown when the block ends. Meanwhile the keyboard is blocked: keys and
+    // characters that arrive are dropped, not typed when the block ends.
     void BeginModify();
     void EndModify();
     bool IsModifyBlock();

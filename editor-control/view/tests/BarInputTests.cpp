@@ -60,6 +60,23 @@ TEST_F(BarInputTest, GotoLineDigitSequences) {
     }
 }
 
+// The host sets a shorter text while the bar holds 111: Backspace leaves 11,
+// past the two lines there are now, and goes to the last line instead.
+TEST_F(BarInputTest, GotoLineBackspaceStaysInATextMadeShorter) {
+    CharMsg(7, false, true);
+    for (int i = 0; i < 3; ++i)
+        CharMsg(L'1');
+    ASSERT_EQ(ink->GetCursorY(), 110);
+    ink->SetBuffer(L"b c\t\n", -1);
+    CharMsg(8);
+    EXPECT_EQ(ink->GetController()->GetGotoLine(), 2);
+    EXPECT_EQ(ink->GetCursorY(), 1);
+    CharMsg(8);
+    EXPECT_EQ(ink->GetController()->GetGotoLine(), 0);
+    EXPECT_EQ(ink->GetCursorY(), 1);
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(BarInputTest, GotoLineBarSwitchesToSearchAndCloses) {
     CharMsg(7, false, true);
     CharMsg(5, false, true); // Ctrl+E: the search bar replaces it

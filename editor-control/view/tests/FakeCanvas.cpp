@@ -168,8 +168,8 @@ void FakeCanvas::TextOut(int x, int y, const std::string& text) {
         Glyph(x + static_cast<int>(i) * gw, y, static_cast<unsigned char>(text[i]));
 }
 
-void FakeCanvas::TextOutW(int x, int y, const wchar_t* units, int count) {
-    DrawUnits("TextOutW", x, y, units, count, gw, nullptr);
+void FakeCanvas::TextOutW(int x, int y, const wchar_t* units, int count, const fw::TRect& clip) {
+    DrawUnits("TextOutW", x, y, units, count, gw, &clip);
 }
 
 void FakeCanvas::TextOutCells(int x, int y, const wchar_t* units, int count, int cellWidth,

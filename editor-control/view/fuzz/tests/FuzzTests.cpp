@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -125,6 +126,38 @@ TEST(Fuzz, LateSearchReportsCountOnlyForTheCurrentPattern) {
     }
 }
 
+// Keys and characters that arrive while the host holds a modify block open
+// are dropped, not kept for the block's end: when it ends the control holds
+// what it held before them, with no undo step of theirs, and the next
+// character is typed as usual. The trace shows the control after each step.
+TEST(Fuzz, KeysDuringAModifyBlockAreDropped) {
+    CFuzzHarness& h = Harness();
+    const std::vector<SFuzzOp> ops = ParseFuzzOps("SetBuffer 3 0 0 0 \"ab\\u000A\"\n"
+                                                  "BeginModify 0 0 0 0 \"\"\n"
+                                                  "Char 120 0 1 0 \"\"\n"
+                                                  "Char 120 0 300 0 \"\"\n"
+                                                  "Key 13 0 0 0 \"\"\n" // Enter
+                                                  "Key 46 0 0 0 \"\"\n" // Delete
+                                                  "Key 65 0 0 0 \"\"\n" // a
+                                                  "Key 86 2 0 0 \"\"\n" // Ctrl+V
+                                                  "Key 90 2 0 0 \"\"\n" // Ctrl+Z
+                                                  "Char 8 0 1 0 \"\"\n"
+                                                  "EndModify 0 0 0 0 \"\"\n"
+                                                  "Char 121 0 1 0 \"\"\n"
+                                                  "Check 0 0 0 0 \"\"\n");
+    std::vector<std::string> trace;
+    h.trace = &trace;
+    const std::string fault = RunFuzzOps(h, ops, true);
+    h.trace = nullptr;
+    ASSERT_EQ(fault, "");
+    ASSERT_GE(trace.size(), 12u);
+    const auto digest = [&](size_t step) { return trace[step].substr(trace[step].find(" -> ")); };
+    const size_t blockEnded = 10, typed = 11;
+    EXPECT_EQ(digest(blockEnded), digest(0));
+    EXPECT_NE(digest(typed).find(" lines 1 cursor 0,1,1 "), std::string::npos) << trace[typed];
+    EXPECT_NE(digest(typed), digest(0));
+}
+
 // The text form of a sequence reads back as it was written.
 TEST(Fuzz, StepsSurviveTheirTextForm) {
     std::mt19937 rng(5);
@@ -141,9 +174,18 @@ TEST(Fuzz, StepsSurviveTheirTextForm) {
     EXPECT_EQ(FormatFuzzOps(ParseFuzzOps(text)), text);
 }
 
+// A SetBuffer step with count lines of "x" (its text escaped as in a kept
+// sequence).
+std::string LinesOfX(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "x\\u000A";
+    return "SetBuffer " + std::to_string(2 * count) + " 0 0 0 \"" + text + "\"\n";
+}
+
 const struct {
     const char* fault;
-    const char* steps;
+    std::string steps;
 } found[] = {
     {"the view line past the text broke the renderer and Undo",
      "SetViewLine 2147483646 0 0 0 \"\"\n"},
@@ -205,6 +247,24 @@ const struct {
      "Key 67 0 0 0 \"\"\n"
      "Mouse 513 185 285 12 \"\"\n"
      "RemoveLines 0 1 0 0 \"\"\n"},
+    {"characters wider than their cell drew past the search box, where typing never repaints",
+     "ToggleSearch 0 0 0 0 \"\"\n"
+     "Char 97 0 25 0 \"\"\n"
+     "Char 55357 0 1 0 \"\"\n"
+     "Char 56832 0 1 0 \"\"\n"
+     "Char 55357 0 1 0 \"\"\n"
+     "Char 56832 0 1 0 \"\"\n"
+     "Char 55357 0 1 0 \"\"\n"
+     "Char 56832 0 1 0 \"\"\n"
+     "Char 55357 0 1 0 \"\"\n"
+     "Char 56832 0 1 0 \"\"\n"},
+    {"Backspace in the go-to-line bar jumped past the end of a text made shorter meanwhile",
+     LinesOfX(2038) + "ToggleGoto 0 0 0 0 \"\"\n"
+                      "Char 49 0 1 0 \"\"\n"
+                      "Char 49 0 1 0 \"\"\n"
+                      "Char 49 0 1 0 \"\"\n"
+                      "SetBuffer 5 0 0 0 \"b c\\u0009\\u000A\"\n"
+                      "Char 8 0 1 0 \"\"\n"},
 };
 
 TEST(Fuzz, FoundSequencesRunWithoutAFault) {
