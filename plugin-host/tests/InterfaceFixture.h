@@ -133,6 +133,18 @@ extern std::vector<std::string> hookLog;
 // The test's answer to a hook call (an EQbTestAction); null answers 0.
 extern std::function<int(const SQbTestCall&)> hookScript;
 
+// A menu command that starts a background operation whose worker waits
+// until `release` is set (at most ten seconds).
+inline void ScriptOperationWaitingFor(HANDLE release) {
+    hookScript = [release](const SQbTestCall& call) {
+        if (IsEvent(call, deMenuCommand))
+            call.functions->StartBackgroundOperation(call.handle, 0);
+        if (IsEvent(call, deBackgroundOperation))
+            WaitForSingleObject(release, 10000);
+        return 0;
+    };
+}
+
 class InterfaceTest : public HostTest {
 public:
     static void SetUpTestSuite();

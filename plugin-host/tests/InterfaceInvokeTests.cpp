@@ -339,13 +339,7 @@ TEST_F(InterfaceTest, ARequestMessageWithoutAWaitingWorkerIsIgnored) {
 TEST_F(InterfaceTest, AFinishMessageWithoutARunningWorkerIsIgnored) {
     CDocument* document = NewDocument(L"a\n");
     HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    hookScript = [&](const SQbTestCall& call) {
-        if (IsEvent(call, deMenuCommand))
-            call.functions->StartBackgroundOperation(call.handle, 0);
-        if (IsEvent(call, deBackgroundOperation))
-            WaitForSingleObject(release, 10000);
-        return 0;
-    };
+    ScriptOperationWaitingFor(release);
     CPluginInstance* plugin = Start(L"cpp03");
     ASSERT_EQ(PLUGIN_DONE, plugin->MenuCommand(document));
     ASSERT_EQ(1, Handler03().GetRunningOperations());

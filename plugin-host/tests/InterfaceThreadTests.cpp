@@ -130,13 +130,7 @@ TEST_F(InterfaceTest, ThreadCreationFailureEndsTheBusyState) {
 TEST_F(InterfaceTest, UnloadWaitsForTheWorker) {
     CDocument* document = NewDocument(L"a\n");
     HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    hookScript = [&](const SQbTestCall& call) {
-        if (IsEvent(call, deMenuCommand))
-            call.functions->StartBackgroundOperation(call.handle, 0);
-        if (IsEvent(call, deBackgroundOperation))
-            WaitForSingleObject(release, 10000);
-        return 0;
-    };
+    ScriptOperationWaitingFor(release);
     CPluginInstance* plugin = Start(L"c03");
     ASSERT_EQ(PLUGIN_DONE, plugin->MenuCommand(document));
     SetEnabled(plugin, false);
