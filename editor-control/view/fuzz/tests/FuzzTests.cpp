@@ -19,6 +19,16 @@ CFuzzHarness& Harness() {
     return *h;
 }
 
+// Runs a kept sequence and collects what the control holds after each step;
+// the fault found, or "".
+std::string RunTraced(CFuzzHarness& h, const std::vector<SFuzzOp>& ops,
+                      std::vector<std::string>& trace) {
+    h.trace = &trace;
+    const std::string fault = RunFuzzOps(h, ops, true);
+    h.trace = nullptr;
+    return fault;
+}
+
 TEST(Fuzz, FixedSeedsRunWithoutAFault) {
     for (unsigned seed : {1u, 2u, 3u}) {
         for (int episode = 0; episode < 2; ++episode) {
@@ -108,10 +118,7 @@ TEST(Fuzz, LateSearchReportsCountOnlyForTheCurrentPattern) {
                      "Key 13 0 0 0 \"\"\n"
                      "Check 0 0 0 0 \"\"\n");
     std::vector<std::string> trace;
-    h.trace = &trace;
-    const std::string fault = RunFuzzOps(h, ops, true);
-    h.trace = nullptr;
-    ASSERT_EQ(fault, "");
+    ASSERT_EQ(RunTraced(h, ops, trace), "");
     const struct {
         size_t step;
         const char* shows;
@@ -146,10 +153,7 @@ TEST(Fuzz, KeysDuringAModifyBlockAreDropped) {
                                                   "Char 121 0 1 0 \"\"\n"
                                                   "Check 0 0 0 0 \"\"\n");
     std::vector<std::string> trace;
-    h.trace = &trace;
-    const std::string fault = RunFuzzOps(h, ops, true);
-    h.trace = nullptr;
-    ASSERT_EQ(fault, "");
+    ASSERT_EQ(RunTraced(h, ops, trace), "");
     ASSERT_GE(trace.size(), 12u);
     const auto digest = [&](size_t step) { return trace[step].substr(trace[step].find(" -> ")); };
     const size_t blockEnded = 10, typed = 11;
