@@ -280,6 +280,15 @@ protected:
         return out;
     }
 
+    // A plain writer that counts its writes in `writes`.
+    CRecentDocuments::TAtomicWriter CountingWrite() {
+        return [this](const tlib::TString& path, const std::vector<uint8_t>& bytes) {
+            ++writes;
+            PlainWrite(path, bytes);
+        };
+    }
+
+    int writes = 0;
     CScratchRegistryKey scratch{L"Software\\QuillboxLogicTests"};
     CTempFolder temp;
     CFakeSite site;
@@ -355,12 +364,7 @@ TEST_F(RecentDocumentsTest, DamagedFilesLoadAsAnEmptyListAndTheNextChangeReplace
 }
 
 TEST_F(RecentDocumentsTest, APathTheFileCannotHoldIsNotListed) {
-    int writes = 0;
-    auto counting = [&](const tlib::TString& path, const std::vector<uint8_t>& bytes) {
-        ++writes;
-        PlainWrite(path, bytes);
-    };
-    CRecentDocuments recent(site, options, CRecentDocuments::FileName, counting);
+    CRecentDocuments recent(site, options, CRecentDocuments::FileName, CountingWrite());
     recent.Add(T(L"C:\\a.txt"));
     for (const std::wstring& path : {std::wstring(L"C:\\\xD800.txt"), std::wstring(L"C:\\\xDC00"),
                                      std::wstring(L"C:\\a\0", 5), std::wstring(32768, L'a')})
@@ -405,12 +409,7 @@ TEST_F(RecentDocumentsTest, ChangesWriteTheFileAndTheRegistryCopy) {
 }
 
 TEST_F(RecentDocumentsTest, DisabledLeavesTheListAloneButClearWorks) {
-    int writes = 0;
-    auto counting = [&](const tlib::TString& path, const std::vector<uint8_t>& bytes) {
-        ++writes;
-        PlainWrite(path, bytes);
-    };
-    CRecentDocuments recent(site, options, CRecentDocuments::FileName, counting);
+    CRecentDocuments recent(site, options, CRecentDocuments::FileName, CountingWrite());
     recent.Add(T(L"C:\\a.txt"));
     options.SetBool(CRegistryOptions::RecentDocumentsEnabled, false);
     std::string before = ReadBytes(temp.PathOf(L"RecentDocuments.dat"));
