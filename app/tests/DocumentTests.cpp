@@ -151,15 +151,7 @@ TEST_F(AppTest, ARecentEntryThatNoLongerOpensIsDropped) {
 TEST_F(AppTest, DroppedFilesOpenLikeOthers) {
     std::wstring a = folder.Write(L"d1.txt", "1\n");
     std::wstring b = folder.Write(L"d2.txt", "2\n");
-    // An HDROP as the shell builds it: DROPFILES then the names, wide.
-    std::wstring names = a + L'\0' + b + L'\0' + L'\0';
-    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
-    DROPFILES* drop = static_cast<DROPFILES*>(GlobalLock(memory));
-    drop->pFiles = sizeof(DROPFILES);
-    drop->fWide = TRUE;
-    memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), names.data(),
-           names.size() * sizeof(wchar_t));
-    GlobalUnlock(memory);
+    HGLOBAL memory = DropOf({a, b});
     TForm1* form = NewDocument()->Form;
     SendMessageW(form->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
     Pump();

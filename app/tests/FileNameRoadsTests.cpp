@@ -40,19 +40,6 @@ std::wstring Text(TForm1* form) {
     return std::wstring(form->Inkwell->GetText(), form->Inkwell->GetTextSize());
 }
 
-// An HDROP as the shell builds it: DROPFILES, then the wide name.
-HGLOBAL DropOf(const std::wstring& path) {
-    const std::wstring names = path + L'\0' + L'\0';
-    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
-    DROPFILES* drop = static_cast<DROPFILES*>(GlobalLock(memory));
-    drop->pFiles = sizeof(DROPFILES);
-    drop->fWide = TRUE;
-    memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), names.data(),
-           names.size() * sizeof(wchar_t));
-    GlobalUnlock(memory);
-    return memory;
-}
-
 class FileNameRoadsTest : public AppTest {
 protected:
     void SetUp() override {
@@ -102,7 +89,7 @@ TEST_F(FileNameRoadsTest, NamesOutsideTheBmpOpenByEveryRoad) {
         ExpectOpenedAndClose(path, name, "hand-off");
 
         TForm1* untitled = NewDocument()->Form;
-        SendMessageW(untitled->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf(path)), 0);
+        SendMessageW(untitled->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf({path})), 0);
         Pump();
         untitled->Close();
         Pump();
