@@ -83,7 +83,7 @@ if [ -n "${DISPLAY:-}" ] && command -v xprop >/dev/null 2>&1 && ! xprop -root >/
 fi
 
 targets=(Quillbox QuillboxAdmin Inkwell Framework Charback Compatibility Reflow Linesift)
-mkdir -p "$build"
+mkdir -p "$build" "$run_dir"
 if [ -e "$build/bin/$program" ]; then
   say "bringing the build up to date (log: $build/run-build.log)"
 else
