@@ -4,6 +4,7 @@
 #include "plugin-host/CPluginLoader.h"
 #include "plugin-host/InvalidReason.h"
 #include "plugin-host/interfaces/CPluginCall.h"
+#include "plugin-host/interfaces/CPluginModules.h"
 
 #include "framework/Exception.h"
 #include "framework/Strings.h"
@@ -61,6 +62,7 @@ CPluginInstance::~CPluginInstance() {
         }
     }
     DeleteVersions(versions);
+    CPluginModules::ForgetOwner(this);
 }
 
 CPluginData* CPluginInstance::FindVersion(uint32_t major, uint32_t minor) const {
@@ -260,6 +262,8 @@ uint8_t CPluginInstance::Load() {
         ReleaseLocalVersion(true);
         return PLUGIN_FAILED;
     }
+    // From here on a fault in the library's code is told apart as its own.
+    CPluginModules::Add(handle, this);
     if (!handle) {
         DWORD attributes = GetFileAttributesW(libraryPath.GetData());
         DWORD error = GetLastError();
@@ -339,8 +343,16 @@ uint8_t CPluginInstance::Load() {
 }
 
 void CPluginInstance::ReleaseLibrary(HMODULE library) {
-    if (!faulted && FaultsIn([&] { FreeLibrary(library); }))
+    if (faulted || CPluginModules::IsFaulted(library)) {
         faulted = true;
+        return;
+    }
+    if (FaultsIn([&] { FreeLibrary(library); }))
+        faulted = true;
+    else if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                     GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                 reinterpret_cast<LPCWSTR>(library), &library))
+        CPluginModules::Remove(library);
 }
 
 bool CPluginInstance::Call(const std::function<bool(IPluginInterface*)>& call) {
@@ -359,6 +371,7 @@ bool CPluginInstance::Call(const std::function<bool(IPluginInterface*)>& call) {
     // Still alive: the hold keeps a pending unload from deleting it.
     if (called->HasFaulted())
         faulted = true;
+    interrupted = failed && called->WasInterrupted();
     ReleaseHold();
     return failed;
 }
@@ -558,9 +571,11 @@ int CPluginInstance::PrepareClick() {
 
 namespace {
 
-// A failed click disables the plug-in through its handler.
+// A failed click disables the plug-in through its handler; a click that
+// another plug-in's fault cut short is not held against this one (the
+// user is told of the other).
 uint8_t ClickResult(CPluginHandler* handler, CPluginInstance* plugin, bool failed) {
-    if (!failed)
+    if (!failed || plugin->WasInterrupted())
         return PLUGIN_DONE;
     handler->DisablePlugin(plugin, true);
     return PLUGIN_FAILED;

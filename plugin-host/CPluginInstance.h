@@ -89,6 +89,8 @@ public:
     // Its code faulted on some thread: see above. SetRuntimeError follows.
     void NoteFault() { faulted = true; }
     bool HasFaulted() const { return faulted; }
+    // The last call failed because another plug-in's fault ended it.
+    bool WasInterrupted() const { return interrupted; }
     void RemoveLocalVersion();
     // Gives up the local version and becomes invalid with `reason`; true
     // when that changed the plug-in.
@@ -152,6 +154,7 @@ private:
     // makes the plug-in valid again keeps the user's enabled choice.
     bool keepEnabledChoice;
     bool faulted = false;
+    bool interrupted = false;
 
     // 0 unchanged, 2 invalid, 3 changed.
     uint8_t Merge(HMODULE& module, bool folderForm);

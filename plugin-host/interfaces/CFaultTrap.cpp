@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstddef>
 
 namespace {
@@ -17,10 +18,12 @@ struct STrap {
     LONG loaderDepth;
     unsigned short fpuControl;
     unsigned int sseControl;
+    const void* tag;
     CFaultTrap::SFault fault;
 };
 
 thread_local STrap* active = nullptr;
+std::atomic<CFaultTrap::TPolicy> policy{nullptr};
 
 // The trap's record in the thread's chain of structured handlers.
 struct STrapRecord {
@@ -70,9 +73,29 @@ bool GuardedInside(const STrap* trap, const CONTEXT* context) {
     return false;
 }
 
-__attribute__((noreturn)) void Answer(STrap* trap, const EXCEPTION_RECORD* record) {
+// The trap of this thread that answers the fault (the policy's choice), or
+// null.
+STrap* Chosen(STrap* innermost, const EXCEPTION_RECORD* record, const void** blame) {
+    *blame = nullptr;
+    CFaultTrap::TPolicy choose = policy.load(std::memory_order_acquire);
+    if (!choose)
+        return innermost;
+    STrap* traps[CFaultTrap::kPolicyDepth];
+    const void* tags[CFaultTrap::kPolicyDepth] = {};
+    int count = 0;
+    for (STrap* trap = innermost; trap && count < CFaultTrap::kPolicyDepth; trap = trap->outer) {
+        traps[count] = trap;
+        tags[count++] = trap->tag;
+    }
+    int index = choose(record->ExceptionCode, record->ExceptionAddress, tags, count, blame);
+    return index >= 0 && index < count ? traps[index] : nullptr;
+}
+
+__attribute__((noreturn)) void Answer(STrap* trap, const EXCEPTION_RECORD* record,
+                                      const void* blame) {
     trap->fault.code = record->ExceptionCode;
     trap->fault.address = record->ExceptionAddress;
+    trap->fault.blame = blame;
     __builtin_longjmp(trap->jump, 1);
 }
 
@@ -82,7 +105,11 @@ LONG CALLBACK VectoredHandler(EXCEPTION_POINTERS* pointers) {
     if (!trap || !CFaultTrap::IsTrapped(record->ExceptionCode) ||
         GuardedInside(trap, pointers->ContextRecord))
         return EXCEPTION_CONTINUE_SEARCH;
-    Answer(trap, record);
+    const void* blame;
+    STrap* chosen = Chosen(trap, record, &blame);
+    if (!chosen)
+        return EXCEPTION_CONTINUE_SEARCH;
+    Answer(chosen, record, blame);
 }
 
 // The trap's structured handler: reached when the handlers of the called
@@ -93,7 +120,11 @@ EXCEPTION_DISPOSITION __cdecl TrapHandler(EXCEPTION_RECORD* record, void* frame,
     STrap* trap = static_cast<STrapRecord*>(frame)->trap;
     if (active != trap || !CFaultTrap::IsTrapped(record->ExceptionCode))
         return ExceptionContinueSearch;
-    Answer(trap, record);
+    const void* blame;
+    STrap* chosen = Chosen(trap, record, &blame);
+    if (!chosen)
+        return ExceptionContinueSearch;
+    Answer(chosen, record, blame);
 }
 
 // A stack overflow used up the guard page at the stack's committed end: put
@@ -179,6 +210,10 @@ bool CFaultTrap::IsActive() {
     return active != nullptr;
 }
 
+void CFaultTrap::SetPolicy(TPolicy chosen) {
+    policy.store(chosen, std::memory_order_release);
+}
+
 void CFaultTrap::Install() {
     static const bool installed = [] {
         AddVectoredExceptionHandler(1, &VectoredHandler);
@@ -187,11 +222,12 @@ void CFaultTrap::Install() {
     (void)installed;
 }
 
-__attribute__((noinline)) bool CFaultTrap::Run(void (*thunk)(void*), void* argument,
-                                               SFault& fault) {
+__attribute__((noinline)) bool CFaultTrap::Run(void (*thunk)(void*), void* argument, SFault& fault,
+                                               const void* tag) {
     Install();
     STrap trap;
     trap.outer = active;
+    trap.tag = tag;
     trap.handlers = HandlerChain();
     trap.loaderDepth = LoaderDepth();
     __asm__ volatile("fnstcw %0" : "=m"(trap.fpuControl));

@@ -84,6 +84,15 @@ box_texts() {
   drive texts "$caption"
 }
 
+# Waits until no message box with this caption is left.
+wait_no_box() {
+  local caption=$1 deadline=$((SECONDS + ${2:-20}))
+  while drive list | tr -d '\r' | grep -qF " #32770 \"$caption\""; do
+    [ $SECONDS -lt $deadline ] || fail "the box '$caption' is still there"
+    sleep 0.1
+  done
+}
+
 # Types keys into the window with this caption (xdotool names, e.g. ctrl+s).
 keys() {
   local caption=$1
