@@ -99,7 +99,8 @@ __attribute__((noinline)) bool CPluginCall::RunThunk(void (*thunk)(void*), void*
                           static_cast<unsigned long>(fault.code),
                           static_cast<unsigned long>(reinterpret_cast<uintptr_t>(fault.address)),
                           interrupted ? "another plug-in" : "a plug-in call");
-            error = std::make_exception_ptr(CPluginFault(text));
+            if (!error)
+                error = std::make_exception_ptr(CPluginFault(text));
             if (interrupted)
                 CPluginFaultGuard::Report(culprit);
             else
@@ -108,7 +109,8 @@ __attribute__((noinline)) bool CPluginCall::RunThunk(void (*thunk)(void*), void*
     } catch (const CPluginFault&) {
         faulted = true;
         CPluginModules::MarkFaulted(module);
-        error = std::current_exception();
+        if (!error)
+            error = std::current_exception();
     } catch (...) {
         if (!error)
             error = std::current_exception();
