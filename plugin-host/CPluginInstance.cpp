@@ -253,8 +253,15 @@ uint8_t CPluginInstance::Load() {
     if (module)
         throw fw::Exception("CPluginInstance::Load() - Already loaded");
     HMODULE handle = nullptr;
-    if (faulted || FaultsIn([&] { handle = LoadLibraryW(libraryPath.GetData()); })) {
+    if (!faulted && FaultsIn([&] { handle = LoadLibraryW(libraryPath.GetData()); }))
         faulted = true;
+    // From here on a fault in the library's code is told apart as its own.
+    // A library whose code faulted earlier in this run (it stays loaded) is
+    // not run again.
+    CPluginModules::Add(handle, this);
+    if (handle && CPluginModules::IsFaulted(handle))
+        faulted = true;
+    if (faulted) {
         handler->DisablePlugin(this, false);
         invalid = true;
         invalidReason = REASON_RUNTIME_ERROR;
@@ -262,8 +269,6 @@ uint8_t CPluginInstance::Load() {
         ReleaseLocalVersion(true);
         return PLUGIN_FAILED;
     }
-    // From here on a fault in the library's code is told apart as its own.
-    CPluginModules::Add(handle, this);
     if (!handle) {
         DWORD attributes = GetFileAttributesW(libraryPath.GetData());
         DWORD error = GetLastError();
@@ -349,9 +354,7 @@ void CPluginInstance::ReleaseLibrary(HMODULE library) {
     }
     if (FaultsIn([&] { FreeLibrary(library); }))
         faulted = true;
-    else if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                     GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                                 reinterpret_cast<LPCWSTR>(library), &library))
+    else
         CPluginModules::Remove(library);
 }
 

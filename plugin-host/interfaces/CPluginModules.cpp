@@ -40,18 +40,28 @@ SSlot* SlotOf(HMODULE module) {
 void CPluginModules::Add(HMODULE module, CPluginInstance* owner) {
     if (!module)
         return;
-    if (SSlot* slot = SlotOf(module)) {
-        slot->owner = owner;
+    uintptr_t base = reinterpret_cast<uintptr_t>(module);
+    uintptr_t size = ImageSize(module);
+    // The same library loaded again (a faulted one is never freed): it keeps
+    // its entry, and whether it faulted.
+    SSlot* same = SlotOf(module);
+    if (same && same->end.load(std::memory_order_relaxed) == base + size) {
+        same->owner = owner;
         return;
     }
-    uintptr_t size = ImageSize(module);
+    // An entry over the same addresses belongs to a library that is gone.
+    for (SSlot& slot : slots) {
+        uintptr_t other = slot.base.load(std::memory_order_acquire);
+        if (other && other < base + size && base < slot.end.load(std::memory_order_relaxed))
+            slot.base.store(0, std::memory_order_release);
+    }
     for (SSlot& slot : slots) {
         if (slot.base.load(std::memory_order_acquire) != 0)
             continue;
         slot.owner = owner;
         slot.faulted.store(false, std::memory_order_relaxed);
-        slot.end.store(reinterpret_cast<uintptr_t>(module) + size, std::memory_order_relaxed);
-        slot.base.store(reinterpret_cast<uintptr_t>(module), std::memory_order_release);
+        slot.end.store(base + size, std::memory_order_relaxed);
+        slot.base.store(base, std::memory_order_release);
         return;
     }
     // More plug-in libraries than slots: the rest are not told apart from

@@ -15,7 +15,8 @@ class CPluginInstance;
 
 class CPluginModules {
 public:
-    // A plug-in library was loaded.
+    // A plug-in library was loaded. Entries of libraries that are gone and
+    // lay where it lies now are dropped.
     static void Add(HMODULE module, CPluginInstance* owner);
     // It was freed (its entry goes), or its owner object goes while the
     // library stays loaded (the entry stays without an owner).

@@ -6,6 +6,7 @@
 #include "PluginFaultFixture.h"
 
 #include "plugin-host/interfaces/CPluginCall.h"
+#include "plugin-host/interfaces/CPluginModules.h"
 
 #include "framework/Application.h"
 
@@ -315,4 +316,23 @@ TEST_F(PluginFaultTest, AFaultInTheHostsOwnCodeIsNotSwallowed) {
         },
         ::testing::ExitedWithCode(kAccessViolation), "");
     DestroyWindow(window);
+}
+
+// A library the host has freed is no plug-in's any more, even while another
+// holder keeps it loaded: the next library mapped at its addresses must not
+// be taken for it (a fault there would be put on the wrong plug-in).
+TEST_F(PluginFaultTest, AFreedLibraryIsNoLongerTakenForItsPlugin) {
+    CDocument* document = NewDocument(L"typed\n");
+    CPluginInstance* plugin = StartHostile(L"hostile03");
+    ASSERT_EQ(PLUGIN_DONE, plugin->MenuCommand(document));
+    HMODULE module = plugin->GetModule();
+    const char* code = reinterpret_cast<const char*>(module) + 0x1000;
+    ASSERT_EQ(module, CPluginModules::Find(code));
+    std::wstring path = PluginsFolder() + name + L".dll";
+    HMODULE held = LoadLibraryW(path.c_str());
+    ASSERT_EQ(module, held);
+    SetEnabled(plugin, false);
+    EXPECT_FALSE(plugin->HasModule());
+    EXPECT_EQ(nullptr, CPluginModules::Find(code));
+    FreeLibrary(held);
 }
