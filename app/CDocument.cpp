@@ -1,6 +1,7 @@
 #include "app/CDocument.h"
 
 #include "app/AppStrings.h"
+#include "app/PathTools.h"
 #include "app/logic/PathText.h"
 #include "app/CQBApp.h"
 #include "app/plugins/AppPlugins.h"
@@ -34,6 +35,7 @@ CDocument::CDocument(uint32_t id, const tlib::TString& path, uint8_t charset, ui
         throw;
     }
     Constructing = false;
+    RecordIdentity();
     Watch();
 }
 
@@ -66,14 +68,21 @@ void CDocument::Unwatch() {
     Listening = false;
 }
 
-bool CDocument::SetPath(const tlib::TString& path) {
-    if (path.IsEmpty())
+bool CDocument::SetPath(const tlib::TString& given) {
+    if (given.IsEmpty())
         throw fw::Exception("Invalid file path");
+    const tlib::TString path = qb::CanonicalPath(qb::CurrentDirectory(), given);
     if (UpperCasePath(path) == UpperCasePath(Path)) {
         Path = path;
         return false;
     }
-    if (!App->IsPathFree(path))
+    const CFileIdentity file = CFileIdentity::Of(path);
+    // This document's own file under another name: it stays under the name
+    // it is watched and listed by.
+    if (!Constructing && file.SameFile(Identity))
+        return false;
+    CDocument* holder = App->DocumentOfFile(path, file);
+    if (holder && holder != this)
         return true;
     if (Constructing) {
         Path = path;
@@ -82,6 +91,7 @@ bool CDocument::SetPath(const tlib::TString& path) {
     Unwatch();
     App->ChangeDocumentPath(this, Path, path);
     Path = path;
+    Identity = file;
     Watch();
     return false;
 }
@@ -95,11 +105,13 @@ void CDocument::RestorePath(const tlib::TString& previous) {
     App->ChangeDocumentPath(this, Path, tlib::TString());
     Path = tlib::TString();
     Stamp = CFileStamp();
+    Identity = CFileIdentity();
 }
 
 bool CDocument::Reload(bool mayAsk) {
     RecordFileStamp();
     Form->ReloadFile(mayAsk);
+    RecordIdentity();
     return App->GetPluginHandler()->DocumentReload(this);
 }
 
@@ -117,8 +129,10 @@ void CDocument::EndSave(bool failed) {
         Listening = true;
         App->ResumeWatch(Path, this);
     }
-    if (!failed)
+    if (!failed) {
         RecordFileStamp();
+        RecordIdentity();
+    }
     if (PendingAction >= 0) {
         // A file-change action chosen while the save ran.
         int action = PendingAction;
@@ -132,9 +146,15 @@ void CDocument::RecordFileStamp() {
     Stamp = CFileStamp::Read(Path.GetData());
 }
 
+void CDocument::RecordIdentity() {
+    Identity = CFileIdentity::Of(Path);
+}
+
 void CDocument::FileChanged(const tlib::TString& upperPath) {
     if (upperPath != UpperCasePath(Path))
         throw fw::Exception("Invalid file change");
+    // Another program may have put a new file in the old one's place.
+    RecordIdentity();
     // Still the stamp of our own last load or save: the echo of our write.
     if (Stamp == CFileStamp::Read(Path.GetData()))
         return;
@@ -157,6 +177,7 @@ bool CDocument::ApplyFileChangeAction(int action) {
         Unwatch();
         Path = tlib::TString();
         Stamp = CFileStamp();
+        Identity = CFileIdentity();
         Form->DetachFromFile();
         return false;
     case fcaClose:

@@ -12,10 +12,18 @@
 // change notice for a file that still has that stamp is the echo of our own
 // write and is dropped, however late it arrives.
 //
+// Identity: the document keeps its path in canonical form (long, plain, see
+// CanonicalPath) and the identity of its file (CFileIdentity), so that every
+// spelling of the file finds this document. The identity is read again
+// whenever the file may have become another one: after the load, a reload,
+// each completed save (an atomic save renames a new file over the old) and
+// each change another program made.
+//
 // Saving: while the document is saved its window refuses to close, and a
 // file-change action chosen meanwhile waits until the save has ended.
 #pragma once
 
+#include "app/CFileIdentity.h"
 #include "app/filewatch/CFileStamp.h"
 #include "base/TString.h"
 
@@ -35,7 +43,9 @@ public:
     CDocument& operator=(const CDocument&) = delete;
 
     bool HasPath() const { return !Path.IsEmpty(); }
-    // true when refused (another document holds path).
+    // true when refused (another document holds the file path names). The
+    // path is kept in canonical form; a path naming this document's own file
+    // under another spelling changes nothing but the letter case.
     bool SetPath(const tlib::TString& path);
     // After a Save As that did not save: back to the path the document had
     // (empty: none). Should another document have taken it meanwhile, this
@@ -55,6 +65,8 @@ public:
     void DeferFileChangeAction(int action) { PendingAction = action; }
     // Reads the file's stamp now (before a load, after a save).
     void RecordFileStamp();
+    // The identity of the file at Path as last read; invalid without a file.
+    const CFileIdentity& GetIdentity() const { return Identity; }
 
     uint32_t Id;
     TForm1* Form = nullptr;
@@ -65,9 +77,11 @@ public:
 private:
     void Watch();
     void Unwatch();
+    void RecordIdentity();
 
     bool Constructing = false;
     bool Saving = false;
     int PendingAction = -1;
     CFileStamp Stamp;
+    CFileIdentity Identity;
 };

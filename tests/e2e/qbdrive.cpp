@@ -46,6 +46,8 @@
 //   qbdrive alive <title>                   exit status 0 while such an
 //                                           application window exists;
 //                                           prints its process
+//   qbdrive shortpath <path>                prints the 8.3 short form of
+//                                           the path
 //   qbdrive handoff <title> <kind>          sends a WM_COPYDATA record of a
 //                                           kind (valid:<dir>|<cmdline>,
 //                                           nulldata, size0, size7, odd,
@@ -729,6 +731,15 @@ int wmain(int argc, wchar_t** argv) {
         if (argc < 4)
             return 2;
         return Handoff(caption, argv[3]);
+    }
+    if (command == L"shortpath") {
+        // The argument is a path here, not a caption.
+        wchar_t shortPath[MAX_PATH];
+        const DWORD length = GetShortPathNameW(caption.c_str(), shortPath, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH)
+            return 1;
+        std::printf("%ls\n", shortPath);
+        return 0;
     }
     if (command == L"painted") {
         if (argc > 3)
