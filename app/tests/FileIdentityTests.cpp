@@ -240,9 +240,10 @@ TEST_F(FileIdentityTest, SaveAsKnowsTheFileUnderEverySpelling) {
 
     for (const SSpelling& spelling : spellings) {
         SCOPED_TRACE(spelling.Name);
+        int calls = 0;
         fw::TSaveDialog::SetExecuteHandler([&](fw::TSaveDialog& dialog) {
             dialog.SetFileName(spelling.Path);
-            return true;
+            return calls++ == 0;
         });
         Type(holder->Form, L"y");
         EXPECT_TRUE(holder->Form->SaveAs());

@@ -13,6 +13,9 @@ printf 'line one\n' >"$docs/A Long Folder Name/a.txt"
 printf 'b\n' >"$docs/b.txt"
 printf 'c\n' >"$docs/c.txt"
 ln -s docs "$E2E_TMP/link"
+# Taken before the folder has a drive letter of its own, which Wine would
+# then name it by.
+win=$(winpath "$docs")
 
 # Another drive letter for the folder, for this scenario only; and the
 # mounts of the last part. Both go before the scenario's own cleanup.
@@ -41,7 +44,6 @@ windows() {
   drive list | tr -d '\r' | grep -c ' - Quillbox"$' || true
 }
 
-win=$(winpath "$docs")
 file="$win\\A Long Folder Name\\a.txt"
 start_in "$docs" "$file"
 wait_title "a.txt - Quillbox"
