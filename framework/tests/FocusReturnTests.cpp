@@ -13,6 +13,17 @@ using namespace fw;
 
 namespace {
 
+// A form with one edit, as a window the user works in.
+struct SWindow {
+    explicit SWindow(const char* caption) : form(nullptr), edit(new TEdit(&form)) {
+        form.SetCaption(caption);
+        edit->SetParent(&form);
+        edit->SetBounds(10, 10, 100, 24);
+    }
+    TForm form;
+    TEdit* edit;
+};
+
 class FocusReturnTest : public FrameworkTest {
 protected:
     // The demo form of framework_helper, another program, shown; null when
@@ -50,12 +61,8 @@ protected:
 } // namespace
 
 TEST_F(FocusReturnTest, AnotherProgramBroughtToTheFrontKeepsTheForeground) {
-    TForm form(nullptr);
-    form.SetCaption("Came from");
-    auto* edit = new TEdit(&form);
-    edit->SetParent(&form);
-    edit->SetBounds(10, 10, 100, 24);
-    if (!ShowAndFocus(&form, edit))
+    SWindow cameFrom("Came from");
+    if (!ShowAndFocus(&cameFrom.form, cameFrom.edit))
         GTEST_SKIP() << "the display gives no focus";
     TFocusReturn focusReturn;
     HWND otherWindow = StartOtherProgram();
@@ -76,29 +83,21 @@ TEST_F(FocusReturnTest, AWindowHiddenOrDisabledMeanwhileIsNotActivated) {
         bool hide;
     } cases[] = {{"hidden", true}, {"disabled", false}};
     for (const auto& c : cases) {
-        TForm form(nullptr);
-        form.SetCaption("Came from");
-        auto* edit = new TEdit(&form);
-        edit->SetParent(&form);
-        edit->SetBounds(10, 10, 100, 24);
-        TForm next(nullptr);
-        next.SetCaption("Active now");
-        auto* nextEdit = new TEdit(&next);
-        nextEdit->SetParent(&next);
-        nextEdit->SetBounds(10, 10, 100, 24);
-        if (!ShowAndFocus(&form, edit))
+        SWindow cameFrom("Came from"), next("Active now");
+        HWND form = cameFrom.form.Handle();
+        if (!ShowAndFocus(&cameFrom.form, cameFrom.edit))
             GTEST_SKIP() << "the display gives no focus";
         TFocusReturn focusReturn;
-        ASSERT_TRUE(ShowAndFocus(&next, nextEdit)) << c.name;
+        ASSERT_TRUE(ShowAndFocus(&next.form, next.edit)) << c.name;
         if (c.hide)
-            ShowWindow(form.Handle(), SW_HIDE);
+            ShowWindow(form, SW_HIDE);
         else
-            EnableWindow(form.Handle(), FALSE);
+            EnableWindow(form, FALSE);
         focusReturn.Restore();
         Pump();
-        EXPECT_EQ(next.Handle(), GetActiveWindow()) << c.name;
-        EXPECT_EQ(nextEdit->Handle(), GetFocus()) << c.name;
-        EXPECT_EQ(!c.hide, IsWindowVisible(form.Handle()) != FALSE) << c.name;
-        EnableWindow(form.Handle(), TRUE);
+        EXPECT_EQ(next.form.Handle(), GetActiveWindow()) << c.name;
+        EXPECT_EQ(next.edit->Handle(), GetFocus()) << c.name;
+        EXPECT_EQ(!c.hide, IsWindowVisible(form) != FALSE) << c.name;
+        EnableWindow(form, TRUE);
     }
 }
