@@ -24,20 +24,4 @@ SWindowPlace ComputeWindowPlace(int areaLeft, int areaTop, int areaRight, int ar
     return place;
 }
 
-SWindowPlace CascadeWindowPlace(const SWindowPlace& place, const SWindowPlace& last, int step,
-                                int areaLeft, int areaTop, int areaRight, int areaBottom) {
-    SWindowPlace next = place;
-    const long long left = static_cast<long long>(last.Left) + step;
-    const long long top = static_cast<long long>(last.Top) + step;
-    if (left < areaLeft || top < areaTop || left + place.Width > areaRight ||
-        top + place.Height > areaBottom) {
-        next.Left = areaLeft;
-        next.Top = areaTop;
-    } else {
-        next.Left = static_cast<int>(left);
-        next.Top = static_cast<int>(top);
-    }
-    return next;
-}
-
 } // namespace qb

@@ -103,47 +103,10 @@ void TForm1::BuildControls() {
                            fw::ofEnableSizing);
 }
 
-namespace {
-
-// Where the document window shown last is now (where it returns to when it
-// is minimised or maximised); false when no other document window is shown.
-bool LastShownDocumentPlace(const TForm1* self, const fw::TRect& area, qb::SWindowPlace& place) {
-    const tlib::TFastArray<CDocument*> documents = App->GetDocuments();
-    for (int32_t i = documents._GetCount() - 1; i >= 0; --i) {
-        TForm1* form = documents[i]->Form;
-        if (!form || form == self || !form->HandleAllocated() || !form->Visible())
-            continue;
-        HWND window = form->Handle();
-        RECT r;
-        if (IsIconic(window) || IsZoomed(window)) {
-            WINDOWPLACEMENT normal{};
-            normal.length = sizeof normal;
-            GetWindowPlacement(window, &normal);
-            // Counted from the primary screen's work area.
-            r = normal.rcNormalPosition;
-            OffsetRect(&r, area.Left, area.Top);
-        } else {
-            GetWindowRect(window, &r);
-        }
-        place = qb::SWindowPlace{r.left, r.top, r.right - r.left, r.bottom - r.top};
-        return true;
-    }
-    return false;
-}
-
-} // namespace
-
 void TForm1::PlaceWindow() {
     fw::TRect area = fw::WorkArea();
     qb::SWindowPlace place = qb::ComputeWindowPlace(area.Left, area.Top, area.Right, area.Bottom,
                                                     fw::PixelsPerInchX(), fw::PixelsPerInchY());
-    // Each new window a caption and a frame further right and down than the
-    // one shown last, so that none hides another exactly.
-    qb::SWindowPlace last;
-    if (LastShownDocumentPlace(this, area, last))
-        place = qb::CascadeWindowPlace(
-            place, last, GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYSIZEFRAME),
-            area.Left, area.Top, area.Right, area.Bottom);
     // Kept where it is put here when it is first shown.
     SetPosition(fw::poDesigned);
     SetBounds(place.Left, place.Top, place.Width, place.Height);

@@ -51,52 +51,19 @@ TEST_F(AppTest, NewDocumentsTakeTheirFormatsFromTheRegistry) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(AppTest, NewWindowsCascadeFromTheOneShownLast) {
-    auto rectOf = [](CDocument* document) {
-        RECT r;
-        GetWindowRect(document->Form->Handle(), &r);
-        return r;
-    };
-    const int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYSIZEFRAME);
-    ASSERT_GT(step, 0);
+TEST_F(AppTest, EveryNewWindowGoesExactlyWhereThePlacementPutsIt) {
     const fw::TRect area = fw::WorkArea();
     const qb::SWindowPlace centred = qb::ComputeWindowPlace(
         area.Left, area.Top, area.Right, area.Bottom, fw::PixelsPerInchX(), fw::PixelsPerInchY());
-
-    CDocument* first = NewDocument();
-    CDocument* second = NewDocument();
-    CDocument* third = NewDocument();
-    const RECT r1 = rectOf(first), r2 = rectOf(second), r3 = rectOf(third);
-    EXPECT_EQ(centred.Left, r1.left);
-    EXPECT_EQ(centred.Top, r1.top);
-    EXPECT_EQ(centred.Width, r1.right - r1.left);
-    EXPECT_EQ(centred.Height, r1.bottom - r1.top);
-    EXPECT_EQ(r1.left + step, r2.left);
-    EXPECT_EQ(r1.top + step, r2.top);
-    EXPECT_EQ(r2.left + step, r3.left);
-    EXPECT_EQ(r2.top + step, r3.top);
-    EXPECT_EQ(r1.right - r1.left, r3.right - r3.left);
-    EXPECT_EQ(r1.bottom - r1.top, r3.bottom - r3.top);
-
-    // The one shown last is closed and the one before moved: the next new
-    // window steps from where that one is now.
-    third->Form->Close();
-    Pump();
-    SetWindowPos(second->Form->Handle(), nullptr, area.Left + 40, area.Top + 30, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    const RECT r4 = rectOf(NewDocument());
-    EXPECT_EQ(area.Left + 40 + step, r4.left);
-    EXPECT_EQ(area.Top + 30 + step, r4.top);
-
-    // With no document window shown, a new one is centred again.
-    while (DocumentCount() > 1) {
-        Document(0)->Form->Close();
-        Pump();
+    // The first show must not centre the window again by a rounding of its own.
+    for (int i = 0; i < 3; i++) {
+        RECT r;
+        GetWindowRect(NewDocument()->Form->Handle(), &r);
+        EXPECT_EQ(centred.Left, r.left) << "window " << i;
+        EXPECT_EQ(centred.Top, r.top) << "window " << i;
+        EXPECT_EQ(centred.Width, r.right - r.left) << "window " << i;
+        EXPECT_EQ(centred.Height, r.bottom - r.top) << "window " << i;
     }
-    Document(0)->Form->Hide();
-    const RECT r5 = rectOf(NewDocument());
-    EXPECT_EQ(centred.Left, r5.left);
-    EXPECT_EQ(centred.Top, r5.top);
 }
 
 TEST_F(AppTest, FormatItemsMarkTheDocumentChangedOnlyWhenTheyChangeSomething) {

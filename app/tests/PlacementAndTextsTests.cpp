@@ -29,41 +29,6 @@ TEST(WindowPlacement, SizeAndPositionInIntegers) {
     }
 }
 
-TEST(WindowPlacement, CascadeStepsRightAndDownAndWrapsAtTheWorkAreasEdges) {
-    // 873 x 644 on a work area of 1280 x 800; steps of 23.
-    const qb::SWindowPlace place = qb::ComputeWindowPlace(0, 0, 1280, 800, 96, 96);
-    struct SCase {
-        const char* Name;
-        int LastX, LastY;
-        int X, Y;
-    } cases[] = {
-        {"from the centred one", 203, 78, 226, 101},
-        {"touching the right and bottom edges", 384, 133, 407, 156},
-        {"one pixel past the right edge", 385, 100, 0, 0},
-        {"one pixel past the bottom edge", 100, 134, 0, 0},
-        {"from a window dragged past the left edge", -50, 10, 0, 0},
-        {"from a window dragged above the work area", 10, -40, 0, 0},
-        {"from a window off the work area", 3000, 2000, 0, 0},
-    };
-    for (const SCase& c : cases) {
-        const qb::SWindowPlace last{c.LastX, c.LastY, 500, 400};
-        const qb::SWindowPlace p = qb::CascadeWindowPlace(place, last, 23, 0, 0, 1280, 800);
-        EXPECT_EQ(c.X, p.Left) << c.Name;
-        EXPECT_EQ(c.Y, p.Top) << c.Name;
-        // The size is the new window's own, not that of the last one.
-        EXPECT_EQ(873, p.Width) << c.Name;
-        EXPECT_EQ(644, p.Height) << c.Name;
-    }
-    // A work area away from the origin wraps to its own corner.
-    const qb::SWindowPlace left = qb::ComputeWindowPlace(-1280, -100, 0, 924, 96, 96);
-    qb::SWindowPlace p = qb::CascadeWindowPlace(left, left, 23, -1280, -100, 0, 924);
-    EXPECT_EQ(-1053, p.Left);
-    EXPECT_EQ(113, p.Top);
-    p = qb::CascadeWindowPlace(left, qb::SWindowPlace{-400, 0, 873, 644}, 23, -1280, -100, 0, 924);
-    EXPECT_EQ(-1280, p.Left);
-    EXPECT_EQ(-100, p.Top);
-}
-
 TEST(DocumentTexts, CaptionsOfBothBuilds) {
     EXPECT_EQ("Untitled - Quillbox", qb::DocumentCaption("Untitled", false, " - Quillbox"));
     EXPECT_EQ("a.txt* - Quillbox", qb::DocumentCaption("a.txt", true, " - Quillbox"));
