@@ -24,7 +24,6 @@ CDocument::CDocument(uint32_t id, const tlib::TString& path, uint8_t charset, ui
     // document is not in the path map yet and not watched.
     Constructing = true;
     try {
-        RecordFileStamp();
         Form->LoadInitialFile();
     } catch (...) {
         Constructing = false;
@@ -109,9 +108,12 @@ void CDocument::RestorePath(const tlib::TString& previous) {
 }
 
 bool CDocument::Reload(bool mayAsk) {
-    RecordFileStamp();
+    LoadToCheck = false;
     Form->ReloadFile(mayAsk);
     RecordIdentity();
+    // The watch runs already; the check covers a document that is not
+    // watched, and a reload cut short whose file shows the old stamp.
+    CheckFileAfterLoad();
     return App->GetPluginHandler()->DocumentReload(this);
 }
 
@@ -144,6 +146,25 @@ void CDocument::EndSave(bool failed) {
 
 void CDocument::RecordFileStamp() {
     Stamp = CFileStamp::Read(Path.GetData());
+    LoadCutShort = false;
+}
+
+void CDocument::FileLoaded(const CFileStamp& stamp, bool cutShort) {
+    Stamp = stamp;
+    LoadCutShort = cutShort;
+    LoadToCheck = true;
+}
+
+bool CDocument::DiffersFromFile() const {
+    return LoadCutShort || Stamp != CFileStamp::Read(Path.GetData());
+}
+
+void CDocument::CheckFileAfterLoad() {
+    if (!LoadToCheck)
+        return;
+    LoadToCheck = false;
+    if (HasPath() && DiffersFromFile())
+        App->FileChanged(this);
 }
 
 void CDocument::RecordIdentity() {
@@ -156,7 +177,7 @@ void CDocument::FileChanged(const tlib::TString& upperPath) {
     // Another program may have put a new file in the old one's place.
     RecordIdentity();
     // Still the stamp of our own last load or save: the echo of our write.
-    if (Stamp == CFileStamp::Read(Path.GetData()))
+    if (!DiffersFromFile())
         return;
     App->FileChanged(this);
 }
@@ -178,6 +199,7 @@ bool CDocument::ApplyFileChangeAction(int action) {
         Path = tlib::TString();
         Stamp = CFileStamp();
         Identity = CFileIdentity();
+        LoadCutShort = false;
         Form->DetachFromFile();
         return false;
     case fcaClose:

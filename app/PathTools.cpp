@@ -74,6 +74,7 @@ size_t RootEnd(const std::wstring& path) {
     }
     return std::wstring::npos;
 }
+
 // The long form with each name that differs from the given one only in
 // letter case spelled as given: only short names are replaced, and the
 // letter case the user chose stays (a Save As in other letter case).
@@ -132,7 +133,7 @@ tlib::TString MakeAbsolutePath(const tlib::TString& directory, const tlib::TStri
 tlib::TString LongPathForm(const tlib::TString& path) {
     std::wstring given = ToWide(path);
     const size_t root = RootEnd(given);
-    if (root == std::wstring::npos)
+    if (root == std::wstring::npos || IsDeviceNamespacePath(path))
         return path;
     if (given[1] == L':')
         given[0] = towupper(given[0]);
@@ -178,8 +179,13 @@ tlib::TArray<tlib::TString> FindMatchingFiles(const tlib::TString& path, const c
     std::wstring pattern = ToWide(path);
     WIN32_FIND_DATAW data;
     FindGuard find(FindFirstFileW(pattern.c_str(), &data));
-    if (find.handle == INVALID_HANDLE_VALUE)
+    if (find.handle == INVALID_HANDLE_VALUE) {
+        // A pipe or a device cannot be searched for: it names itself, and
+        // opening it tells the user what it is.
+        if (IsDeviceNamespacePath(path))
+            matches.Add(path);
         return matches;
+    }
     do {
         matches.Add(folder + ToTString(data.cFileName));
     } while (FindNextFileW(find.handle, &data));

@@ -35,7 +35,8 @@ tlib::TString CurrentDirectory();
 
 // The full paths of what path names (wildcards allowed), in the order the
 // file system returns them: the folder part of path followed by each match's
-// name. Empty when nothing matches. Throws "<where>() - FindNextFile() failed"
+// name. Empty when nothing matches; a name in the device namespace, which
+// cannot be searched for, names itself. Throws "<where>() - FindNextFile() failed"
 // when the search breaks off.
 tlib::TArray<tlib::TString> FindMatchingFiles(const tlib::TString& path, const char* where);
 
