@@ -242,6 +242,16 @@ void TApplication::ProcessDeferred() {
     // the forms it owns, and those leave the list as they go
     // (FormDestroyed), so no freed form is met again. A form still in its
     // modal loop waits for a later pass.
+    if (pendingFree.empty())
+        return;
+    // The input the window system has already queued is taken in first,
+    // while the released windows still exist (hidden). Under Wine with a
+    // window manager, the manager may just have asked such a window to take
+    // the focus: when a box over a closing window goes away, it hands the
+    // focus back to that window as the window hides. Wine passes the request
+    // of a hidden window on to the active window; that of a destroyed one
+    // is dropped, and then no window has the keyboard until a click.
+    MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, 0);
     size_t next = 0;
     while (next < pendingFree.size()) {
         TForm* form = pendingFree[next];

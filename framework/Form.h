@@ -64,7 +64,8 @@ public:
     bool Modal() const { return modal; }
     int ModalResult() const { return modalResult; }
     void SetModalResult(int value) { modalResult = value; }
-    // Hides the form and frees it when the message loop next runs.
+    // Hides the form and frees it when the message loop next runs, once the
+    // window system's input already queued for it has been taken in.
     void Release();
     // Places the form as Position says. The first show does it; a form that
     // other windows are placed by while it is hidden calls it earlier.

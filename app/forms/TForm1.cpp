@@ -107,6 +107,8 @@ void TForm1::PlaceWindow() {
     fw::TRect area = fw::WorkArea();
     qb::SWindowPlace place = qb::ComputeWindowPlace(area.Left, area.Top, area.Right, area.Bottom,
                                                     fw::PixelsPerInchX(), fw::PixelsPerInchY());
+    // Kept where it is put here when it is first shown.
+    SetPosition(fw::poDesigned);
     SetBounds(place.Left, place.Top, place.Width, place.Height);
     const int panelWidth = fw::ScaleX(185);
     PluginInterruptArea->SetBounds(ClientWidth() - fw::ScaleX(32) - panelWidth, fw::ScaleY(16),

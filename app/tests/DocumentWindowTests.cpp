@@ -1,12 +1,14 @@
-// The document window: the formats of a new document, the format items, F5,
-// Open Recent, the status bar and the close question.
+// The document window: where new ones go, the formats of a new document, the
+// format items, F5, Open Recent, the status bar and the close question.
 #include "AppFixture.h"
 
 #include "app/AppStrings.h"
+#include "app/WindowPlacement.h"
 #include "app/logic/CRegistryOptions.h"
 #include "editor-control/view/JInkwell.h"
 #include "framework/MainMenu.h"
 #include "framework/MenuItem.h"
+#include "framework/Screen.h"
 #include "framework/StatusBar.h"
 
 namespace {
@@ -46,6 +48,21 @@ TEST_F(AppTest, NewDocumentsTakeTheirFormatsFromTheRegistry) {
         Pump();
     }
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(AppTest, EveryNewWindowGoesExactlyWhereThePlacementPutsIt) {
+    const fw::TRect area = fw::WorkArea();
+    const qb::SWindowPlace centred = qb::ComputeWindowPlace(
+        area.Left, area.Top, area.Right, area.Bottom, fw::PixelsPerInchX(), fw::PixelsPerInchY());
+    // The first show must not centre the window again by a rounding of its own.
+    for (int i = 0; i < 3; i++) {
+        RECT r;
+        GetWindowRect(NewDocument()->Form->Handle(), &r);
+        EXPECT_EQ(centred.Left, r.left) << "window " << i;
+        EXPECT_EQ(centred.Top, r.top) << "window " << i;
+        EXPECT_EQ(centred.Width, r.right - r.left) << "window " << i;
+        EXPECT_EQ(centred.Height, r.bottom - r.top) << "window " << i;
+    }
 }
 
 TEST_F(AppTest, FormatItemsMarkTheDocumentChangedOnlyWhenTheyChangeSomething) {

@@ -1,10 +1,25 @@
 #include "plugin-host/interfaces/CFaultTrap.h"
 
+#include "framework/Exception.h"
+
+#include <cxxabi.h>
 #include <windows.h>
 
 #include <cstddef>
 
 namespace {
+
+// The C++ runtime's exception state of a thread (the layout of libstdc++'s
+// __cxa_eh_globals): the stack of exceptions being handled and the count of
+// exceptions thrown and not yet caught.
+struct SRuntimeExceptions {
+    void* caught;
+    unsigned int uncaught;
+};
+
+SRuntimeExceptions& RuntimeExceptions() {
+    return *reinterpret_cast<SRuntimeExceptions*>(abi::__cxa_get_globals());
+}
 
 struct STrap {
     void* jump[5];
@@ -17,10 +32,29 @@ struct STrap {
     LONG loaderDepth;
     unsigned short fpuControl;
     unsigned int sseControl;
+    SRuntimeExceptions runtimeExceptions;
     CFaultTrap::SFault fault;
 };
 
-thread_local STrap* active = nullptr;
+// The innermost active trap of each thread, in a slot of the system's own
+// thread-local storage: the vectored handler reads it for faults on any
+// thread, where a compiler-made thread-local could allocate on first use.
+DWORD activeSlot = TLS_OUT_OF_INDEXES;
+
+STrap* Active() {
+    if (activeSlot == TLS_OUT_OF_INDEXES)
+        return nullptr; // no trap has ever run
+    // TlsGetValue clears the thread's last error: the faulting code may
+    // still read it when its own handler takes the fault.
+    DWORD lastError = GetLastError();
+    STrap* trap = static_cast<STrap*>(TlsGetValue(activeSlot));
+    SetLastError(lastError);
+    return trap;
+}
+
+void SetActive(STrap* trap) {
+    TlsSetValue(activeSlot, trap);
+}
 
 // The trap's record in the thread's chain of structured handlers.
 struct STrapRecord {
@@ -76,22 +110,38 @@ __attribute__((noreturn)) void Answer(STrap* trap, const EXCEPTION_RECORD* recor
     __builtin_longjmp(trap->jump, 1);
 }
 
+// Every first-chance exception of every thread comes here: only a hardware
+// fault is looked at further, and answered at once when the called code has
+// no handler of its own for it (its handler chain may even be broken).
+// Everything else is left to the chain of structured handlers.
 LONG CALLBACK VectoredHandler(EXCEPTION_POINTERS* pointers) {
-    STrap* trap = active;
     const EXCEPTION_RECORD* record = pointers->ExceptionRecord;
-    if (!trap || !CFaultTrap::IsTrapped(record->ExceptionCode) ||
-        GuardedInside(trap, pointers->ContextRecord))
+    if (!CFaultTrap::IsTrapped(record->ExceptionCode))
+        return EXCEPTION_CONTINUE_SEARCH;
+    STrap* trap = Active();
+    if (!trap || GuardedInside(trap, pointers->ContextRecord))
         return EXCEPTION_CONTINUE_SEARCH;
     Answer(trap, record);
 }
 
+// Informational exceptions (debug output, thread naming) are continued by
+// whoever handles them, the system included: they never end a call.
+bool IsInformational(uint32_t code) {
+    return (code >> 30) == 1;
+}
+
 // The trap's structured handler: reached when the handlers of the called
-// code itself did not handle the fault, before any handler outside the call.
+// code itself did not handle an exception, before any handler outside the
+// call. It answers every exception but the informational ones: a hardware
+// fault, a C++ exception of another compiler's runtime, a heap's "out of
+// memory", a guard page, a plug-in's own code.
 EXCEPTION_DISPOSITION __cdecl TrapHandler(EXCEPTION_RECORD* record, void* frame, CONTEXT*, void*) {
     if (record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND))
         return ExceptionContinueSearch;
+    if (IsInformational(record->ExceptionCode))
+        return ExceptionContinueSearch;
     STrap* trap = static_cast<STrapRecord*>(frame)->trap;
-    if (active != trap || !CFaultTrap::IsTrapped(record->ExceptionCode))
+    if (Active() != trap)
         return ExceptionContinueSearch;
     Answer(trap, record);
 }
@@ -114,12 +164,22 @@ void RestoreGuardPage() {
     VirtualProtect(limit, system.dwPageSize, PAGE_READWRITE | PAGE_GUARD, &old);
 }
 
-void Recover(STrap& trap) {
-    active = trap.outer;
-    SetHandlerChain(trap.handlers);
-    __asm__ volatile("cld\n\tfninit\n\tfldcw %0\n\tldmxcsr %1"
+// The x87 unit is reset (an abandoned call may have left values on its
+// stack) with the control word the call began with, and so is MXCSR.
+void RestoreFloatingPoint(const STrap& trap) {
+    __asm__ volatile("fninit\n\tfldcw %0\n\tldmxcsr %1"
                      :
                      : "m"(trap.fpuControl), "m"(trap.sseControl));
+}
+
+void Recover(STrap& trap) {
+    SetActive(trap.outer);
+    SetHandlerChain(trap.handlers);
+    __asm__ volatile("cld");
+    RestoreFloatingPoint(trap);
+    // Exceptions caught or thrown inside the call are forgotten, never
+    // destroyed: their destructors may be the called code's own.
+    RuntimeExceptions() = trap.runtimeExceptions;
     if (trap.fault.code == EXCEPTION_STACK_OVERFLOW)
         RestoreGuardPage();
     while (LoaderDepth() > trap.loaderDepth)
@@ -138,11 +198,14 @@ __attribute__((noinline)) void CallTrapped(STrap& trap, void (*thunk)(void*), vo
             own.trap = &trap;
             trap.ownRecord = &own.record;
             SetHandlerChain(&own.record);
-            active = &trap;
+            SetActive(&trap);
         }
+        // The call returned or threw: the floating-point control state is
+        // put back here too, whatever the called code set.
         ~SActive() {
-            active = trap.outer;
+            SetActive(trap.outer);
             SetHandlerChain(own.record.Next);
+            RestoreFloatingPoint(trap);
         }
     } scope(trap);
     thunk(argument);
@@ -176,26 +239,31 @@ bool CFaultTrap::IsTrapped(uint32_t code) {
 }
 
 bool CFaultTrap::IsActive() {
-    return active != nullptr;
+    return Active() != nullptr;
 }
 
 void CFaultTrap::Install() {
     static const bool installed = [] {
+        activeSlot = TlsAlloc();
+        if (activeSlot == TLS_OUT_OF_INDEXES)
+            return false;
         AddVectoredExceptionHandler(1, &VectoredHandler);
         return true;
     }();
-    (void)installed;
+    if (!installed)
+        throw fw::Exception("CFaultTrap::Install() - TlsAlloc() failed");
 }
 
 __attribute__((noinline)) bool CFaultTrap::Run(void (*thunk)(void*), void* argument,
                                                SFault& fault) {
     Install();
     STrap trap;
-    trap.outer = active;
+    trap.outer = Active();
     trap.handlers = HandlerChain();
     trap.loaderDepth = LoaderDepth();
     __asm__ volatile("fnstcw %0" : "=m"(trap.fpuControl));
     __asm__ volatile("stmxcsr %0" : "=m"(trap.sseControl));
+    trap.runtimeExceptions = RuntimeExceptions();
     if (__builtin_setjmp(trap.jump)) {
         Recover(trap);
         fault = trap.fault;

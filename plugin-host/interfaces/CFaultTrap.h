@@ -1,33 +1,51 @@
-// CFaultTrap: runs a call so that a hardware fault raised on this thread
-// while it runs (an access violation, an illegal or privileged instruction,
-// an integer divide by zero, a stack overflow, a stray breakpoint) ends the
-// call instead of the process.
+// CFaultTrap: runs a call so that an exception raised on this thread while
+// it runs and left unhandled by the called code (a hardware fault such as an
+// access violation, an illegal instruction, a divide by zero or a stack
+// overflow; a C++ exception of another compiler's runtime; a heap's "out of
+// memory"; a guard page; any code of the called code's own) ends the call
+// instead of the process.
 //
-// How: GCC's DWARF exceptions never see such a fault. A vectored exception
-// handler, installed once for the process, looks at the faulting thread: when
-// a trap is active there it answers with __builtin_longjmp to the
+// How: GCC's DWARF exceptions never see such an exception. The trap puts a
+// record of its own in this thread's chain of structured exception handlers
+// when the call begins; the system reaches it when the called code's own
+// handlers (newer records) did not handle the exception, before any handler
+// outside the call. It answers with __builtin_longjmp to the
 // __builtin_setjmp point taken in Run, which then returns "faulted". Every
 // frame between (the faulting code and whatever it had called) is abandoned
 // without running its destructors: the caller must treat the called code's
 // state as unknown and never run it again.
 //
-// What is put back after a fault: the stack pointer and the callee-saved
-// registers (the setjmp point), this thread's chain of structured exception
-// handlers, the floating-point and SSE control state and the direction flag,
-// the guard page that a stack overflow used up (so a later overflow is
-// caught again), and the loader lock when the fault came from library code
-// run by the loader (a DllMain), which would otherwise stop every thread
-// start of the process.
+// Informational exceptions (debug output, thread naming) are never answered:
+// they go on to the handlers outside the call and the system, which
+// continue them.
 //
-// Handlers of the called code itself come first: while the chain of
-// structured exception handlers holds a record newer than the trap's own
-// (code that guards its own probing, as the system's own functions do), the
-// vectored handler leaves the fault to it. If nothing there handles it, the
-// trap's own record, put in the chain when the call began, answers before
-// any handler outside the call could unwind through the call's frames.
+// Hardware faults are answered first, by a vectored handler installed once
+// for the process, when the chain holds no handler of the called code newer
+// than the trap's record (code that guards its own probing, as the system's
+// own functions do, keeps its fault): that covers called code that broke the
+// chain itself. The vectored handler looks at the exception code before
+// anything else; the thread's trap is then read from a system thread-local
+// slot (nothing is allocated there).
+//
+// What is put back after a fault: the stack pointer and the callee-saved
+// registers (the setjmp point); this thread's chain of structured handlers;
+// the direction flag; the x87 unit (reset, with the control word the call
+// began with) and MXCSR; the C++ runtime's exception state of the thread
+// (the exceptions being handled and the count of uncaught ones: exceptions
+// caught or thrown inside the call are forgotten, never destroyed); the
+// guard page that a stack overflow used up (so a later overflow is caught
+// again); and the loader lock when the fault came from library code run by
+// the loader (a DllMain), which would otherwise stop every thread start of
+// the process. The x87 control word and MXCSR are also put back after a call
+// that returns or throws: called code cannot change the host's arithmetic.
+//
+// What is not put back: any other lock the abandoned frames held (a
+// critical section, a mutex, a lock_guard of the host's own) stays held,
+// and memory they allocated stays allocated. Callers take no lock that the
+// called code could fault under (read a plug-in's memory before taking one).
 //
 // Traps nest per thread (a nested message loop inside a call). Thread-safe:
-// the state is thread-local.
+// the state is per thread.
 #pragma once
 
 #include <cstdint>
@@ -39,10 +57,13 @@ public:
         void* address = nullptr;
     };
 
-    // Runs thunk(argument). True when a fault ended it; `fault` says which
-    // and where. An exception out of the thunk passes through unchanged.
+    // Runs thunk(argument). True when a fault (an exception the trap
+    // answered) ended it; `fault` says which and where. A C++ exception of
+    // this program's own runtime out of the thunk passes through unchanged.
     static bool Run(void (*thunk)(void*), void* argument, SFault& fault);
-    // Whether `code` is one of the faults that a trap answers.
+    // Whether `code` is a hardware fault, which the vectored handler
+    // answers first (every other code but the informational ones is
+    // answered by the trap's own record in the handler chain).
     static bool IsTrapped(uint32_t code);
     // Whether a trap is active on this thread.
     static bool IsActive();

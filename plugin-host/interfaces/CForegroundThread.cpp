@@ -7,6 +7,16 @@
 
 #include "framework/Exception.h"
 
+#include <atomic>
+
+namespace {
+std::atomic<int> liveWorkers{0};
+} // namespace
+
+int CForegroundThread::GetLiveCount() {
+    return liveWorkers.load();
+}
+
 CForegroundThread::CForegroundThread(CPluginInterfaceHandler_0_3& handler, CPluginInstance* owner,
                                      PFN_PluginDocumentEvent documentEvent, CDocument* document,
                                      uint32_t documentKey, uint32_t value, HANDLE interruptEvent,
@@ -19,9 +29,11 @@ CForegroundThread::CForegroundThread(CPluginInterfaceHandler_0_3& handler, CPlug
         this->interruptEvent = nullptr;
         throw fw::Exception("CForegroundThread::CForegroundThread() - CreateThread() failed");
     }
+    liveWorkers++;
 }
 
 CForegroundThread::~CForegroundThread() {
+    liveWorkers--;
     if (thread)
         CloseHandle(thread);
     if (interruptEvent)
@@ -51,9 +63,18 @@ DWORD CForegroundThread::Run() {
     }
     // The user-interface thread must hear of the end, or the window stays
     // busy for ever: retry while the queue is full. The host may be gone
-    // (the program is ending): then nobody is left to hear of it.
-    while (!CPluginInterfaceHandler_0_3::PostFromWorker(
-        hostSerial, WM_PLUGIN_THREAD_DONE_MESSAGE, failed ? 1 : 0, reinterpret_cast<LPARAM>(this)))
-        Sleep(10);
-    return 0;
+    // (the program is ending): then nobody is left to hear of it, and this
+    // object is the worker's own to delete.
+    for (;;) {
+        switch (CPluginInterfaceHandler_0_3::PostWorkerEnd(this, hostSerial, failed)) {
+        case CPluginInterfaceHandler_0_3::EWorkerEnd::Posted:
+            return 0;
+        case CPluginInterfaceHandler_0_3::EWorkerEnd::HostGone:
+            delete this;
+            return 0;
+        case CPluginInterfaceHandler_0_3::EWorkerEnd::Retry:
+            Sleep(10);
+            break;
+        }
+    }
 }

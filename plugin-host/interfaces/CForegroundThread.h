@@ -4,7 +4,9 @@
 // the thread ends as usual), then posts
 // WM_PLUGIN_THREAD_DONE to the application's message window (retrying while
 // the queue is full) and returns. It owns the interrupt event and the thread
-// handle; the user-interface thread deletes it after the busy state ended.
+// handle; the user-interface thread deletes it after the busy state ended,
+// or the host as it goes when that message was never handled. A worker that
+// ends after its host has gone deletes itself.
 #pragma once
 
 #include "plugin-host/abi/PluginAbi.h"
@@ -39,6 +41,8 @@ public:
     const std::string& GetErrorText() const { return errorText; }
     // Event 7 ended by a fault of the plug-in's code on this thread.
     bool Faulted() const { return faulted; }
+    // Workers whose object still exists (a debug counter for tests).
+    static int GetLiveCount();
 
 private:
     CPluginInterfaceHandler_0_3& handler;

@@ -88,11 +88,13 @@ __attribute__((noinline)) bool CPluginCall::RunThunk(void (*thunk)(void*), void*
             std::snprintf(text, sizeof text, "Fault 0x%08lX at 0x%08lX in a plug-in call",
                           static_cast<unsigned long>(fault.code),
                           static_cast<unsigned long>(reinterpret_cast<uintptr_t>(fault.address)));
-            error = std::make_exception_ptr(CPluginFault(text));
+            if (!error)
+                error = std::make_exception_ptr(CPluginFault(text));
         }
     } catch (const CPluginFault&) {
         faulted = true;
-        error = std::current_exception();
+        if (!error)
+            error = std::current_exception();
     } catch (...) {
         if (!error)
             error = std::current_exception();

@@ -17,11 +17,15 @@
 // thread without a wrapper (a plug-in's own thread) a host error is thrown
 // as usual.
 //
-// Hardware faults: the call runs inside a CFaultTrap, so an access violation
-// (or any other fault it answers) raised while it runs fails the call like
-// an exception, with Faulted() set. So does a CPluginFault (a plug-in that
-// broke its calling convention, see CheckedCall). A faulted plug-in's state
-// is unknown: its caller must never run its code again.
+// Faults: the call runs inside a CFaultTrap, so a hardware fault or any
+// other exception that the plug-in leaves unhandled (see CFaultTrap) fails
+// the call like an exception, with Faulted() set. So does a CPluginFault (a
+// plug-in that broke its calling convention, see CheckedCall). A faulted
+// plug-in's state is unknown: its caller must never run its code again.
+//
+// The first error is kept: an error a host function recorded, an exception
+// out of the call, or the fault, whichever came first; a later one never
+// replaces it (a fault still sets Faulted()).
 #pragma once
 
 #include <exception>
@@ -36,8 +40,8 @@ public:
     CPluginCall& operator=(const CPluginCall&) = delete;
 
     // Runs `call` (the export call) on this wrapper. True when it failed:
-    // an exception left it, or a host function recorded an error. The first
-    // error is kept for Error() / Rethrow().
+    // an exception left it, it faulted, or a host function recorded an
+    // error. The first error is kept for ErrorText() / Rethrow().
     template <class F> bool Run(F&& call) {
         using T = std::remove_reference_t<F>;
         return RunThunk(&Invoke<T>, const_cast<void*>(static_cast<const void*>(&call)));

@@ -27,7 +27,8 @@ std::mutex& InvokeLock() {
     return lock;
 }
 
-// Guards `current` against workers and the set of outstanding requests.
+// Guards `current` against workers, the set of outstanding requests and
+// the set of posted ends.
 std::mutex& StateLock() {
     static std::mutex lock;
     return lock;
@@ -36,6 +37,12 @@ std::mutex& StateLock() {
 std::set<struct SInvokeRequest*>& Outstanding() {
     static std::set<SInvokeRequest*> requests;
     return requests;
+}
+
+// Workers that posted their end, until the host handles it or goes.
+std::set<CForegroundThread*>& EndsPosted() {
+    static std::set<CForegroundThread*> workers;
+    return workers;
 }
 
 // Whether `bytes` bytes at `address` lie in committed, readable memory.
@@ -82,6 +89,7 @@ CPluginInterfaceHandler_0_3::CPluginInterfaceHandler_0_3(IPluginDocumentAccess& 
 
 CPluginInterfaceHandler_0_3::~CPluginInterfaceHandler_0_3() {
     CPluginCallGuard::SetReleaseListener(nullptr, nullptr);
+    std::vector<CForegroundThread*> ended;
     {
         // Workers still waiting get their answer, held or still queued:
         // the host is going. Their messages, if any, find no record.
@@ -94,15 +102,38 @@ CPluginInterfaceHandler_0_3::~CPluginInterfaceHandler_0_3() {
         heldInvokes.clear();
         if (current == this)
             current = nullptr;
+        // A worker whose end was posted and never handled is deleted here;
+        // one still running is asked to stop and deletes itself when it
+        // ends, finding its host gone.
+        for (CForegroundThread* worker : workers) {
+            if (EndsPosted().erase(worker))
+                ended.push_back(worker);
+            else
+                SetEvent(worker->GetInterruptEvent());
+        }
+    }
+    for (CForegroundThread* worker : ended) {
+        // It has posted and is returning: this wait is short.
+        WaitForSingleObject(worker->GetThread(), INFINITE);
+        delete worker;
     }
     for (auto& entry : stringsOut)
         delete[] entry.first;
 }
 
 CPluginInterfaceHandler_0_3& CPluginInterfaceHandler_0_3::Instance() {
+    std::lock_guard<std::mutex> state(StateLock());
     if (!current)
         throw fw::Exception("CPluginInterfaceHandler_0_3::Instance() - No handler");
+    // Only the thread that ends the host may hold on to it.
+    if (current->uiThread != GetCurrentThreadId())
+        throw fw::Exception("CPluginInterfaceHandler_0_3::Instance() - Incorrect thread");
     return *current;
+}
+
+bool CPluginInterfaceHandler_0_3::OnUiThread() {
+    std::lock_guard<std::mutex> state(StateLock());
+    return current && current->uiThread == GetCurrentThreadId();
 }
 
 CPluginInterface_0_3* CPluginInterfaceHandler_0_3::CreateInterface(CPluginInstance* owner,
@@ -163,41 +194,51 @@ void CPluginInterfaceHandler_0_3::FreeStringsOf(uint32_t pluginId) {
 
 void CPluginInterfaceHandler_0_3::RunFunction(uint32_t index, void* block) {
     using PFN_Block = void(__cdecl*)(void*);
-    const PFN_Block* table = reinterpret_cast<const PFN_Block*>(GetFunctions());
+    const PFN_Block* table = reinterpret_cast<const PFN_Block*>(PluginFunctionTable_0_3());
     table[index](block);
 }
 
+std::function<void()> CPluginInterfaceHandler_0_3::invokeBegins;
+std::function<void(void* block)> CPluginInterfaceHandler_0_3::blockChecked;
+
 void CPluginInterfaceHandler_0_3::Invoke(uint32_t index, void* block) {
+    if (invokeBegins)
+        invokeBegins();
     // Nothing is ever called through an unchecked index.
     if (index >= pfFunctionCount_0_3 || !QbInvokeAllowed_0_3(index))
         throw fw::Exception("CPluginInterfaceHandler_0_3::Invoke() - Invalid function index");
     if (!block)
         throw fw::Exception("CPluginInterfaceHandler_0_3::Invoke() - Invalid arguments");
-    if (IsUiThread()) {
+    if (OnUiThread()) {
         CPluginCall wrapper;
         if (wrapper.Run([&] { RunFunction(index, block); }))
             throw fw::Exception("Invoke error");
         return;
     }
-    std::lock_guard<std::mutex> serialised(InvokeLock());
     SInvokeRequest request{index, block, false, nullptr, SObjectHandle{}};
-    // The block's head is checked and read here, where a bad pointer is the
-    // worker's failure, never on the user-interface thread outside a call
-    // wrapper.
+    // The block's head is checked and read here, before any lock of the
+    // host is taken: a bad pointer is the worker's own failure (a fault
+    // here holds nothing), never read on the user-interface thread outside
+    // a call wrapper.
     if (!IsReadable(block, sizeof request.head))
         throw fw::Exception("CPluginInterfaceHandler_0_3::Invoke() - Invalid arguments");
+    if (blockChecked)
+        blockChecked(block);
     std::memcpy(&request.head, block, sizeof request.head);
     request.done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     CHandleCloser closer{request.done};
     if (!request.done)
         throw fw::Exception("CPluginInterfaceHandler_0_3::Invoke() - CreateEvent() failed");
+    std::lock_guard<std::mutex> serialised(InvokeLock());
     {
+        // The host is looked at only here, under the state lock: it may be
+        // going on the user-interface thread at any moment.
         std::lock_guard<std::mutex> state(StateLock());
-        if (current != this)
+        if (!current)
             throw fw::Exception("Invoke error"); // the host is going
         Outstanding().insert(&request);
-        if (!access.PostToApp(WM_PLUGIN_INVOKE_MESSAGE, index,
-                              reinterpret_cast<LPARAM>(&request))) {
+        if (!current->access.PostToApp(WM_PLUGIN_INVOKE_MESSAGE, index,
+                                       reinterpret_cast<LPARAM>(&request))) {
             Outstanding().erase(&request);
             throw fw::Exception("CPluginInterfaceHandler_0_3::Invoke() - PostMessage() failed");
         }
@@ -234,12 +275,17 @@ void CPluginInterfaceHandler_0_3::RetryHeldInvokes(void* context) {
             self->heldInvokes.push_back(request);
 }
 
-bool CPluginInterfaceHandler_0_3::PostFromWorker(uint64_t hostSerial, UINT message, WPARAM wParam,
-                                                 LPARAM lParam) {
+CPluginInterfaceHandler_0_3::EWorkerEnd
+CPluginInterfaceHandler_0_3::PostWorkerEnd(CForegroundThread* worker, uint64_t hostSerial,
+                                           bool failed) {
     std::lock_guard<std::mutex> state(StateLock());
     if (!current || current->serial != hostSerial)
-        return true;
-    return current->access.PostToApp(message, wParam, lParam);
+        return EWorkerEnd::HostGone;
+    if (!current->access.PostToApp(WM_PLUGIN_THREAD_DONE_MESSAGE, failed ? 1 : 0,
+                                   reinterpret_cast<LPARAM>(worker)))
+        return EWorkerEnd::Retry;
+    EndsPosted().insert(worker);
+    return EWorkerEnd::Posted;
 }
 
 void CPluginInterfaceHandler_0_3::Answer(SInvokeRequest* request, bool failed) {
@@ -295,6 +341,10 @@ bool CPluginInterfaceHandler_0_3::HandleMessage(UINT message, WPARAM wParam, LPA
         if (worker != workers.end()) {
             CForegroundThread* thread = *worker;
             workers.erase(worker);
+            {
+                std::lock_guard<std::mutex> state(StateLock());
+                EndsPosted().erase(thread);
+            }
             ForegroundThreadFinished(thread, wParam != 0);
         }
         return true;

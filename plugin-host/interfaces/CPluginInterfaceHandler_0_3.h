@@ -19,12 +19,21 @@
 // record is not outstanding (a stale or forged one) is ignored. A request
 // held for a document in use is refused when the plug-in that its handle
 // names goes; when the host goes, every outstanding request is refused.
-// The lock and the set of outstanding requests are process-wide, so a
-// worker woken by a host that is going touches nothing of it afterwards;
-// its end is posted through PostFromWorker, which knows whether the host
-// that started it is still there.
 //
-// One instance, reached by the host functions through Instance().
+// Workers and the host's end: the host object is read by other threads only
+// under a process-wide state lock, which its destructor also takes, so it
+// may go on the user-interface thread at any moment. Invoke and the thread
+// checks (OnUiThread) are static for that reason, Instance() refuses every
+// thread but the user-interface thread, and the lock, the set of
+// outstanding requests and the posted ends are process-wide. A worker ends
+// through PostWorkerEnd, which knows whether the host that started it is
+// still there: a worker whose host has gone deletes itself (its thread
+// handle and interrupt event with it); one whose end was posted and never
+// handled is deleted by the going host; still running workers are asked to
+// stop through their interrupt event.
+//
+// One instance, reached by the host functions through Instance() on the
+// user-interface thread.
 #pragma once
 
 #include "plugin-host/abi/PluginAbi.h"
@@ -58,7 +67,12 @@ public:
     CPluginInterfaceHandler_0_3(const CPluginInterfaceHandler_0_3&) = delete;
     CPluginInterfaceHandler_0_3& operator=(const CPluginInterfaceHandler_0_3&) = delete;
 
+    // The host that is there, on its user-interface thread only: raises
+    // "CPluginInterfaceHandler_0_3::Instance() - No handler" or
+    // "... - Incorrect thread".
     static CPluginInterfaceHandler_0_3& Instance();
+    // Whether a host is there and this is its user-interface thread.
+    static bool OnUiThread();
 
     CPluginInterface_0_3* CreateInterface(CPluginInstance* owner, bool saveEvents);
     // Called by a deleted interface.
@@ -77,13 +91,14 @@ public:
     void FreeString(SPluginString text);
     void FreeStringsOf(uint32_t pluginId);
     int GetStringsOut() const { return static_cast<int>(stringsOut.size()); }
-    bool IsUiThread() const { return GetCurrentThreadId() == uiThread; }
 
     // Host function 3, on any thread.
-    void Invoke(uint32_t index, void* block);
-    // Posts for a worker of the host with serial `hostSerial`; true when
-    // posted or when that host is gone (nobody is left to hear of it).
-    static bool PostFromWorker(uint64_t hostSerial, UINT message, WPARAM wParam, LPARAM lParam);
+    static void Invoke(uint32_t index, void* block);
+    // A worker of the host with serial `hostSerial` has ended: posts
+    // WM_PLUGIN_THREAD_DONE for it. HostGone: that host is gone, nobody is
+    // left to hear of it or to delete the worker.
+    enum class EWorkerEnd { Posted, Retry, HostGone };
+    static EWorkerEnd PostWorkerEnd(CForegroundThread* worker, uint64_t hostSerial, bool failed);
     uint64_t GetSerial() const { return serial; }
     // The application's message window hands WM_PLUGIN_INVOKE and
     // WM_PLUGIN_THREAD_DONE here; true when the message was one of them.
@@ -110,6 +125,11 @@ public:
 
     // Seam: thread creation fails on request.
     std::function<bool()> failThreadCreation;
+    // Seams for tests of workers that race the host, run on the calling
+    // thread: as Invoke begins, and between the check of a worker's block
+    // and its copy.
+    static std::function<void()> invokeBegins;
+    static std::function<void(void* block)> blockChecked;
     // The text of the last failed plug-in call (for diagnostics and tests).
     std::string lastCallError;
     // Debug counters: requests being processed now, how often two were
@@ -143,5 +163,5 @@ private:
     std::vector<struct SInvokeRequest*> heldInvokes;
     CDocument* DocumentOfRequest(const struct SInvokeRequest* request) const;
     static void RetryHeldInvokes(void* context);
-    void RunFunction(uint32_t index, void* block);
+    static void RunFunction(uint32_t index, void* block);
 };

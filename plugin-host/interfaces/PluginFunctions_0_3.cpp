@@ -25,9 +25,15 @@ CPluginInterfaceHandler_0_3& Handler() {
     throw fw::Exception(std::string("CPluginInterface_0_3::") + function + "() - " + text);
 }
 
-CPluginInterface_0_3& Plugin(SObjectHandle handle) {
-    if (!Handler().IsUiThread())
+// On any other thread nothing of the host is looked at: it may be going on
+// the user-interface thread.
+void RequireUiThread() {
+    if (!CPluginInterfaceHandler_0_3::OnUiThread())
         throw fw::Exception("Incorrect thread");
+}
+
+CPluginInterface_0_3& Plugin(SObjectHandle handle) {
+    RequireUiThread();
     return *Handler().GetInterface(handle.pluginId);
 }
 
@@ -106,14 +112,13 @@ void __cdecl ReleaseObject(SObjectHandle object) {
 
 void __cdecl FreeString(SPluginString text) {
     HostBoundary<void>([&] {
-        if (!Handler().IsUiThread())
-            throw fw::Exception("Incorrect thread");
+        RequireUiThread();
         Handler().FreeString(text);
     });
 }
 
 void __cdecl Invoke(uint32_t index, void* block) {
-    HostBoundary<void>([&] { Handler().Invoke(index, block); });
+    HostBoundary<void>([&] { CPluginInterfaceHandler_0_3::Invoke(index, block); });
 }
 
 SFileSinkInfo __cdecl CreateTemporaryFileSink(SObjectHandle plugin, SPluginString extension) {

@@ -2,6 +2,8 @@
 // fault ends only the call, nests, leaves exceptions and the called code's
 // own handlers alone, and the process (later calls, exceptions, threads,
 // a second stack overflow) works on.
+#include "FloatingPointState.h"
+
 #include "plugin-host/interfaces/CFaultTrap.h"
 #include "plugin-host/interfaces/CPluginCall.h"
 #include "plugin-host/interfaces/CheckedCall.h"
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -187,12 +190,231 @@ TEST(FaultTrap, TheLoaderLockIsGivenBack) {
     std::thread([] {}).join();
 }
 
+namespace {
+
+int seenOutside = 0;
+
+// A handler of the host's own outside the call: it continues the
+// informational exceptions that reach it and counts them.
+EXCEPTION_DISPOSITION __cdecl ContinueInformational(EXCEPTION_RECORD* record, void*, CONTEXT*,
+                                                    void*) {
+    if (record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND))
+        return ExceptionContinueSearch;
+    seenOutside++;
+    if ((record->ExceptionCode >> 30) == 1)
+        return ExceptionContinueExecution;
+    return ExceptionContinueSearch;
+}
+
+EXCEPTION_DISPOSITION __cdecl ContinueAny(EXCEPTION_RECORD* record, void*, CONTEXT*, void*) {
+    if (record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND))
+        return ExceptionContinueSearch;
+    return ExceptionContinueExecution;
+}
+
+struct SRaise {
+    DWORD code;
+    DWORD flags;
+    // The called code handles it itself (a handler of its own that
+    // continues), as a plug-in's own catch would.
+    bool handledInside;
+    bool carriedOn = false;
+};
+
+void Raise(void* argument) {
+    auto* raise = static_cast<SRaise*>(argument);
+    EXCEPTION_REGISTRATION_RECORD record;
+    if (raise->handledInside) {
+        record.Next = reinterpret_cast<EXCEPTION_REGISTRATION_RECORD*>(ReadFs(0));
+        record.Handler = reinterpret_cast<PEXCEPTION_ROUTINE>(&ContinueAny);
+        WriteFs0(&record);
+    }
+    RaiseException(raise->code, raise->flags, 0, nullptr);
+    if (raise->handledInside)
+        WriteFs0(record.Next);
+    raise->carriedOn = true;
+}
+
+void TouchGuardPage(void* argument) {
+    *static_cast<volatile char*>(argument) = 1;
+}
+
+} // namespace
+
+// Every exception that nothing inside the call handles ends the call, not
+// only hardware faults: a C++ exception of another compiler's runtime, a
+// heap that raises when it runs out, a guard page, a plug-in's own code.
+// Informational ones (debug output, thread naming) go on to the handlers
+// outside the call, which continue them, and the call goes on.
+TEST(FaultTrap, EveryExceptionLeftUnhandledEndsTheCall) {
+    struct SCase {
+        const char* name;
+        SRaise raise;
+        bool trapped;
+        // How often the host's handler outside the call saw it.
+        int outside;
+    } cases[] = {
+        {"C++ exception of another compiler",
+         {0xE06D7363, EXCEPTION_NONCONTINUABLE, false},
+         true,
+         0},
+        {"out of memory", {0xC0000017, EXCEPTION_NONCONTINUABLE, false}, true, 0},
+        {"guard page", {0x80000001, 0, false}, true, 0},
+        {"a plug-in's own code", {0xE0001234, 0, false}, true, 0},
+        {"a plug-in's own code it handles itself", {0xE0001234, 0, true}, false, 0},
+        {"debug output", {0x40010006, 0, false}, false, 1},
+        {"wide debug output", {0x4001000A, 0, false}, false, 1},
+        // Wine continues it itself before any handler sees it.
+        {"thread naming", {0x406D1388, 0, false}, false, 0},
+    };
+    for (SCase& test : cases) {
+        seenOutside = 0;
+        EXCEPTION_REGISTRATION_RECORD outside;
+        outside.Next = reinterpret_cast<EXCEPTION_REGISTRATION_RECORD*>(ReadFs(0));
+        outside.Handler = reinterpret_cast<PEXCEPTION_ROUTINE>(&ContinueInformational);
+        WriteFs0(&outside);
+        CFaultTrap::SFault fault;
+        bool trapped = CFaultTrap::Run(&Raise, &test.raise, fault);
+        WriteFs0(outside.Next);
+        EXPECT_EQ(test.trapped, trapped) << test.name;
+        if (test.trapped) {
+            EXPECT_EQ(test.raise.code, fault.code) << test.name;
+            EXPECT_FALSE(test.raise.carriedOn) << test.name;
+        } else {
+            EXPECT_TRUE(test.raise.carriedOn) << test.name;
+        }
+        EXPECT_EQ(test.outside, seenOutside) << test.name;
+        ExpectProcessWorks();
+    }
+
+    // A real guard page, touched.
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    void* page = VirtualAlloc(nullptr, system.dwPageSize, MEM_RESERVE | MEM_COMMIT,
+                              PAGE_READWRITE | PAGE_GUARD);
+    ASSERT_NE(nullptr, page);
+    CFaultTrap::SFault fault;
+    EXPECT_TRUE(CFaultTrap::Run(&TouchGuardPage, page, fault));
+    EXPECT_EQ(0x80000001u, fault.code);
+    VirtualFree(page, 0, MEM_RELEASE);
+    ExpectProcessWorks();
+}
+
 TEST(FaultTrap, TrapsArePerThread) {
     bool trapped = false;
     std::thread([&] { trapped = Trapped(&NullWrite); }).join();
     EXPECT_TRUE(trapped);
     EXPECT_FALSE(CFaultTrap::IsActive());
     ExpectProcessWorks();
+}
+
+namespace {
+
+struct SFaultsWhenDestroyed {
+    ~SFaultsWhenDestroyed() { NullWrite(nullptr); }
+};
+
+void FaultInACatchBlock(void*) {
+    try {
+        throw std::runtime_error("caught inside");
+    } catch (...) {
+        NullWrite(nullptr);
+    }
+}
+
+void FaultWhileUnwinding(void*) {
+    SFaultsWhenDestroyed destroyed;
+    throw std::runtime_error("unwinding");
+}
+
+std::string CurrentText() {
+    std::exception_ptr current = std::current_exception();
+    if (!current)
+        return "(none)";
+    try {
+        std::rethrow_exception(current);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+} // namespace
+
+// The C++ runtime's exception state of the thread is as it was before the
+// call: the exception caught inside is not "current" afterwards, and one
+// that was unwinding when the fault came is no longer counted as uncaught
+// (the editor reads that count). A call made inside a handler of the host
+// finds the host's exception current again.
+TEST(FaultTrap, TheRuntimesExceptionStateIsPutBack) {
+    struct SCase {
+        const char* name;
+        void (*thunk)(void*);
+    } cases[] = {
+        {"fault in a catch block", &FaultInACatchBlock},
+        {"fault in a destructor run by unwinding", &FaultWhileUnwinding},
+    };
+    for (const SCase& test : cases) {
+        EXPECT_TRUE(Trapped(test.thunk)) << test.name;
+        EXPECT_EQ("(none)", CurrentText()) << test.name;
+        EXPECT_EQ(0, std::uncaught_exceptions()) << test.name;
+        try {
+            throw std::runtime_error("the host's own");
+        } catch (...) {
+            EXPECT_TRUE(Trapped(test.thunk)) << test.name;
+            EXPECT_EQ("the host's own", CurrentText()) << test.name;
+            EXPECT_EQ(0, std::uncaught_exceptions()) << test.name;
+        }
+        EXPECT_EQ("(none)", CurrentText()) << test.name;
+        ExpectProcessWorks();
+    }
+}
+
+namespace {
+
+// Single precision, and SSE rounding towards zero with denormals flushed.
+void ChangeFloatingPointState() {
+    SetFloatingPointState(0x007F, Mxcsr() | 0xE000);
+}
+
+} // namespace
+
+// Called code that changes the floating-point control state leaves the
+// host's arithmetic as it was, however the call ends.
+TEST(FaultTrap, TheFloatingPointStateIsPutBackAfterEveryCall) {
+    struct SCase {
+        const char* name;
+        void (*thunk)(void*);
+        bool trapped;
+    } cases[] = {
+        {"returns", [](void*) { ChangeFloatingPointState(); }, false},
+        {"faults",
+         [](void*) {
+             ChangeFloatingPointState();
+             NullWrite(nullptr);
+         },
+         true},
+    };
+    const unsigned short control = ControlWord();
+    const unsigned int mxcsr = Mxcsr();
+    for (const SCase& test : cases) {
+        SetFloatingPointState(control, mxcsr);
+        EXPECT_EQ(test.trapped, Trapped(test.thunk)) << test.name;
+        EXPECT_EQ(control, ControlWord()) << test.name;
+        EXPECT_EQ(mxcsr, Mxcsr()) << test.name;
+        EXPECT_EQ(0.33333333333333331, OneThird()) << test.name;
+    }
+    SetFloatingPointState(control, mxcsr);
+    CFaultTrap::SFault fault;
+    EXPECT_THROW(CFaultTrap::Run(
+                     [](void*) {
+                         ChangeFloatingPointState();
+                         throw std::runtime_error("thrown");
+                     },
+                     nullptr, fault),
+                 std::runtime_error);
+    EXPECT_EQ(control, ControlWord()) << "an exception out of the call";
+    EXPECT_EQ(mxcsr, Mxcsr()) << "an exception out of the call";
+    SetFloatingPointState(control, mxcsr);
 }
 
 TEST(PluginCall, AFaultFailsTheCallAndEndsTheAbandonedWrappers) {
@@ -211,6 +433,30 @@ TEST(PluginCall, AFaultFailsTheCallAndEndsTheAbandonedWrappers) {
     CPluginCall thrown;
     EXPECT_TRUE(thrown.Run([] { throw std::runtime_error("own"); }));
     EXPECT_FALSE(thrown.Faulted()) << "an exception is no fault";
+}
+
+// An error a host function recorded (under a frame without unwind
+// information) stays the call's error when the plug-in then faults, breaks
+// its calling convention or throws: the first error is the one reported.
+TEST(PluginCall, TheFirstErrorIsKept) {
+    struct SCase {
+        const char* name;
+        void (*after)();
+        bool faulted;
+    } cases[] = {
+        {"a fault", [] { NullWrite(nullptr); }, true},
+        {"a broken convention", [] { throw CPluginFault("Stack pointer not restored"); }, true},
+        {"an exception", [] { throw std::runtime_error("later"); }, false},
+    };
+    for (const SCase& test : cases) {
+        CPluginCall wrapper;
+        EXPECT_TRUE(wrapper.Run([&] {
+            CPluginCall::Record(std::make_exception_ptr(fw::Exception("recorded first")));
+            test.after();
+        })) << test.name;
+        EXPECT_EQ("recorded first", wrapper.ErrorText()) << test.name;
+        EXPECT_EQ(test.faulted, wrapper.Faulted()) << test.name;
+    }
 }
 
 namespace {

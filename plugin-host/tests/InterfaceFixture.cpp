@@ -5,6 +5,7 @@
 #include "framework/Exception.h"
 
 #include <mutex>
+#include <new>
 
 std::vector<std::string> hookLog;
 std::mutex hookLogLock;
@@ -155,8 +156,16 @@ void InterfaceTest::SetUp() {
     hookScript = nullptr;
     access.tempFolder = temp.PathOf();
     access.messageWindow = CreateMessageWindow();
-    factory03.reset(new CPluginInterfaceFactory(access));
+    void* pages = VirtualAlloc(nullptr, sizeof(CPluginInterfaceFactory), MEM_RESERVE | MEM_COMMIT,
+                               PAGE_READWRITE);
+    ASSERT_NE(nullptr, pages);
+    factory03.reset(new (pages) CPluginInterfaceFactory(access));
     messageTarget = factory03.get();
+}
+
+void InterfaceTest::SPagedDelete::operator()(CPluginInterfaceFactory* factory) const {
+    factory->~CPluginInterfaceFactory();
+    VirtualFree(factory, 0, MEM_RELEASE);
 }
 
 void InterfaceTest::TearDown() {

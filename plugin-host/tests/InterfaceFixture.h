@@ -176,8 +176,15 @@ public:
     CPluginInterfaceHandler_0_3& Handler03() { return factory03->GetHandler_0_3(); }
     CPluginInterfaceHandler_0_2& Factory02() { return factory03->GetHandler_0_2(); }
 
+    // The factory (and with it the interface registries) lives on pages of
+    // its own, given back to the system when the host goes: a worker that
+    // still reads the host afterwards faults instead of reading freed
+    // memory unseen.
+    struct SPagedDelete {
+        void operator()(CPluginInterfaceFactory* factory) const;
+    };
     CFakeDocumentAccess access;
-    std::unique_ptr<CPluginInterfaceFactory> factory03;
+    std::unique_ptr<CPluginInterfaceFactory, SPagedDelete> factory03;
     std::unique_ptr<CPluginHandler> handler;
     std::vector<std::unique_ptr<char>> documentIds;
     uint32_t nextKey = 100;

@@ -358,8 +358,10 @@ TEST_F(InterfaceTest, AFinishMessageWithoutARunningWorkerIsIgnored) {
 // pointer) fails its own call; the user-interface thread never reads it.
 TEST_F(InterfaceTest, AnUnreadableBlockFailsOnTheWorker) {
     CDocument* document = NewDocument(L"a\n");
+    // Freed, but kept reserved: nothing the test starts (a thread's stack)
+    // can be placed there meanwhile and make it readable again.
     void* freed = VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-    VirtualFree(freed, 0, MEM_RELEASE);
+    VirtualFree(freed, 4096, MEM_DECOMMIT);
     std::vector<std::pair<uint32_t, void*>> calls = {
         {pfInsert, reinterpret_cast<void*>(0x10)}, {pfBeginModify, freed}, {pfPluginError, freed}};
     std::atomic<int> refused{0};
@@ -385,4 +387,46 @@ TEST_F(InterfaceTest, AnUnreadableBlockFailsOnTheWorker) {
     EXPECT_EQ(3, refused.load());
     EXPECT_EQ(1, Handler03().invokesCompleted.load() - completedBefore) << "only the good one";
     EXPECT_EQ(L"wa\n", Text(document));
+    VirtualFree(freed, 0, MEM_RELEASE);
+}
+
+// A worker's block freed between its check and its copy (another thread of
+// the plug-in frees it) faults on the worker: that plug-in's call fails,
+// and no lock of the host is left held, so another plug-in's worker still
+// invokes.
+TEST_F(InterfaceTest, ABlockFreedAsItIsReadFailsItsCallAndHoldsNoLock) {
+    CDocument* first = NewDocument(L"a\n");
+    CDocument* second = NewDocument(L"b\n");
+    hookScript = [&](const SQbTestCall& call) {
+        std::string plugin = call.plugin;
+        if (IsEvent(call, deMenuCommand))
+            call.functions->StartBackgroundOperation(call.handle, 0);
+        if (plugin == "cpp03" && IsEvent(call, deBackgroundOperation)) {
+            void* page = VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+            static const std::wstring text = L"w";
+            *static_cast<SBlockIndexText*>(page) = SBlockIndexText{call.handle, 0, S(text)};
+            call.functions->Invoke(pfInsert, page);
+        }
+        if (plugin == "c03" && IsEvent(call, deBackgroundOperation))
+            InvokeInsert(call, 0, L"c");
+        return 0;
+    };
+    CPluginInterfaceHandler_0_3::blockChecked = [](void* block) {
+        VirtualFree(block, 0, MEM_RELEASE);
+    };
+    Install(L"c03", L"c03");
+    CPluginInstance* freeing = Start(L"cpp03");
+    CPluginInstance* other = Plugin(*handler, L"c03");
+    ASSERT_NE(nullptr, other);
+    ASSERT_EQ(PLUGIN_DONE, freeing->MenuCommand(first));
+    ASSERT_TRUE(PumpUntil([&] { return Handler03().GetRunningOperations() == 0; }));
+    CPluginInterfaceHandler_0_3::blockChecked = nullptr;
+    EXPECT_EQ(std::vector<CPluginInstance*>{freeing}, access.pluginErrors);
+    EXPECT_TRUE(freeing->HasFaulted());
+    ASSERT_EQ(PLUGIN_DONE, other->MenuCommand(second));
+    EXPECT_TRUE(PumpUntil([&] { return Handler03().GetRunningOperations() == 0; }))
+        << "the other worker waits for a lock the fault left held";
+    EXPECT_EQ(L"cb\n", Text(second));
+    EXPECT_EQ(L"a\n", Text(first));
+    EXPECT_TRUE(other->IsEnabled());
 }

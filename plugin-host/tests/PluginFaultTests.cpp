@@ -3,6 +3,7 @@
 // reason 22 for the rest of the run and none of its code runs again (no
 // document call, no PluginClose, no FreeLibrary), and the host, the
 // document and the other plug-ins carry on.
+#include "FloatingPointState.h"
 #include "SaveFixture.h"
 
 #include "plugin-host/InvalidReason.h"
@@ -103,7 +104,26 @@ INSTANTIATE_TEST_SUITE_P(
                       SClickFault{"create", {"PluginInitialise", "PluginDocumentCreate"}},
                       SClickFault{"menu", toMenu}, SClickFault{"menu:divide", toMenu},
                       SClickFault{"menu:illegal", toMenu}, SClickFault{"menu:stack", toMenu},
+                      SClickFault{"menu:cxx", toMenu}, SClickFault{"menu:raise", toMenu},
                       SClickFault{"hostcall", toMenu}));
+
+// A plug-in that changes the floating-point control state and returns
+// normally: the host computes in double precision afterwards, as before.
+TEST_F(PluginFaultTest, AChangedFloatingPointStateIsPutBackAfterACall) {
+    CDocument* document = NewDocument(L"typed\n");
+    CPluginInstance* plugin = StartHostile(L"hostile03");
+    const unsigned short control = ControlWord();
+    const unsigned int mxcsr = Mxcsr();
+    {
+        CHostile hostile("menu:fpu");
+        EXPECT_EQ(PLUGIN_DONE, plugin->MenuCommand(document));
+    }
+    EXPECT_EQ(control, ControlWord());
+    EXPECT_EQ(mxcsr, Mxcsr());
+    EXPECT_EQ(0.33333333333333331, OneThird());
+    EXPECT_TRUE(plugin->IsEnabled());
+    EXPECT_FALSE(plugin->HasFaulted());
+}
 
 // A plug-in shows a box; in the box's message loop another plug-in faults.
 // Only the inner call ends: the outer plug-in's call goes on and succeeds.

@@ -72,6 +72,17 @@ focus() {
   sleep 0.2
 }
 
+# Waits up to 5 seconds until the foreground window's caption is $1 (or $2).
+expect_foreground() {
+  local deadline=$((SECONDS + 5)) now
+  while :; do
+    now=$(drive foreground | tr -d '\r')
+    [ "$now" = "$1" ] || [ "$now" = "${2-$1}" ] && return 0
+    [ $SECONDS -lt $deadline ] || fail "the foreground window is '$now', not '$1'"
+    sleep 0.2
+  done
+}
+
 # Waits for a message box with this caption and prints its texts. The
 # welcome window may carry the same caption, so the box is told apart by its
 # window class.

@@ -12,17 +12,6 @@ printf 'kept\n' >"$docs/a.txt"
 printf '\377\376odd' >"$docs/bad.txt"
 printf 'second\n' >"$docs/b.txt"
 
-# The foreground window's caption, waited for up to 5 seconds.
-expect_foreground() {
-  local deadline=$((SECONDS + 5)) now
-  while :; do
-    now=$(drive foreground | tr -d '\r')
-    [ "$now" = "$1" ] && return 0
-    [ $SECONDS -lt $deadline ] || fail "the foreground window is '$now', not '$1'"
-    sleep 0.2
-  done
-}
-
 start_in "$docs" a.txt
 wait_title "a.txt - Quillbox"
 keys "a.txt - Quillbox" ctrl+o

@@ -21,6 +21,8 @@
 //                                           (from 0) of its first list view
 //   qbdrive click <caption> <button> [ms]   presses the button (ampersands
 //                                           ignored) of that window
+//   qbdrive center <caption> <button> [ms]  the screen position of that
+//                                           button's centre, for a mouse click
 //   qbdrive chars <caption> <class> <text>  posts a WM_CHAR for each unit of
 //                                           the text to its first child of
 //                                           that class (framework classes
@@ -163,6 +165,24 @@ BOOL CALLBACK VisitChild(HWND child, LPARAM p) {
         return FALSE;
     }
     return TRUE;
+}
+
+// The button with this text (ampersands ignored) of a window with this
+// caption, waited for up to ms.
+HWND WaitForButton(const std::wstring& caption, const std::wstring& text, DWORD ms) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        for (const SWindow& w : WithCaption(caption)) {
+            SChildSearch search;
+            search.Text = text;
+            EnumChildWindows(w.Handle, VisitChild, reinterpret_cast<LPARAM>(&search));
+            if (search.Found)
+                return search.Found;
+        }
+        if (GetTickCount() - start >= ms)
+            return nullptr;
+        Sleep(50);
+    }
 }
 
 // A process is idle and has nothing left to paint.
@@ -578,29 +598,24 @@ int wmain(int argc, wchar_t** argv) {
         HWND window = WaitFor(caption, 5000);
         return argc > 3 && window && SelectRow(window, _wtoi(argv[3])) ? 0 : 1;
     }
-    if (command == L"click") {
+    if (command == L"click" || command == L"center") {
         if (argc < 4)
             return 2;
         if (argc > 4)
             ms = wcstoul(argv[4], nullptr, 10);
-        DWORD start = GetTickCount();
-        for (;;) {
-            for (const SWindow& w : WithCaption(caption)) {
-                SChildSearch search;
-                search.Text = argv[3];
-                EnumChildWindows(w.Handle, VisitChild, reinterpret_cast<LPARAM>(&search));
-                if (search.Found) {
-                    PostMessageW(search.Found, BM_CLICK, 0, 0);
-                    return 0;
-                }
-            }
-            if (GetTickCount() - start >= ms) {
-                std::fprintf(stderr, "qbdrive: no button '%ls' in '%ls'\n", argv[3],
-                             caption.c_str());
-                return 1;
-            }
-            Sleep(50);
+        HWND button = WaitForButton(caption, argv[3], ms);
+        if (!button) {
+            std::fprintf(stderr, "qbdrive: no button '%ls' in '%ls'\n", argv[3], caption.c_str());
+            return 1;
         }
+        if (command == L"click") {
+            PostMessageW(button, BM_CLICK, 0, 0);
+            return 0;
+        }
+        RECT r;
+        GetWindowRect(button, &r);
+        std::printf("%ld %ld\n", (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        return 0;
     }
     if (command == L"chars") {
         if (argc < 5)

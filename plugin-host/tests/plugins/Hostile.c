@@ -11,7 +11,11 @@
  * Kinds: null (the default: a write to address 0), divide (integer divide
  * by zero), illegal (an undefined instruction), stack (unbounded recursion),
  * unbalanced (PluginInitialise returns without removing its arguments, as
- * a cdecl function called as stdcall does).
+ * a cdecl function called as stdcall does), cxx (a C++ exception of another
+ * compiler's runtime that nothing catches), raise (an exception code of the
+ * plug-in's own that nothing handles), fpu (no fault: the floating-point
+ * control state is changed to single precision and truncation, and the
+ * plug-in carries on).
  *
  * The variable is read at every place, so one loaded copy serves a test
  * that changes it. Every export reports its call to the test program's hook
@@ -72,7 +76,15 @@ static void Fault(const char* place) {
         __asm__ volatile("ud2");
     else if (strcmp(kind, "stack") == 0)
         Recurse(NULL, 0);
-    else if (strcmp(kind, "unbalanced") != 0)
+    else if (strcmp(kind, "cxx") == 0)
+        RaiseException(0xE06D7363, EXCEPTION_NONCONTINUABLE, 0, NULL);
+    else if (strcmp(kind, "raise") == 0)
+        RaiseException(0xE0001234, 0, 0, NULL);
+    else if (strcmp(kind, "fpu") == 0) {
+        unsigned short single = 0x007F;
+        unsigned int truncating = 0xFF80;
+        __asm__ volatile("fldcw %0\n\tldmxcsr %1" : : "m"(single), "m"(truncating));
+    } else if (strcmp(kind, "unbalanced") != 0)
         *(volatile int*)0 = 1;
 }
 
