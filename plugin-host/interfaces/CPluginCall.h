@@ -47,7 +47,9 @@ public:
         return RunThunk(&Invoke<T>, const_cast<void*>(static_cast<const void*>(&call)));
     }
     bool Failed() const { return static_cast<bool>(error); }
-    // The call failed by a hardware fault or a broken calling convention.
+    // The plug-in faulted in the call (an exception it left unhandled, a
+    // hardware fault among them) or broke its calling convention, whether
+    // or not that was the first error.
     bool Faulted() const { return faulted; }
     // The text of the first error ("" for a foreign exception).
     std::string ErrorText() const;
