@@ -23,7 +23,6 @@ CDocument::CDocument(uint32_t id, const tlib::TString& path, uint8_t charset, ui
     // document is not in the path map yet and not watched.
     Constructing = true;
     try {
-        RecordFileStamp();
         Form->LoadInitialFile();
     } catch (...) {
         Constructing = false;
@@ -98,8 +97,11 @@ void CDocument::RestorePath(const tlib::TString& previous) {
 }
 
 bool CDocument::Reload(bool mayAsk) {
-    RecordFileStamp();
+    LoadToCheck = false;
     Form->ReloadFile(mayAsk);
+    // The watch runs already; the check covers a document that is not
+    // watched, and a reload cut short whose file shows the old stamp.
+    CheckFileAfterLoad();
     return App->GetPluginHandler()->DocumentReload(this);
 }
 
@@ -130,13 +132,32 @@ void CDocument::EndSave(bool failed) {
 
 void CDocument::RecordFileStamp() {
     Stamp = CFileStamp::Read(Path.GetData());
+    LoadCutShort = false;
+}
+
+void CDocument::FileLoaded(const CFileStamp& stamp, bool cutShort) {
+    Stamp = stamp;
+    LoadCutShort = cutShort;
+    LoadToCheck = true;
+}
+
+bool CDocument::DiffersFromFile() const {
+    return LoadCutShort || Stamp != CFileStamp::Read(Path.GetData());
+}
+
+void CDocument::CheckFileAfterLoad() {
+    if (!LoadToCheck)
+        return;
+    LoadToCheck = false;
+    if (HasPath() && DiffersFromFile())
+        App->FileChanged(this);
 }
 
 void CDocument::FileChanged(const tlib::TString& upperPath) {
     if (upperPath != UpperCasePath(Path))
         throw fw::Exception("Invalid file change");
     // Still the stamp of our own last load or save: the echo of our write.
-    if (Stamp == CFileStamp::Read(Path.GetData()))
+    if (!DiffersFromFile())
         return;
     App->FileChanged(this);
 }
@@ -157,6 +178,7 @@ bool CDocument::ApplyFileChangeAction(int action) {
         Unwatch();
         Path = tlib::TString();
         Stamp = CFileStamp();
+        LoadCutShort = false;
         Form->DetachFromFile();
         return false;
     case fcaClose:

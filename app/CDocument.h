@@ -8,9 +8,17 @@
 // CQBApp to delete this record, which ends the file's watch.
 //
 // Own saves: the document records its file's stamp (size and last-write
-// time) before the load reads the file and after each completed save; a
-// change notice for a file that still has that stamp is the echo of our own
-// write and is dropped, however late it arrives.
+// time) after each completed save; a change notice for a file that still has
+// that stamp is the echo of our own write and is dropped, however late it
+// arrives.
+//
+// Loads: the stamp is the one the load took from its open handle before it
+// read anything. The watch of a new document starts only after its load, so
+// once it runs (CheckFileAfterLoad) the file on disk is compared with that
+// stamp: a file replaced, rewritten or cut short by another program while it
+// loaded is reported as changed like any later change, and the file-changed
+// dialog offers to reload it. A load that read fewer bytes than the file's
+// size said always counts as changed, whatever the stamps say.
 //
 // Saving: while the document is saved its window refuses to close, and a
 // file-change action chosen meanwhile waits until the save has ended.
@@ -53,8 +61,13 @@ public:
     bool ApplyFileChangeAction(int action);
     // Keeps action until the save in progress has ended.
     void DeferFileChangeAction(int action) { PendingAction = action; }
-    // Reads the file's stamp now (before a load, after a save).
+    // Reads the file's stamp now (after a save): the file holds our text.
     void RecordFileStamp();
+    // A load of the file went through (see the top of this file).
+    void FileLoaded(const CFileStamp& stamp, bool cutShort);
+    // After a load, once the watch runs: reports the file as changed when
+    // it no longer is what the load read, or the load was cut short.
+    void CheckFileAfterLoad();
 
     uint32_t Id;
     TForm1* Form = nullptr;
@@ -65,9 +78,15 @@ public:
 private:
     void Watch();
     void Unwatch();
+    // The file on disk is not the one the text was last loaded from or
+    // saved to.
+    bool DiffersFromFile() const;
 
     bool Constructing = false;
     bool Saving = false;
     int PendingAction = -1;
     CFileStamp Stamp;
+    bool LoadCutShort = false;
+    // Set by FileLoaded: a load went through since CheckFileAfterLoad last ran.
+    bool LoadToCheck = false;
 };

@@ -51,6 +51,8 @@ CDocument* CQBApp::CreateDocument(const tlib::TString& path, uint8_t charset, ui
     Documents.Add(document);
     DocumentPaths.Add(UpperCasePath(document->Path), document);
     PluginHandler->DocumentCreate(document);
+    // The watch runs now: a change made while the file loaded is reported.
+    document->CheckFileAfterLoad();
     return document;
 }
 

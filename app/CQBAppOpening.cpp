@@ -99,7 +99,7 @@ bool CQBApp::OpenDocument(const tlib::TString& path, bool& cancelled, uint8_t ch
             document =
                 CreateDocument(absolute, charset, newline, trailingNewline, invalidCharacters);
         } catch (TFileLoadException& e) {
-            ShowBox(std::string("Failed to open file: ") + qb::LoadFailureText(e.Kind()) + ".",
+            ShowBox(std::string("Failed to open file: ") + qb::LoadFailureText(e) + ".",
                     MB_ICONWARNING);
             return true;
         }

@@ -31,6 +31,13 @@ struct FindGuard {
     FindGuard& operator=(const FindGuard&) = delete;
     HANDLE handle;
 };
+
+// "\\.\" begins a name in the device namespace ("\\.\pipe\x",
+// "\\.\COM1"): it is kept as spelled, since canonicalising would take its
+// "." for a folder and make "\\pipe\x" of it.
+bool IsDeviceNamespace(const std::wstring& path) {
+    return path.compare(0, 4, L"\\\\.\\") == 0;
+}
 } // namespace
 
 bool SplitCommandLine(const tlib::TString& commandLine, tlib::TArray<tlib::TString>& arguments) {
@@ -56,6 +63,8 @@ tlib::TString MakeAbsolutePath(const tlib::TString& directory, const tlib::TStri
         if (unit == L'/')
             unit = L'\\';
     }
+    if (IsDeviceNamespace(given))
+        return ToTString(given);
     wchar_t joined[MAX_PATH];
     if (PathIsRelativeW(given.c_str())) {
         if (directory.length >= MAX_PATH)
@@ -94,8 +103,13 @@ tlib::TArray<tlib::TString> FindMatchingFiles(const tlib::TString& path, const c
     std::wstring pattern = ToWide(path);
     WIN32_FIND_DATAW data;
     FindGuard find(FindFirstFileW(pattern.c_str(), &data));
-    if (find.handle == INVALID_HANDLE_VALUE)
+    if (find.handle == INVALID_HANDLE_VALUE) {
+        // A pipe or a device cannot be searched for: it names itself, and
+        // opening it tells the user what it is.
+        if (IsDeviceNamespace(pattern))
+            matches.Add(path);
         return matches;
+    }
     do {
         matches.Add(folder + ToTString(data.cFileName));
     } while (FindNextFileW(find.handle, &data));

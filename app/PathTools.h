@@ -11,7 +11,8 @@ namespace qb {
 bool SplitCommandLine(const tlib::TString& commandLine, tlib::TArray<tlib::TString>& arguments);
 
 // A relative path joined to directory, an absolute one as it is; then "." and
-// ".." resolved. Throws "Path too long" for a directory or absolute path of
+// ".." resolved. A name in the device namespace ("\\.\pipe\x") is kept as
+// given. Throws "Path too long" for a directory or absolute path of
 // 260 units or more, "PathAppend() failed" and "PathCanonicalize() failed".
 tlib::TString MakeAbsolutePath(const tlib::TString& directory, const tlib::TString& path);
 
@@ -20,7 +21,8 @@ tlib::TString CurrentDirectory();
 
 // The full paths of what path names (wildcards allowed), in the order the
 // file system returns them: the folder part of path followed by each match's
-// name. Empty when nothing matches. Throws "<where>() - FindNextFile() failed"
+// name. Empty when nothing matches; a name in the device namespace, which
+// cannot be searched for, names itself. Throws "<where>() - FindNextFile() failed"
 // when the search breaks off.
 tlib::TArray<tlib::TString> FindMatchingFiles(const tlib::TString& path, const char* where);
 
