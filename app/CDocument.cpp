@@ -1,6 +1,7 @@
 #include "app/CDocument.h"
 
 #include "app/AppStrings.h"
+#include "app/PathTools.h"
 #include "app/logic/PathText.h"
 #include "app/CQBApp.h"
 #include "app/plugins/AppPlugins.h"
@@ -23,7 +24,6 @@ CDocument::CDocument(uint32_t id, const tlib::TString& path, uint8_t charset, ui
     // document is not in the path map yet and not watched.
     Constructing = true;
     try {
-        RecordFileStamp();
         Form->LoadInitialFile();
     } catch (...) {
         Constructing = false;
@@ -34,6 +34,7 @@ CDocument::CDocument(uint32_t id, const tlib::TString& path, uint8_t charset, ui
         throw;
     }
     Constructing = false;
+    RecordIdentity();
     Watch();
 }
 
@@ -66,14 +67,21 @@ void CDocument::Unwatch() {
     Listening = false;
 }
 
-bool CDocument::SetPath(const tlib::TString& path) {
-    if (path.IsEmpty())
+bool CDocument::SetPath(const tlib::TString& given) {
+    if (given.IsEmpty())
         throw fw::Exception("Invalid file path");
+    const tlib::TString path = qb::CanonicalPath(qb::CurrentDirectory(), given);
     if (UpperCasePath(path) == UpperCasePath(Path)) {
         Path = path;
         return false;
     }
-    if (!App->IsPathFree(path))
+    const CFileIdentity file = CFileIdentity::Of(path);
+    // This document's own file under another name: it stays under the name
+    // it is watched and listed by.
+    if (!Constructing && file.SameFile(Identity))
+        return false;
+    CDocument* holder = App->DocumentOfFile(path, file);
+    if (holder && holder != this)
         return true;
     if (Constructing) {
         Path = path;
@@ -82,6 +90,7 @@ bool CDocument::SetPath(const tlib::TString& path) {
     Unwatch();
     App->ChangeDocumentPath(this, Path, path);
     Path = path;
+    Identity = file;
     Watch();
     return false;
 }
@@ -95,11 +104,16 @@ void CDocument::RestorePath(const tlib::TString& previous) {
     App->ChangeDocumentPath(this, Path, tlib::TString());
     Path = tlib::TString();
     Stamp = CFileStamp();
+    Identity = CFileIdentity();
 }
 
 bool CDocument::Reload(bool mayAsk) {
-    RecordFileStamp();
+    LoadToCheck = false;
     Form->ReloadFile(mayAsk);
+    RecordIdentity();
+    // The watch runs already; the check covers a document that is not
+    // watched, and a reload cut short whose file shows the old stamp.
+    CheckFileAfterLoad();
     return App->GetPluginHandler()->DocumentReload(this);
 }
 
@@ -117,8 +131,10 @@ void CDocument::EndSave(bool failed) {
         Listening = true;
         App->ResumeWatch(Path, this);
     }
-    if (!failed)
+    if (!failed) {
         RecordFileStamp();
+        RecordIdentity();
+    }
     if (PendingAction >= 0) {
         // A file-change action chosen while the save ran.
         int action = PendingAction;
@@ -130,13 +146,38 @@ void CDocument::EndSave(bool failed) {
 
 void CDocument::RecordFileStamp() {
     Stamp = CFileStamp::Read(Path.GetData());
+    LoadCutShort = false;
+}
+
+void CDocument::FileLoaded(const CFileStamp& stamp, bool cutShort) {
+    Stamp = stamp;
+    LoadCutShort = cutShort;
+    LoadToCheck = true;
+}
+
+bool CDocument::DiffersFromFile() const {
+    return LoadCutShort || Stamp != CFileStamp::Read(Path.GetData());
+}
+
+void CDocument::CheckFileAfterLoad() {
+    if (!LoadToCheck)
+        return;
+    LoadToCheck = false;
+    if (HasPath() && DiffersFromFile())
+        App->FileChanged(this);
+}
+
+void CDocument::RecordIdentity() {
+    Identity = CFileIdentity::Of(Path);
 }
 
 void CDocument::FileChanged(const tlib::TString& upperPath) {
     if (upperPath != UpperCasePath(Path))
         throw fw::Exception("Invalid file change");
+    // Another program may have put a new file in the old one's place.
+    RecordIdentity();
     // Still the stamp of our own last load or save: the echo of our write.
-    if (Stamp == CFileStamp::Read(Path.GetData()))
+    if (!DiffersFromFile())
         return;
     App->FileChanged(this);
 }
@@ -157,6 +198,8 @@ bool CDocument::ApplyFileChangeAction(int action) {
         Unwatch();
         Path = tlib::TString();
         Stamp = CFileStamp();
+        Identity = CFileIdentity();
+        LoadCutShort = false;
         Form->DetachFromFile();
         return false;
     case fcaClose:

@@ -8,14 +8,30 @@
 // CQBApp to delete this record, which ends the file's watch.
 //
 // Own saves: the document records its file's stamp (size and last-write
-// time) before the load reads the file and after each completed save; a
-// change notice for a file that still has that stamp is the echo of our own
-// write and is dropped, however late it arrives.
+// time) after each completed save; a change notice for a file that still has
+// that stamp is the echo of our own write and is dropped, however late it
+// arrives.
+//
+// Loads: the stamp is the one the load took from its open handle before it
+// read anything. The watch of a new document starts only after its load, so
+// once it runs (CheckFileAfterLoad) the file on disk is compared with that
+// stamp: a file replaced, rewritten or cut short by another program while it
+// loaded is reported as changed like any later change, and the file-changed
+// dialog offers to reload it. A load that read fewer bytes than the file's
+// size said always counts as changed, whatever the stamps say.
+//
+// Identity: the document keeps its path in canonical form (long, plain, see
+// CanonicalPath) and the identity of its file (CFileIdentity), so that every
+// spelling of the file finds this document. The identity is read again
+// whenever the file may have become another one: after the load, a reload,
+// each completed save (an atomic save renames a new file over the old) and
+// each change another program made.
 //
 // Saving: while the document is saved its window refuses to close, and a
 // file-change action chosen meanwhile waits until the save has ended.
 #pragma once
 
+#include "app/CFileIdentity.h"
 #include "app/filewatch/CFileStamp.h"
 #include "base/TString.h"
 
@@ -35,7 +51,9 @@ public:
     CDocument& operator=(const CDocument&) = delete;
 
     bool HasPath() const { return !Path.IsEmpty(); }
-    // true when refused (another document holds path).
+    // true when refused (another document holds the file path names). The
+    // path is kept in canonical form; a path naming this document's own file
+    // under another spelling changes nothing but the letter case.
     bool SetPath(const tlib::TString& path);
     // After a Save As that did not save: back to the path the document had
     // (empty: none). Should another document have taken it meanwhile, this
@@ -53,8 +71,15 @@ public:
     bool ApplyFileChangeAction(int action);
     // Keeps action until the save in progress has ended.
     void DeferFileChangeAction(int action) { PendingAction = action; }
-    // Reads the file's stamp now (before a load, after a save).
+    // Reads the file's stamp now (after a save): the file holds our text.
     void RecordFileStamp();
+    // The identity of the file at Path as last read; invalid without a file.
+    const CFileIdentity& GetIdentity() const { return Identity; }
+    // A load of the file went through (see the top of this file).
+    void FileLoaded(const CFileStamp& stamp, bool cutShort);
+    // After a load, once the watch runs: reports the file as changed when
+    // it no longer is what the load read, or the load was cut short.
+    void CheckFileAfterLoad();
 
     uint32_t Id;
     TForm1* Form = nullptr;
@@ -65,9 +90,17 @@ public:
 private:
     void Watch();
     void Unwatch();
+    void RecordIdentity();
+    // The file on disk is not the one the text was last loaded from or
+    // saved to.
+    bool DiffersFromFile() const;
 
     bool Constructing = false;
     bool Saving = false;
     int PendingAction = -1;
     CFileStamp Stamp;
+    CFileIdentity Identity;
+    bool LoadCutShort = false;
+    // Set by FileLoaded: a load went through since CheckFileAfterLoad last ran.
+    bool LoadToCheck = false;
 };

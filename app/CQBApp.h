@@ -23,6 +23,7 @@
 // construction).
 #pragma once
 
+#include "app/CFileIdentity.h"
 #include "app/TemporaryFiles.h"
 #include "app/logic/FileChangeAction.h"
 #include "base/IFileSink.h"
@@ -39,6 +40,7 @@
 #include <objidl.h>
 #include <shellapi.h>
 #include <string>
+#include <vector>
 
 class CDocument;
 class CPluginHandler;
@@ -116,6 +118,7 @@ public:
     CDocument* CreateDocument(const tlib::TString& path, uint8_t charset, uint8_t newline,
                               uint8_t trailingNewline, uint8_t invalidCharacters);
     void CloseDocument(CDocument* document, bool dropFromDialog);
+    // No document holds the file path names, however it is spelled.
     bool IsPathFree(const tlib::TString& path);
     void ChangeDocumentPath(CDocument* document, const tlib::TString& oldPath,
                             const tlib::TString& newPath);
@@ -135,7 +138,13 @@ public:
     // The file-changed dialog is being destroyed: forget it if it is ours.
     void FileChangedFormDestroyed(TFileChangedForm* form);
     TFileChangedForm* GetFileChangedForm() const { return FileChangedForm; }
+    // The document of the file path names, however it is spelled; null when
+    // none.
     CDocument* FindDocument(const tlib::TString& path);
+    // The same for a path in canonical form (CanonicalPath) and the identity
+    // of its file: the document under that path, else the document whose
+    // file has that identity.
+    CDocument* DocumentOfFile(const tlib::TString& canonicalPath, const CFileIdentity& file);
     CDocument* GetSavingDocument() const { return SavingDocument; }
 
     // --- Opening ------------------------------------------------------------
@@ -212,7 +221,15 @@ private:
     bool Initialised = false;
     tlib::TFastArray<CDocument*> Documents;
     tlib::TStringMap<CDocument*> DocumentPaths;
-    tlib::TArray<tlib::TString> OpeningPaths;
+    // The files whose documents are being created (their loads may run a
+    // modal loop in which other requests arrive): upper-case canonical path
+    // and identity.
+    struct SOpeningFile {
+        tlib::TString Key;
+        CFileIdentity File;
+    };
+    std::vector<SOpeningFile> OpeningFiles;
+    bool IsBeingOpened(const tlib::TString& key, const CFileIdentity& file) const;
     uint32_t NextDocumentId = 0;
     CDocument* SavingDocument = nullptr;
     CRecentDocuments* RecentDocuments = nullptr;

@@ -5,6 +5,7 @@
 
 #include "app/AppNames.h"
 #include "app/CDocument.h"
+#include "app/PathTools.h"
 #include "app/plugins/AppPlugins.h"
 #include "app/forms/TFileChangedForm.h"
 #include "app/forms/TForm1.h"
@@ -51,6 +52,8 @@ CDocument* CQBApp::CreateDocument(const tlib::TString& path, uint8_t charset, ui
     Documents.Add(document);
     DocumentPaths.Add(UpperCasePath(document->Path), document);
     PluginHandler->DocumentCreate(document);
+    // The watch runs now: a change made while the file loaded is reported.
+    document->CheckFileAfterLoad();
     return document;
 }
 
@@ -74,7 +77,7 @@ void CQBApp::CloseDocument(CDocument* document, bool dropFromDialog) {
 }
 
 bool CQBApp::IsPathFree(const tlib::TString& path) {
-    return !DocumentPaths.HasKey(UpperCasePath(path));
+    return FindDocument(path) == nullptr;
 }
 
 void CQBApp::ChangeDocumentPath(CDocument* document, const tlib::TString& oldPath,
@@ -92,16 +95,27 @@ void CQBApp::ChangeDocumentPath(CDocument* document, const tlib::TString& oldPat
 }
 
 CDocument* CQBApp::FindDocument(const tlib::TString& path) {
-    const tlib::TString key = UpperCasePath(path);
+    const tlib::TString canonical = qb::CanonicalPath(qb::CurrentDirectory(), path);
+    return DocumentOfFile(canonical, CFileIdentity::Of(canonical));
+}
+
+CDocument* CQBApp::DocumentOfFile(const tlib::TString& canonicalPath, const CFileIdentity& file) {
+    // The path first: a file that does not exist (yet) has no identity.
+    const tlib::TString key = UpperCasePath(canonicalPath);
     for (int32_t i = 0; i < Documents._GetCount(); ++i) {
-        if (UpperCasePath(Documents[i]->Path) == key)
+        if (Documents[i]->HasPath() && UpperCasePath(Documents[i]->Path) == key)
+            return Documents[i];
+    }
+    for (int32_t i = 0; i < Documents._GetCount(); ++i) {
+        if (Documents[i]->HasPath() && file.SameFile(Documents[i]->GetIdentity()))
             return Documents[i];
     }
     return nullptr;
 }
 
 bool CQBApp::IsLocalPath(const tlib::TString& path) {
-    return !PathIsNetworkPathW(path.GetData());
+    // "\\?\X:\..." is a local path, which the system's test calls a network one.
+    return !PathIsNetworkPathW(PlainPathForm(path).GetData());
 }
 
 void CQBApp::FileChanged(CDocument* document) {

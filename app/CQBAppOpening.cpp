@@ -64,14 +64,18 @@ int CQBApp::ParseCommandLine(const tlib::TString& directory, const tlib::TString
 }
 
 namespace {
-// Takes a path out of OpeningPaths however the creation ends.
-struct SOpeningGuard {
-    tlib::TArray<tlib::TString>& paths;
+// Takes a file out of the list of files being opened however the creation
+// of its document ends.
+template <class TList> struct SOpeningGuard {
+    TList& list;
     tlib::TString key;
     ~SOpeningGuard() {
-        int32_t i = paths.IndexOf(key);
-        if (i >= 0)
-            paths.Remove(i);
+        for (auto i = list.begin(); i != list.end(); ++i) {
+            if (i->Key == key) {
+                list.erase(i);
+                return;
+            }
+        }
     }
 };
 
@@ -87,19 +91,23 @@ void BringToFront(fw::TForm* form) {
 bool CQBApp::OpenDocument(const tlib::TString& path, bool& cancelled, uint8_t charset,
                           uint8_t newline, uint8_t trailingNewline, uint8_t invalidCharacters) {
     cancelled = false;
-    const tlib::TString absolute = qb::MakeAbsolutePath(qb::CurrentDirectory(), path);
-    const tlib::TString key = UpperCasePath(absolute);
-    if (OpeningPaths.Contains(key))
+    // Every spelling of a file reaches one document: the path in its
+    // canonical form, and the file's identity for what the form cannot tell
+    // (links, other drive letters for one folder).
+    const tlib::TString canonical = qb::CanonicalPath(qb::CurrentDirectory(), path);
+    const CFileIdentity file = CFileIdentity::Of(canonical);
+    const tlib::TString key = UpperCasePath(canonical);
+    if (IsBeingOpened(key, file))
         return false;
-    CDocument* document = FindDocument(absolute);
+    CDocument* document = DocumentOfFile(canonical, file);
     if (!document) {
-        OpeningPaths.Add(key);
-        SOpeningGuard guard{OpeningPaths, key};
+        OpeningFiles.push_back({key, file});
+        SOpeningGuard<std::vector<SOpeningFile>> guard{OpeningFiles, key};
         try {
             document =
-                CreateDocument(absolute, charset, newline, trailingNewline, invalidCharacters);
+                CreateDocument(canonical, charset, newline, trailingNewline, invalidCharacters);
         } catch (TFileLoadException& e) {
-            ShowBox(std::string("Failed to open file: ") + qb::LoadFailureText(e.Kind()) + ".",
+            ShowBox(std::string("Failed to open file: ") + qb::LoadFailureText(e) + ".",
                     MB_ICONWARNING);
             return true;
         }
@@ -110,6 +118,14 @@ bool CQBApp::OpenDocument(const tlib::TString& path, bool& cancelled, uint8_t ch
     }
     AddRecentDocument(document->Path);
     BringToFront(document->Form);
+    return false;
+}
+
+bool CQBApp::IsBeingOpened(const tlib::TString& key, const CFileIdentity& file) const {
+    for (const SOpeningFile& opening : OpeningFiles) {
+        if (opening.Key == key || file.SameFile(opening.File))
+            return true;
+    }
     return false;
 }
 

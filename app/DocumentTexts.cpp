@@ -46,4 +46,10 @@ const char* LoadFailureText(uint8_t kind) {
     }
 }
 
+std::string LoadFailureText(const TFileLoadException& failure) {
+    if (failure.Kind() == TFileLoadException::NotAFile && !failure.Reason().empty())
+        return failure.Reason();
+    return LoadFailureText(failure.Kind());
+}
+
 } // namespace qb

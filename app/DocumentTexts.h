@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+class TFileLoadException;
+
 namespace qb {
 
 // The name shown for a path: its file-name part in code page 1252 ("?" for
@@ -27,5 +29,8 @@ std::string RecentItemCaption(int index, const std::string& name);
 // The reason of a TFileLoadException's kind, as opening and reloading show
 // it: "File not found", "File too large", else "Invalid file format".
 const char* LoadFailureText(uint8_t kind);
+// The reason of a failed load as opening and reloading show it: the text of
+// its kind, or for a folder, a pipe or a device the text naming the path.
+std::string LoadFailureText(const TFileLoadException& failure);
 
 } // namespace qb

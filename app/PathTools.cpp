@@ -1,6 +1,7 @@
 #include "app/PathTools.h"
 
 #include "app/AppStrings.h"
+#include "app/logic/PathText.h"
 #include "base/WinApi.h"
 #include "framework/Exception.h"
 
@@ -46,16 +47,66 @@ bool SplitCommandLine(const tlib::TString& commandLine, tlib::TArray<tlib::TStri
     return false;
 }
 
-tlib::TString MakeAbsolutePath(const tlib::TString& directory, const tlib::TString& path) {
-    std::wstring given = ToWide(path);
-    // The system takes "/" as a separator too; the rest of the program (the
-    // folder of a pattern's matches, the key by which open documents and the
-    // recent list compare paths) knows only "\\", so the path is made to use
-    // that alone.
-    for (wchar_t& unit : given) {
+namespace {
+// The system takes "/" as a separator too; the rest of the program (the
+// folder of a pattern's matches, the key by which open documents and the
+// recent list compare paths) knows only "\", so a path is made to use that
+// alone.
+std::wstring WithBackslashes(const tlib::TString& path) {
+    std::wstring units = ToWide(path);
+    for (wchar_t& unit : units) {
         if (unit == L'/')
             unit = L'\\';
     }
+    return units;
+}
+
+// Where the root of an absolute path ends: the "\" after "X:" or after
+// "\\server\share"; npos when the path has no such root.
+size_t RootEnd(const std::wstring& path) {
+    if (path.size() >= 3 && path[1] == L':' && path[2] == L'\\')
+        return 2;
+    if (path.size() > 2 && path[0] == L'\\' && path[1] == L'\\') {
+        size_t server = path.find(L'\\', 2);
+        if (server == std::wstring::npos)
+            return std::wstring::npos;
+        return path.find(L'\\', server + 1);
+    }
+    return std::wstring::npos;
+}
+
+// The long form with each name that differs from the given one only in
+// letter case spelled as given: only short names are replaced, and the
+// letter case the user chose stays (a Save As in other letter case).
+std::wstring KeepGivenCase(const std::wstring& given, const std::wstring& expanded) {
+    std::wstring result;
+    size_t g = 0, e = 0;
+    for (;;) {
+        size_t gEnd = given.find(L'\\', g), eEnd = expanded.find(L'\\', e);
+        std::wstring gName = given.substr(g, gEnd == std::wstring::npos ? gEnd : gEnd - g);
+        std::wstring eName = expanded.substr(e, eEnd == std::wstring::npos ? eEnd : eEnd - e);
+        const bool sameButCase =
+            CompareStringOrdinal(gName.c_str(), static_cast<int>(gName.size()), eName.c_str(),
+                                 static_cast<int>(eName.size()), TRUE) == CSTR_EQUAL;
+        result += sameButCase ? gName : eName;
+        if ((gEnd == std::wstring::npos) != (eEnd == std::wstring::npos))
+            return expanded; // another number of names: the system's form
+        if (gEnd == std::wstring::npos)
+            return result;
+        result += L'\\';
+        g = gEnd + 1;
+        e = eEnd + 1;
+    }
+}
+} // namespace
+
+tlib::TString MakeAbsolutePath(const tlib::TString& directory, const tlib::TString& path) {
+    const tlib::TString plain = PlainPathForm(ToTString(WithBackslashes(path)));
+    // A device keeps its name: resolving "." there would turn "\\.\pipe"
+    // into another name.
+    if (IsDeviceNamespacePath(plain))
+        return plain;
+    std::wstring given = ToWide(plain);
     wchar_t joined[MAX_PATH];
     if (PathIsRelativeW(given.c_str())) {
         if (directory.length >= MAX_PATH)
@@ -79,6 +130,40 @@ tlib::TString MakeAbsolutePath(const tlib::TString& directory, const tlib::TStri
     return ToTString(canonical);
 }
 
+tlib::TString LongPathForm(const tlib::TString& path) {
+    std::wstring given = ToWide(path);
+    const size_t root = RootEnd(given);
+    if (root == std::wstring::npos || IsDeviceNamespacePath(path))
+        return path;
+    if (given[1] == L':')
+        given[0] = towupper(given[0]);
+    // The longest part of the path that exists is expanded; the rest (a file
+    // not written yet) follows as it was given.
+    std::wstring head = given, tail;
+    for (;;) {
+        wchar_t buffer[MAX_PATH];
+        DWORD length = GetLongPathNameW(head.c_str(), buffer, MAX_PATH);
+        if (length > 0 && length < MAX_PATH) {
+            std::wstring result = KeepGivenCase(head, std::wstring(buffer, length)) + tail;
+            if (result.size() >= MAX_PATH)
+                break;
+            if (result[1] == L':')
+                result[0] = towupper(result[0]);
+            return ToTString(result);
+        }
+        const size_t cut = head.find_last_of(L'\\');
+        if (cut == std::wstring::npos || cut <= root)
+            break;
+        tail = head.substr(cut) + tail;
+        head.resize(cut);
+    }
+    return ToTString(given);
+}
+
+tlib::TString CanonicalPath(const tlib::TString& directory, const tlib::TString& path) {
+    return LongPathForm(MakeAbsolutePath(directory, path));
+}
+
 tlib::TString CurrentDirectory() {
     DWORD size = GetCurrentDirectoryW(0, nullptr);
     std::vector<wchar_t> buffer(size + 1);
@@ -94,8 +179,13 @@ tlib::TArray<tlib::TString> FindMatchingFiles(const tlib::TString& path, const c
     std::wstring pattern = ToWide(path);
     WIN32_FIND_DATAW data;
     FindGuard find(FindFirstFileW(pattern.c_str(), &data));
-    if (find.handle == INVALID_HANDLE_VALUE)
+    if (find.handle == INVALID_HANDLE_VALUE) {
+        // A pipe or a device cannot be searched for: it names itself, and
+        // opening it tells the user what it is.
+        if (IsDeviceNamespacePath(path))
+            matches.Add(path);
         return matches;
+    }
     do {
         matches.Add(folder + ToTString(data.cFileName));
     } while (FindNextFileW(find.handle, &data));

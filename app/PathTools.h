@@ -1,5 +1,6 @@
 // Paths of the command line: splitting it, making a path absolute against a
-// given directory, and the files a path or pattern names.
+// given directory, the canonical form under which documents are compared
+// and watched, and the files a path or pattern names.
 #pragma once
 
 #include "base/TArray.h"
@@ -11,16 +12,31 @@ namespace qb {
 bool SplitCommandLine(const tlib::TString& commandLine, tlib::TArray<tlib::TString>& arguments);
 
 // A relative path joined to directory, an absolute one as it is; then "." and
-// ".." resolved. Throws "Path too long" for a directory or absolute path of
-// 260 units or more, "PathAppend() failed" and "PathCanonicalize() failed".
+// ".." resolved. "/" counts as "\", and a drive or share path spelled in the
+// long or device namespace ("\\?\X:\...") is taken in its plain form first;
+// a path naming a device ("\\.\pipe\name") is returned as it was given.
+// Throws "Path too long" for a directory or absolute path of 260 units or
+// more, "PathAppend() failed" and "PathCanonicalize() failed".
 tlib::TString MakeAbsolutePath(const tlib::TString& directory, const tlib::TString& path);
+
+// The long form of an absolute path: every 8.3 short name in it replaced by
+// the long name the file system stores, as far as the path exists (a file
+// that does not exist yet keeps its name while its folders are expanded),
+// and the drive letter in upper case. A long form of 260 units or more, and
+// a device path, are returned as they were given.
+tlib::TString LongPathForm(const tlib::TString& path);
+
+// The form in which a path is compared and watched: MakeAbsolutePath, then
+// LongPathForm. Throws as MakeAbsolutePath does.
+tlib::TString CanonicalPath(const tlib::TString& directory, const tlib::TString& path);
 
 // This process's current directory; throws "GetCurrentDirectory() failed".
 tlib::TString CurrentDirectory();
 
 // The full paths of what path names (wildcards allowed), in the order the
 // file system returns them: the folder part of path followed by each match's
-// name. Empty when nothing matches. Throws "<where>() - FindNextFile() failed"
+// name. Empty when nothing matches; a name in the device namespace, which
+// cannot be searched for, names itself. Throws "<where>() - FindNextFile() failed"
 // when the search breaks off.
 tlib::TArray<tlib::TString> FindMatchingFiles(const tlib::TString& path, const char* where);
 

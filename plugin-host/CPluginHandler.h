@@ -142,6 +142,9 @@ private:
     std::vector<uint8_t> BuildPluginFile() const;
     std::vector<uint8_t> BuildListFile() const;
     void WarnWriteFailure(const tlib::TString& path);
+    // Reads one database file whole; `bytes` stays empty when it is
+    // missing, and a file that exists but cannot be read blocks the writes.
+    void ReadDatabaseFile(bool roaming, const wchar_t* fileName, std::vector<uint8_t>& bytes);
 };
 
 // Opens and closes an update block; the block is closed also when the code

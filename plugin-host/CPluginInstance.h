@@ -19,12 +19,24 @@
 // the DocumentDelete and Close calls, FreeLibrary and the deletion of the
 // interface object run when the last hold is released.
 //
-// Faults: a plug-in whose code faulted (a hardware fault or a broken calling
-// convention, in any call, on any thread) is invalid with reason 22 until
-// the program ends. Its state is unknown, so none of its code runs again:
-// no document call, no Close, no FreeLibrary (which would run its DllMain),
-// and discovery does not examine the library again. Its host-side interface
-// object is still deleted.
+// Faults: a plug-in whose code faulted (an exception it left unhandled, a
+// hardware fault among them, or a broken calling convention) in a call of
+// the host (an export called on the user-interface thread or on the worker
+// of its background operation, its DllMain run by loading or freeing the
+// library, a 0.0 plug-in's ItemName at discovery), or outside one (the
+// procedure of its window, a timer procedure, a thread of its own: see
+// CPluginFaultGuard), is invalid with reason 22 until the program ends. Its
+// state is unknown, so the host calls none of its code again: no export
+// (not even Close), no FreeLibrary (which would run its DllMain; the
+// library stays loaded), and discovery does not load or examine the
+// library again; its windows on the user-interface thread are destroyed
+// without their code running and its timer procedures are no longer
+// called. Its host-side interface object is still deleted. What the host
+// does not call can still run the plug-in's code: a worker of its own that
+// was already in its background operation (until that returns), threads it
+// started itself that do not fault and their windows, and its DllMain,
+// which the system calls when a thread starts or ends and when the program
+// ends.
 #pragma once
 
 #include "plugin-host/CPluginData.h"

@@ -239,11 +239,10 @@ bool ReadStoredPlugin(CByteReader& in, SStoredPlugin& plugin, bool& dropped) {
     return true;
 }
 
-// The records of PluginList.dat in file order, each name once (the first
-// record of a name counts). `droppedUses` receives the version of each
+// The records of PluginList.dat, each name once (the first record of a
+// name counts). `droppedUses` receives the version of each
 // valid record dropped for a damaged flag.
-void ReadLocalList(const std::vector<uint8_t>& bytes, std::vector<tlib::TString>& names,
-                   std::map<std::wstring, SLocalPlugin>& records,
+void ReadLocalList(const std::vector<uint8_t>& bytes, std::map<std::wstring, SLocalPlugin>& records,
                    std::map<std::wstring, SDroppedUse>& droppedUses, bool& dropped) {
     CByteReader in(bytes.data(), bytes.size());
     uint32_t count;
@@ -284,7 +283,6 @@ void ReadLocalList(const std::vector<uint8_t>& bytes, std::vector<tlib::TString>
             continue;
         }
         records[Wide(name)] = record;
-        names.push_back(name);
     }
 }
 
@@ -311,11 +309,35 @@ void ReadStoredPlugins(const std::vector<uint8_t>& bytes,
     }
 }
 
+// What the two files held, as read.
+struct SDatabaseRead {
+    std::map<std::wstring, SLocalPlugin> records;
+    std::map<std::wstring, SDroppedUse> droppedUses;
+    std::vector<std::unique_ptr<SStoredPlugin>> stored;
+};
+
+void ParseDatabase(const std::vector<uint8_t>& listBytes, const std::vector<uint8_t>& pluginBytes,
+                   SDatabaseRead& read, bool& dropped) {
+    if (!tlib::ReadDataFileGuarded([&] {
+            ReadLocalList(listBytes, read.records, read.droppedUses, dropped);
+            return true;
+        }))
+        dropped = true;
+    if (!tlib::ReadDataFileGuarded([&] {
+            ReadStoredPlugins(pluginBytes, read.stored, dropped);
+            return true;
+        }))
+        dropped = true;
+}
+
 // The working sets of a load; deletes its instances unless handed on.
 struct SWorkingSets {
     tlib::TStringMap<CPluginInstance*> plugins, local, enabled;
     std::vector<CPluginInstance*> owned;
     std::multimap<uint32_t, CPluginInstance*> order;
+    // Local plug-ins whose record was claimed, and those of them stored
+    // without a place in the menu order.
+    std::vector<CPluginInstance*> claimedLocal, unordered;
     ~SWorkingSets() { Clear(); }
     void Clear() {
         for (CPluginInstance* p : owned)
@@ -323,8 +345,107 @@ struct SWorkingSets {
         owned.clear();
         plugins = local = enabled = tlib::TStringMap<CPluginInstance*>();
         order.clear();
+        claimedLocal.clear();
+        unordered.clear();
     }
 };
+
+// Takes the local record of a stored plug-in out of `records`; false when
+// it has none. A valid record whose version was not stored does not count
+// (the scan finds the plug-in again); the stored version it names gets
+// this computer's use back if damage had taken it.
+bool ClaimRecord(SStoredPlugin& plugin, std::map<std::wstring, SLocalPlugin>& records,
+                 SLocalPlugin& record, bool& folderForm, bool& dropped) {
+    auto found = records.find(Wide(plugin.name));
+    if (found == records.end())
+        return false;
+    record = found->second;
+    records.erase(found);
+    if (record.invalid)
+        return true;
+    bool versionFound = false;
+    for (auto& v : plugin.versions) {
+        if (v->versionMajor == record.majorOrReason && v->versionMinor == record.minor) {
+            versionFound = true;
+            folderForm = v->folderForm;
+            // This computer's use counts: a damaged count of 0 would let
+            // the version go while still installed.
+            if (v->useCount == 0) {
+                v->useCount = 1;
+                dropped = true;
+            }
+        }
+    }
+    if (!versionFound)
+        dropped = true;
+    return versionFound;
+}
+
+// This computer's record of the plug-in was dropped: the use it held goes
+// back (the version is kept until the scan), so finding the library again
+// counts this computer once, not twice.
+void GiveBackDroppedUse(SStoredPlugin& plugin, const SDroppedUse& use,
+                        std::set<std::wstring>& givenBack) {
+    for (auto& v : plugin.versions) {
+        if (v->versionMajor == use.major && v->versionMinor == use.minor && v->useCount > 0) {
+            v->useCount--;
+            givenBack.insert(Wide(plugin.name));
+        }
+    }
+}
+
+// The instance of one stored plug-in, with its local record when it has one.
+CPluginInstance* NewInstance(CPluginHandler* owner, const tlib::TString& libraryPath,
+                             const SStoredPlugin& plugin, const SLocalPlugin* record) {
+    tlib::TFastArray<CPluginData*> versions;
+    try {
+        for (auto& v : plugin.versions)
+            versions.Add(new CPluginData(*v));
+        if (!record)
+            return new CPluginInstance(owner, libraryPath, plugin.name, versions);
+        if (record->invalid)
+            return new CPluginInstance(owner, libraryPath, plugin.name, record->majorOrReason,
+                                       versions);
+        return new CPluginInstance(owner, libraryPath, plugin.name, record->majorOrReason,
+                                   record->minor, record->enabled, record->lastWrite, versions);
+    } catch (...) {
+        for (int i = 0; i < versions._GetCount(); i++)
+            delete versions[i];
+        throw;
+    }
+}
+
+// Builds the instances of everything read into `work`; may raise (a failed
+// allocation), leaving what it built in `work`. Claimed records leave
+// `read.records`.
+void BuildPlugins(CPluginHandler* owner, const tlib::TString& programFolder, SDatabaseRead& read,
+                  std::set<std::wstring>& givenBack, SWorkingSets& work, bool& dropped) {
+    for (auto& sp : read.stored) {
+        SLocalPlugin record;
+        bool folderForm = false;
+        bool hasRecord = ClaimRecord(*sp, read.records, record, folderForm, dropped);
+        auto droppedUse = read.droppedUses.find(Wide(sp->name));
+        if (!hasRecord && droppedUse != read.droppedUses.end())
+            GiveBackDroppedUse(*sp, droppedUse->second, givenBack);
+        tlib::TString libraryPath =
+            programFolder + Text(L"Plug-ins\\") + sp->name +
+            (folderForm ? Text(L"\\") + sp->name + Text(L".dll") : Text(L".dll"));
+        CPluginInstance* plugin =
+            NewInstance(owner, libraryPath, *sp, hasRecord ? &record : nullptr);
+        work.owned.push_back(plugin);
+        work.plugins.Set(sp->name, plugin);
+        if (hasRecord) {
+            work.local.Set(sp->name, plugin);
+            work.claimedLocal.push_back(plugin);
+            if (plugin->IsEnabled())
+                work.enabled.Set(sp->name, plugin);
+        }
+        if (sp->order != NoOrder)
+            work.order.insert(std::make_pair(sp->order, plugin));
+        else if (hasRecord)
+            work.unordered.push_back(plugin);
+    }
+}
 
 } // namespace
 
@@ -336,167 +457,60 @@ void CPluginHandler::WarnWriteFailure(const tlib::TString& path) {
                      "\" could not be written. The previous file was kept.");
 }
 
+void CPluginHandler::ReadDatabaseFile(bool roaming, const wchar_t* fileName,
+                                      std::vector<uint8_t>& bytes) {
+    tlib::TString folder;
+    bool available = false;
+    // A folder that cannot even be looked up may hold the file: it counts
+    // as a file that cannot be read.
+    bool lookedUp = tlib::ReadDataFileGuarded([&] {
+        available = roaming ? environment.GetRoamingDataFolder(false, folder)
+                            : environment.GetLocalDataFolder(false, folder);
+        return true;
+    });
+    if (lookedUp && !available)
+        return;
+    tlib::TString path = lookedUp ? folder + Text(fileName) : Text(fileName);
+    if (!lookedUp || ReadWholeFile(path, bytes) == FILE_UNREADABLE) {
+        bytes.clear();
+        if (!writesBlocked)
+            environment.Warn("The plug-in database file \"" + ToAnsi(path) +
+                             "\" cannot be read. Changes to the plug-ins will not be saved "
+                             "until Quillbox is started again.");
+        writesBlocked = true;
+    }
+}
+
 void CPluginHandler::LoadPluginList() {
     if (loaded)
         throw fw::Exception("CPluginHandler::LoadPluginList() - Plug-in list already loaded");
-    tlib::TString programFolder = environment.GetProgramFolder();
-    tlib::TString localFolder, roamingFolder;
     bool dropped = false;
-
-    auto readFile = [&](bool roaming, const wchar_t* fileName, std::vector<uint8_t>& bytes) {
-        tlib::TString folder;
-        bool available = false;
-        // A folder that cannot even be looked up may hold the file: it
-        // counts as a file that cannot be read.
-        bool lookedUp = tlib::ReadDataFileGuarded([&] {
-            available = roaming ? environment.GetRoamingDataFolder(false, folder)
-                                : environment.GetLocalDataFolder(false, folder);
-            return true;
-        });
-        if (lookedUp && !available)
-            return;
-        tlib::TString path = lookedUp ? folder + Text(fileName) : Text(fileName);
-        if (!lookedUp || ReadWholeFile(path, bytes) == FILE_UNREADABLE) {
-            bytes.clear();
-            if (!writesBlocked)
-                environment.Warn("The plug-in database file \"" + ToAnsi(path) +
-                                 "\" cannot be read. Changes to the plug-ins will not be saved "
-                                 "until Quillbox is started again.");
-            writesBlocked = true;
-        }
-    };
-
     std::vector<uint8_t> listBytes, pluginBytes;
-    readFile(false, L"PluginList.dat", listBytes);
-    readFile(true, L"Plugin.dat", pluginBytes);
-
-    std::vector<tlib::TString> recordNames;
-    std::map<std::wstring, SLocalPlugin> records;
-    std::map<std::wstring, SDroppedUse> droppedUses;
-    if (!tlib::ReadDataFileGuarded([&] {
-            ReadLocalList(listBytes, recordNames, records, droppedUses, dropped);
-            return true;
-        }))
-        dropped = true;
-    std::vector<std::unique_ptr<SStoredPlugin>> stored;
-    if (!tlib::ReadDataFileGuarded([&] {
-            ReadStoredPlugins(pluginBytes, stored, dropped);
-            return true;
-        }))
-        dropped = true;
+    ReadDatabaseFile(false, L"PluginList.dat", listBytes);
+    ReadDatabaseFile(true, L"Plugin.dat", pluginBytes);
+    SDatabaseRead read;
+    ParseDatabase(listBytes, pluginBytes, read, dropped);
 
     SWorkingSets work;
-    std::vector<CPluginInstance*> claimedLocal;
-    // Local plug-ins stored without a place in the menu order.
-    std::vector<CPluginInstance*> unordered;
-    bool built = tlib::ReadDataFileGuarded([&] {
-        for (auto& sp : stored) {
-            std::wstring key = Wide(sp->name);
-            bool hasRecord = false;
-            SLocalPlugin record;
-            auto found = records.find(key);
-            if (found != records.end()) {
-                record = found->second;
-                records.erase(found);
-                hasRecord = true;
-            }
-            bool folderForm = false;
-            if (hasRecord && !record.invalid) {
-                bool versionFound = false;
-                for (auto& v : sp->versions) {
-                    if (v->versionMajor == record.majorOrReason &&
-                        v->versionMinor == record.minor) {
-                        versionFound = true;
-                        folderForm = v->folderForm;
-                        // This computer's use counts: a damaged count of 0
-                        // would let the version go while still installed.
-                        if (v->useCount == 0) {
-                            v->useCount = 1;
-                            dropped = true;
-                        }
-                    }
-                }
-                if (!versionFound) {
-                    // This computer's version was not stored: not local; the
-                    // scan finds the plug-in again.
-                    hasRecord = false;
-                    dropped = true;
-                }
-            }
-            auto droppedUse = droppedUses.find(key);
-            if (!hasRecord && droppedUse != droppedUses.end()) {
-                // This computer's record was dropped: the use it held goes back
-                // (the version is kept until the scan), so finding the library
-                // again counts this computer once, not twice.
-                for (auto& v : sp->versions) {
-                    if (v->versionMajor == droppedUse->second.major &&
-                        v->versionMinor == droppedUse->second.minor && v->useCount > 0) {
-                        v->useCount--;
-                        givenBackAtStart.insert(key);
-                    }
-                }
-            }
-            tlib::TString libraryPath =
-                programFolder + Text(L"Plug-ins\\") + sp->name +
-                (folderForm ? Text(L"\\") + sp->name + Text(L".dll") : Text(L".dll"));
-
-            tlib::TFastArray<CPluginData*> versions;
-            try {
-                for (auto& v : sp->versions)
-                    versions.Add(new CPluginData(*v));
-            } catch (...) {
-                for (int i = 0; i < versions._GetCount(); i++)
-                    delete versions[i];
-                throw;
-            }
-            CPluginInstance* plugin;
-            try {
-                if (!hasRecord)
-                    plugin = new CPluginInstance(this, libraryPath, sp->name, versions);
-                else if (record.invalid)
-                    plugin = new CPluginInstance(this, libraryPath, sp->name, record.majorOrReason,
-                                                 versions);
-                else
-                    plugin = new CPluginInstance(this, libraryPath, sp->name, record.majorOrReason,
-                                                 record.minor, record.enabled, record.lastWrite,
-                                                 versions);
-            } catch (...) {
-                for (int i = 0; i < versions._GetCount(); i++)
-                    delete versions[i];
-                throw;
-            }
-            work.owned.push_back(plugin);
-            work.plugins.Set(sp->name, plugin);
-            if (hasRecord) {
-                work.local.Set(sp->name, plugin);
-                claimedLocal.push_back(plugin);
-                if (plugin->IsEnabled())
-                    work.enabled.Set(sp->name, plugin);
-            }
-            if (sp->order != NoOrder)
-                work.order.insert(std::make_pair(sp->order, plugin));
-            else if (hasRecord)
-                unordered.push_back(plugin);
-        }
-        return true;
-    });
-    if (!built) {
+    tlib::TString programFolder = environment.GetProgramFolder();
+    if (!tlib::ReadDataFileGuarded([&] {
+            BuildPlugins(this, programFolder, read, givenBackAtStart, work, dropped);
+            return true;
+        })) {
         // Nothing of the database is trusted: it reads as empty and is
         // written anew.
         work.Clear();
-        claimedLocal.clear();
-        unordered.clear();
-        records.clear();
+        read.records.clear();
         givenBackAtStart.clear();
         dropped = true;
     }
 
-    if (!records.empty()) {
+    if (!read.records.empty()) {
         // The local list does not belong to this Plugin.dat: it is
         // discarded (the next save replaces it) and the installed plug-ins
         // are adopted again by the first scan.
         dropped = true;
-        for (CPluginInstance* plugin : claimedLocal) {
+        for (CPluginInstance* plugin : work.claimedLocal) {
             plugin->GiveBackLocalRecord();
             givenBackAtStart.insert(Wide(plugin->GetName()));
         }
@@ -507,10 +521,10 @@ void CPluginHandler::LoadPluginList() {
     tlib::TFastArray<CPluginInstance*> order;
     for (auto& entry : work.order)
         order.Add(entry.second);
-    if (records.empty()) {
+    if (read.records.empty()) {
         // Every local plug-in has a place in the menu: one stored without
         // goes to the end.
-        for (CPluginInstance* plugin : unordered) {
+        for (CPluginInstance* plugin : work.unordered) {
             order.Add(plugin);
             dropped = true;
         }

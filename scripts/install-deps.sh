@@ -5,8 +5,9 @@
 #   scripts/install-deps.sh                    the build and the tests
 #   scripts/install-deps.sh --window-manager   also a window manager (openbox)
 #   scripts/install-deps.sh --screen           also a screen for machines without
-#                                              one: a window manager, a VNC server
-#                                              and a VNC client served to browsers
+#                                              one: a window manager, an X server
+#                                              that is a VNC server (Xvnc) and a
+#                                              VNC client served to browsers
 set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 
@@ -16,7 +17,7 @@ packages=(cmake make g++-mingw-w64-i686-posix binutils-mingw-w64-i686
 for arg in "$@"; do
   case $arg in
     --window-manager) packages+=(openbox x11-utils) ;;
-    --screen) packages+=(openbox x11-utils x11vnc novnc websockify) ;;
+    --screen) packages+=(openbox x11-utils tigervnc-standalone-server tigervnc-tools novnc websockify) ;;
     *) echo "install-deps: unknown argument $arg" >&2; exit 2 ;;
   esac
 done

@@ -2,14 +2,27 @@
 
 #include "base/WinApi.h"
 
+namespace {
+CFileStamp Of(DWORD attributes, DWORD sizeHigh, DWORD sizeLow, const FILETIME& lastWrite) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return CFileStamp();
+    uint64_t size = (static_cast<uint64_t>(sizeHigh) << 32) | sizeLow;
+    uint64_t time =
+        (static_cast<uint64_t>(lastWrite.dwHighDateTime) << 32) | lastWrite.dwLowDateTime;
+    return CFileStamp(size, time);
+}
+} // namespace
+
 CFileStamp CFileStamp::Read(const wchar_t* path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!path || !GetFileAttributesExW(path, GetFileExInfoStandard, &data))
         return CFileStamp();
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+    return Of(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow, data.ftLastWriteTime);
+}
+
+CFileStamp CFileStamp::OfHandle(void* handle) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!handle || handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info))
         return CFileStamp();
-    uint64_t size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    uint64_t time = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-                    data.ftLastWriteTime.dwLowDateTime;
-    return CFileStamp(size, time);
+    return Of(info.dwFileAttributes, info.nFileSizeHigh, info.nFileSizeLow, info.ftLastWriteTime);
 }

@@ -2,6 +2,11 @@
 // changes made by others: the size and the last-write time. A stamp read
 // from a path that cannot be examined is invalid and equals no stamp, not
 // even another invalid one, so a failure never hides a change.
+//
+// A load takes the stamp from the handle it reads through, before the first
+// byte: that is the file the text came from, even when another program
+// replaces or rewrites the path while the load runs. Comparing it with the
+// path's stamp afterwards tells whether the text still is the file's.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +21,9 @@ public:
     // The stamp of the file at path now; invalid when the path is missing, a
     // folder, or its attributes cannot be read.
     static CFileStamp Read(const wchar_t* path);
+    // The stamp of the open file behind handle (a HANDLE); invalid when the
+    // handle cannot be examined or is a folder.
+    static CFileStamp OfHandle(void* handle);
 
     bool IsValid() const { return valid; }
     uint64_t Size() const { return size; }

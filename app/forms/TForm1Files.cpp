@@ -11,6 +11,7 @@
 #include "app/CQBApp.h"
 #include "app/forms/TInvalidCharactersForm.h"
 #include "app/logic/CRegistryOptions.h"
+#include "app/textfile/CHeldFileInput.h"
 #include "app/textfile/Cp1252.h"
 #include "app/textfile/DocumentLoad.h"
 #include "app/textfile/DocumentSave.h"
@@ -68,7 +69,8 @@ public:
     ICharClassifier& GetClassifier() override { return classifier; }
     IInvalidCharactersQuestion* GetQuestion() override { return &question; }
     std::unique_ptr<ITextFileInput> Open(const tlib::TString& path) override {
-        return std::unique_ptr<ITextFileInput>(new CWin32FileInput(path));
+        return CHeldFileInput::WrapIfAsked(
+            std::unique_ptr<ITextFileInput>(new CWin32FileInput(path)));
     }
     void AdoptText(wchar_t* units, int count, int capacity) override {
         form.Inkwell->AdoptBuffer(units, count, capacity);
@@ -93,6 +95,9 @@ public:
         for (int i = 0; i < 3; i++)
             newlines[i]->SetChecked(i + 1 == newline);
         form.TrailingNewlineItem->SetChecked(finalNewline);
+    }
+    void FileLoaded(const CFileStamp& stamp, bool cutShort) override {
+        form.Document->FileLoaded(stamp, cutShort);
     }
 
 private:
@@ -178,8 +183,7 @@ void TForm1::ReloadFile(bool mayAsk) {
     try {
         cancelled = LoadFile(mayAsk);
     } catch (const TFileLoadException& e) {
-        CQBApp::ShowBox(std::string("Failed to reload file: ") + qb::LoadFailureText(e.Kind()) +
-                            ".",
+        CQBApp::ShowBox(std::string("Failed to reload file: ") + qb::LoadFailureText(e) + ".",
                         MB_ICONWARNING);
     }
     UpdateTitle();

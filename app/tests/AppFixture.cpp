@@ -63,6 +63,27 @@ void AppTest::TearDown() {
 }
 
 namespace {
+BOOL CALLBACK FindDialog(HWND window, LPARAM param) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    wchar_t name[64] = L"";
+    GetClassNameW(window, name, 64);
+    if (process == GetCurrentProcessId() && IsWindowVisible(window) &&
+        wcscmp(name, L"#32770") == 0) {
+        *reinterpret_cast<HWND*>(param) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+} // namespace
+
+HWND OpenDialogWindow() {
+    HWND found = nullptr;
+    EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+namespace {
 std::function<void()> LaterAction;
 void CALLBACK RunLaterAction(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);

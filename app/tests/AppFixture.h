@@ -43,6 +43,9 @@ inline HGLOBAL DropOf(const std::vector<std::wstring>& paths) {
     return memory;
 }
 
+// The system's open (or save) dialog of this process while it is up.
+HWND OpenDialogWindow();
+
 struct SBox {
     std::string Text;
     std::string Caption;

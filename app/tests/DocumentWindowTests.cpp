@@ -10,6 +10,7 @@
 #include "framework/MenuItem.h"
 #include "framework/Screen.h"
 #include "framework/StatusBar.h"
+#include "tests/support/TStringText.h"
 
 namespace {
 
@@ -190,7 +191,9 @@ TEST_F(AppTest, YesWithAFailingSaveKeepsTheWindowAndItsChanges) {
     Pump();
     ASSERT_EQ(1, DocumentCount());
     EXPECT_EQ("g.txt* - Quillbox", document->Form->Caption());
-    EXPECT_EQ((std::vector<std::string>{"Save changes to g.txt?", "Failed to save document."}),
+    EXPECT_EQ((std::vector<std::string>{"Save changes to g.txt?",
+                                        "Failed to save document: \"" + testsupport::Narrow(path) +
+                                            "\" is a folder, not a file."}),
               BoxTexts());
     EXPECT_EQ(nullptr, App->GetSavingDocument());
 }

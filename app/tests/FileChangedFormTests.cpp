@@ -15,8 +15,11 @@
 #include "framework/RadioButton.h"
 #include "framework/Screen.h"
 #include "framework/ScrollBox.h"
+#include "tests/support/TestFiles.h"
 
+#include <cstdio>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -171,6 +174,69 @@ TEST_F(FileChangedFormTest, RowsStartOnTheChoiceTheirStateSuggests) {
         EXPECT_TRUE(row.Choices[expected[i].choice]->Checked()) << i;
         EXPECT_EQ(expected[i].reload, row.Choices[fcaReload]->Enabled()) << i;
     }
+}
+
+// Another program changes the file while it loads (the load held after its
+// first block, as the whole-program test holds it): once the document is
+// open the dialog offers the change, and Reload shows the new content.
+TEST_F(FileChangedFormTest, AChangeWhileTheFileLoadsIsOfferedForReload) {
+    // No blank in a line: a cut line keeps no trailing blank, which the
+    // editor would drop and so mark the text changed.
+    std::string old;
+    while (old.size() < 3 * 1024 * 1024)
+        old += "old-line\n";
+    const std::wstring path = folder.PathOf(L"big.txt"), replacement = folder.PathOf(L"big.new");
+    const struct {
+        const char* name;
+        std::function<bool()> change; // false: cannot be done here
+    } rows[] = {
+        {"replaced by a rename",
+         [&] {
+             return testsupport::WriteBytes(replacement, "NEW CONTENT\n") &&
+                    testsupport::RenameFromOutside(replacement, path);
+         }},
+        {"rewritten shorter in place",
+         [&] { return testsupport::WriteBytes(path, "NEW CONTENT\n"); }},
+    };
+    int round = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        folder.Write(L"big.txt", old);
+        const std::wstring hold = L"qb-test-hold-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                  std::to_wstring(round++);
+        HANDLE reached = CreateEventW(nullptr, TRUE, FALSE, (hold + L".reached").c_str());
+        HANDLE go = CreateEventW(nullptr, TRUE, FALSE, (hold + L".go").c_str());
+        SetEnvironmentVariableW(L"QB_TEST_LOAD_HOLD", hold.c_str());
+        bool changed = false;
+        std::thread other([&] {
+            if (WaitForSingleObject(reached, 10000) == WAIT_OBJECT_0)
+                changed = r.change();
+            SetEvent(go);
+        });
+        CDocument* document = Open(L"big.txt");
+        other.join();
+        SetEnvironmentVariableW(L"QB_TEST_LOAD_HOLD", nullptr);
+        CloseHandle(reached);
+        CloseHandle(go);
+        ASSERT_NE(nullptr, document);
+        if (!changed) {
+            std::printf("[  SKIPPED ] %s: the change cannot be made here\n", r.name);
+        } else {
+            Pump();
+            ASSERT_NE(nullptr, Dialog()) << "the change made while loading went unseen";
+            ASSERT_EQ(1, Dialog()->RowCount());
+            EXPECT_EQ("Modified", Dialog()->RowView(0).ChangeLabel->Text());
+            EXPECT_TRUE(Dialog()->RowView(0).Choices[fcaReload]->Checked());
+            Ok();
+            Pump(5);
+            EXPECT_EQ(nullptr, Dialog());
+            const std::string text = Text(document);
+            EXPECT_EQ("NEW CONTENT\n", text.substr(0, 40)) << text.size() << " characters";
+        }
+        document->Form->Close();
+        Pump();
+    }
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(FileChangedFormTest, AFailedAttributeTestOtherThanNotFoundShowsModified) {

@@ -14,32 +14,6 @@
 
 namespace {
 
-struct SFound {
-    HWND window;
-    const wchar_t* className;
-};
-
-BOOL CALLBACK FindOurs(HWND window, LPARAM param) {
-    auto* found = reinterpret_cast<SFound*>(param);
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    wchar_t name[64] = L"";
-    GetClassNameW(window, name, 64);
-    if (process == GetCurrentProcessId() && IsWindowVisible(window) &&
-        wcscmp(name, found->className) == 0) {
-        found->window = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// The system's open dialog while it is up.
-HWND OpenDialogWindow() {
-    SFound found{nullptr, L"#32770"};
-    EnumWindows(FindOurs, reinterpret_cast<LPARAM>(&found));
-    return found.window;
-}
-
 BOOL CALLBACK FindFormatButton(HWND window, LPARAM param) {
     wchar_t text[64] = L"";
     GetWindowTextW(window, text, 64);

@@ -1,6 +1,7 @@
 // Paths of the command line, the elevation check and the temporary files,
 // against the real file system under Wine.
 #include "app/AppStrings.h"
+#include "app/CFileIdentity.h"
 #include "app/ElevationCheck.h"
 #include "app/PathTools.h"
 #include "app/TemporaryFiles.h"
@@ -44,6 +45,16 @@ TEST(MakeAbsolutePath, ResolvesAgainstTheGivenDirectory) {
         {L"C:\\work", L"sub/a.txt", L"C:\\work\\sub\\a.txt"},
         {L"C:\\work", L"D:/x/../c.txt", L"D:\\c.txt"},
         {L"C:\\work", L"//server/share/d.txt", L"\\\\server\\share\\d.txt"},
+        // The long and the device namespace name the same files.
+        {L"C:\\work", L"\\\\?\\D:\\x\\a.txt", L"D:\\x\\a.txt"},
+        {L"C:\\work", L"\\\\?\\d:\\x\\..\\a.txt", L"d:\\a.txt"},
+        {L"C:\\work", L"\\\\.\\D:\\x\\.\\a.txt", L"D:\\x\\a.txt"},
+        {L"C:\\work", L"//?/D:/x/a.txt", L"D:\\x\\a.txt"},
+        {L"C:\\work", L"\\\\?\\UNC\\server\\share\\d.txt", L"\\\\server\\share\\d.txt"},
+        {L"C:\\work", L"\\\\.\\unc\\server\\share\\d.txt", L"\\\\server\\share\\d.txt"},
+        // A device keeps the name it was given.
+        {L"C:\\work", L"\\\\.\\pipe\\name", L"\\\\.\\pipe\\name"},
+        {L"C:\\work", L"\\\\?\\Volume{1}\\a.txt", L"\\\\?\\Volume{1}\\a.txt"},
     };
     for (const SCase& c : cases)
         EXPECT_EQ(std::wstring(c.Result),
@@ -65,6 +76,75 @@ TEST(MakeAbsolutePath, LongPathsAreRefused) {
               FailureOf(L"C:\\" + std::wstring(200, L'd'), std::wstring(100, L'f')));
     // 3 + 200 + 1 + 55 = 259 units still join.
     EXPECT_EQ("", FailureOf(L"C:\\" + std::wstring(200, L'd'), std::wstring(55, L'f')));
+    // The limit counts the plain form: "\\?\" adds 4 units that go.
+    EXPECT_EQ("", FailureOf(L"C:\\work", L"\\\\?\\" + path259));
+    EXPECT_EQ("Path too long", FailureOf(L"C:\\work", L"\\\\?\\" + path260));
+}
+
+// The long form replaces 8.3 names as far as the path exists, and keeps the
+// letter case given where the names agree.
+TEST(CanonicalPath, ShortNamesBecomeLongOnesAsFarAsThePathExists) {
+    testsupport::CTempFolder temp;
+    ASSERT_TRUE(CreateDirectoryW(temp.PathOf(L"A Long Folder Name").c_str(), nullptr));
+    const std::wstring file = temp.Write(L"A Long Folder Name\\The Document.txt", "x\n");
+    wchar_t buffer[MAX_PATH];
+    ASSERT_GT(GetShortPathNameW(file.c_str(), buffer, MAX_PATH), 0u);
+    const std::wstring shortFile = buffer;
+    ASSERT_NE(file, shortFile);
+    const std::wstring shortFolder = shortFile.substr(0, shortFile.find_last_of(L'\\'));
+    std::wstring upper = file;
+    CharUpperBuffW(&upper[0], static_cast<DWORD>(upper.size()));
+    std::wstring lowerDrive = file;
+    lowerDrive[0] = towlower(lowerDrive[0]);
+    struct SCase {
+        std::wstring Given, Canonical;
+    } cases[] = {
+        {shortFile, file},
+        {L"\\\\?\\" + shortFile, file},
+        {shortFolder + L"\\..\\" + shortFolder.substr(shortFolder.find_last_of(L'\\') + 1) +
+             L"\\The Document.txt",
+         file},
+        // Not written yet: the folder is expanded, the name kept.
+        {shortFolder + L"\\New File.txt", temp.PathOf(L"A Long Folder Name\\New File.txt")},
+        {upper, upper},
+        {lowerDrive, file},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(c.Canonical, qb::ToWide(qb::CanonicalPath(T(L"C:\\"), T(c.Given))))
+            << testsupport::Narrow(c.Given);
+    // Relative to the directory given.
+    EXPECT_EQ(file, qb::ToWide(qb::CanonicalPath(T(shortFolder), T(L"The Document.txt"))));
+}
+
+// Every spelling of a file has its identity; another file, a folder and a
+// missing file do not, and an invalid identity is the same file as nothing.
+TEST(FileIdentity, SpellingsOfOneFileAgreeAndNothingElseDoes) {
+    testsupport::CTempFolder temp;
+    ASSERT_TRUE(CreateDirectoryW(temp.PathOf(L"A Long Folder Name").c_str(), nullptr));
+    const std::wstring file = temp.Write(L"A Long Folder Name\\The Document.txt", "x\n");
+    const std::wstring other = temp.Write(L"other.txt", "x\n");
+    const std::wstring linked = temp.PathOf(L"hard link.txt");
+    ASSERT_TRUE(CreateHardLinkW(linked.c_str(), file.c_str(), nullptr));
+    wchar_t shortFile[MAX_PATH];
+    ASSERT_GT(GetShortPathNameW(file.c_str(), shortFile, MAX_PATH), 0u);
+    std::wstring upper = file;
+    CharUpperBuffW(&upper[0], static_cast<DWORD>(upper.size()));
+
+    const CFileIdentity identity = CFileIdentity::Of(T(file));
+    ASSERT_TRUE(identity.IsValid());
+    for (const std::wstring& same :
+         {upper, L"\\\\?\\" + file, std::wstring(shortFile), linked,
+          temp.PathOf(L"A Long Folder Name\\..\\A Long Folder Name\\The Document.txt")})
+        EXPECT_TRUE(identity.SameFile(CFileIdentity::Of(T(same)))) << testsupport::Narrow(same);
+    for (const std::wstring& different :
+         {other, temp.PathOf(L"A Long Folder Name"), temp.PathOf(L"missing.txt")})
+        EXPECT_FALSE(identity.SameFile(CFileIdentity::Of(T(different))))
+            << testsupport::Narrow(different);
+    const CFileIdentity missing = CFileIdentity::Of(T(temp.PathOf(L"missing.txt")));
+    EXPECT_FALSE(missing.IsValid());
+    EXPECT_FALSE(missing.SameFile(missing));
+    // A pipe is never opened to be examined (that would take an instance).
+    EXPECT_FALSE(CFileIdentity::Of(T(L"\\\\.\\pipe\\quillbox-test")).IsValid());
 }
 
 TEST(FindMatchingFiles, PatternsGiveFullPathsAndMissingFilesNothing) {

@@ -47,6 +47,7 @@ tlib::TString GetTimeDateStamp() {
 
 bool LoadDocumentFile(ILoadWindow& window, bool mayAsk) {
     tlib::TString path = window.GetPath();
+    RefuseNotAFile(path, PathKindOf(path));
     try {
         path = GetStoredFileName(path);
     } catch (const fw::Exception&) {
@@ -62,6 +63,7 @@ bool LoadDocumentFile(ILoadWindow& window, bool mayAsk) {
     SLoadOptions options = window.LoadOptions();
     CLoadedText text;
     SLoadResult result = loader.Load(*input, options, mayAsk, text);
+    const CFileStamp stamp = input->GetStamp();
     input.reset();
     if (result.cancelled)
         return true;
@@ -77,6 +79,7 @@ bool LoadDocumentFile(ILoadWindow& window, bool mayAsk) {
     }
     window.LoadOptions().invalidCharacters = options.invalidCharacters;
     window.SetFormatItems(result.encoding, result.newline, result.finalNewline);
+    window.FileLoaded(stamp, result.cutShort);
     if (result.changed && !window.GetChanged())
         window.SetChanged();
     if (result.dotLog && window.IsDotLogEnabled() && window.GetNumLines() > 0) {

@@ -8,6 +8,11 @@
 // a new format), then the changed mark when characters were removed or
 // replaced, then the ".LOG" stamp. Only the letter case of the path (the
 // stored name, first step) may change before a failure.
+//
+// A folder, a pipe or a device is refused before it is opened (see
+// PathKind.h). A load that went through tells the window the stamp of the
+// file as it was opened and whether the file ended before its size said, so
+// the document can tell at once whether its text still is its file's.
 #pragma once
 
 #include "app/textfile/InvalidCharacters.h"
@@ -42,10 +47,15 @@ public:
     virtual tlib::TString GetTimeDateStamp() = 0;
     // Checks the encoding, newline and final-newline items.
     virtual void SetFormatItems(uint8_t encoding, uint8_t newline, bool finalNewline) = 0;
+    // The text came from the file with this stamp, taken when it was opened;
+    // cutShort: the file ended before its size said (another program cut it
+    // while it was read), so the text is not the whole file.
+    virtual void FileLoaded(const CFileStamp& stamp, bool cutShort) = 0;
 };
 
 // Returns true when the user cancelled. Throws TFileLoadException (kind 0
-// when the file cannot be found, its stored name included).
+// when the file cannot be found, its stored name included; kind 3 for a
+// folder, a pipe or a device).
 bool LoadDocumentFile(ILoadWindow& window, bool mayAsk);
 
 // The path with its file name as the file system stores it (case, long

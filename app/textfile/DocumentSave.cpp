@@ -2,6 +2,7 @@
 
 #include "app/textfile/CSaveRefusal.h"
 #include "app/textfile/CTextFormatFilter.h"
+#include "app/textfile/PathKind.h"
 #include "app/textfile/SavePump.h"
 #include "base/CAtomicFile.h"
 #include "base/TException.h"
@@ -56,6 +57,13 @@ tlib::TString UserTemporaryFolder() {
 bool SaveDocumentFile(const SDocumentSave& save) {
     if (save.pipeline->IsSaving())
         throw fw::Exception("Document already saving");
+    // Before the save state: no plug-in is asked, nothing is written.
+    const EPathKind kind = PathKindOf(save.path);
+    if (IsNotAFile(kind)) {
+        save.box->ShowSaveFailure("Failed to save document: " + NotAFileText(save.path, kind) +
+                                  ".");
+        return false;
+    }
     std::unique_ptr<CSaveScope> scope;
     try {
         scope.reset(new CSaveScope(save.pipeline->BeginSave(save.document, save.format)));

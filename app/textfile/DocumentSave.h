@@ -16,7 +16,9 @@
 // error during that copy can leave the target partly written, and then the
 // temporary file is kept and the failure box names it.
 //
-// Boxes: "Failed to save document: Unable to create file." when no
+// Boxes: "Failed to save document: \"<path>\" is a pipe, not a file." (a
+// folder, a device) before anything begins when the path is no file (see
+// PathKind.h); "Failed to save document: Unable to create file." when no
 // temporary file can be made, a refusal while the handlers are collected
 // with its own text, every other failure "Failed to save document.".
 #pragma once

@@ -1,5 +1,6 @@
 #include "app/textfile/SaveCommands.h"
 
+#include "app/textfile/PathKind.h"
 #include "framework/Exception.h"
 
 bool SaveCommand(ISaveCommandWindow& window, Codex::IFileApi* api) {
@@ -9,7 +10,10 @@ bool SaveCommand(ISaveCommandWindow& window, Codex::IFileApi* api) {
     DWORD attributes = Codex::IFileApi::Resolve(api).GetAttributes(window.GetPath().GetData());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         DWORD error = GetLastError();
-        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+        // A pipe or a device has no attributes to read: the save refuses it
+        // in words that name it.
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND &&
+            !IsNotAFile(PathKindOf(window.GetPath())))
             throw fw::Exception("GetFileAttributes() failed");
         return window.SaveFile();
     }

@@ -53,13 +53,36 @@ void ValidateUtf16(const wchar_t* units, uint32_t count, bool bigEndian) {
     }
 }
 
+// What a cut leaves of UTF-16 text: a high surrogate whose low half was
+// never read.
+void DropCutSurrogate(const wchar_t* units, uint32_t& count) {
+    if (count > 0 && units[count - 1] >= 0xD800 && units[count - 1] < 0xDC00)
+        count--;
+}
+
 } // namespace
+
+void RefuseNotAFile(const tlib::TString& path, EPathKind kind) {
+    if (IsNotAFile(kind))
+        throw TFileLoadException("TForm1::LoadFile() - Not a file", TFileLoadException::NotAFile,
+                                 NotAFileText(path, kind));
+}
 
 CWin32FileInput::CWin32FileInput(const tlib::TString& path) {
     handle = CreateFileW(path.GetData(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         throw TFileLoadException(kNotFound, TFileLoadException::NotFound);
+    // What was checked by name may have been replaced by a pipe since: the
+    // handle's own type decides before anything is read.
+    const EPathKind kind = HandleKindOf(handle);
+    if (kind != EPathKind::File) {
+        CloseHandle(handle);
+        RefuseNotAFile(path, kind);
+    }
+    stamp = CFileStamp::OfHandle(handle);
+    if (!stamp.IsValid())
+        stamp = CFileStamp::Read(path.GetData());
 }
 
 CWin32FileInput::~CWin32FileInput() {
@@ -161,9 +184,12 @@ SLoadResult CTextLoader::LoadUnguarded(ITextFileInput& input, SLoadOptions& opti
             uint8_t* bytes = reinterpret_cast<uint8_t*>(out);
             std::memcpy(bytes, first, done);
             done += ReadFull(input, bytes + done, payload - done);
-            if (done % 2)
+            result.cutShort = done < payload;
+            if (done % 2 && !result.cutShort)
                 throw CUnicodeException("");
             count = done / 2;
+            if (result.cutShort)
+                DropCutSurrogate(out, count);
             ValidateUtf16(out, count, false);
             break;
         }
@@ -192,8 +218,11 @@ SLoadResult CTextLoader::LoadUnguarded(ITextFileInput& input, SLoadOptions& opti
                     break;
                 p = block.get();
             }
-            if (all % 2)
+            result.cutShort = all < payload;
+            if (all % 2 && !result.cutShort)
                 throw CUnicodeException("");
+            if (result.cutShort)
+                DropCutSurrogate(out, count);
             ValidateUtf16(out, count, true);
             break;
         }
@@ -219,7 +248,10 @@ SLoadResult CTextLoader::LoadUnguarded(ITextFileInput& input, SLoadOptions& opti
                     break;
                 p = block.get();
             }
-            if (isUtf8)
+            result.cutShort = all < payload;
+            // A sequence cut off by the end of a file cut short is dropped,
+            // not taken for an invalid character.
+            if (isUtf8 && !result.cutShort)
                 count += utf8.Finish(out + count);
             break;
         }

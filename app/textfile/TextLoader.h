@@ -15,14 +15,28 @@
 // read, 1 for an invalid format (an odd UTF-16 length, a broken surrogate
 // pair, FFFF in big-endian data), 2 when the text cannot be held (4 GB and
 // more, more units than the text's 32-bit count allows, memory exhausted at
-// any point). Cancelling the invalid-character question is not a failure.
+// any point), 3 when the path is no file (a pipe, a device). Cancelling the
+// invalid-character question is not a failure.
+//
+// A file that ends before the size measured when it was opened was cut
+// short by another program while it was read: the load keeps what it read
+// (a half unit or half surrogate pair at the cut is dropped, never taken for
+// a format error) and reports it, so the document is known to differ from
+// its file. Reading never goes past that size either: a file that grew
+// meanwhile shows as changed by its stamp.
 #pragma once
 
+#include "app/filewatch/CFileStamp.h"
 #include "app/textfile/InvalidCharacters.h"
+#include "app/textfile/PathKind.h"
 #include "app/textfile/TextFormat.h"
 #include "base/TString.h"
 
 #include <cstdint>
+
+// Throws TFileLoadException kind 3, naming path, when kind is no file
+// (a folder, a pipe, a device); returns otherwise.
+void RefuseNotAFile(const tlib::TString& path, EPathKind kind);
 
 // The bytes of a file, read in order.
 class ITextFileInput {
@@ -32,11 +46,15 @@ public:
     // Reads up to `bytes`; returns how many were read, 0 at the end. Throws
     // TFileLoadException kind 0 when reading fails.
     virtual uint32_t Read(void* data, uint32_t bytes) = 0;
+    // The file's stamp as it was opened, before anything was read (invalid
+    // when unknown).
+    virtual CFileStamp GetStamp() { return CFileStamp(); }
 };
 
 // A file opened by its UTF-16 path for reading, sharing read and write.
 // Opening throws TFileLoadException kind 0 "TForm1::LoadFile() - File not
-// found" (a folder included).
+// found" (a folder included), and kind 3 for a pipe or a device, which is
+// closed again before anything is read from it.
 class CWin32FileInput : public ITextFileInput {
 public:
     explicit CWin32FileInput(const tlib::TString& path);
@@ -45,9 +63,11 @@ public:
     ~CWin32FileInput() override;
     uint64_t GetSize() override;
     uint32_t Read(void* data, uint32_t bytes) override;
+    CFileStamp GetStamp() override { return stamp; }
 
 private:
     void* handle;
+    CFileStamp stamp;
 };
 
 // The loaded text: units allocated with new[] on the shared C++ runtime
@@ -83,6 +103,7 @@ struct SLoadResult {
     bool changed = false;   // the filter removed or replaced something
     bool cancelled = false; // the user cancelled the question
     bool dotLog = false;    // the first line is ".LOG"
+    bool cutShort = false;  // the file ended before its size said
 };
 
 class CTextLoader {

@@ -60,8 +60,9 @@ public:
         return RunThunk(&Invoke<T>, const_cast<void*>(static_cast<const void*>(&call)));
     }
     bool Failed() const { return static_cast<bool>(error); }
-    // The call failed by a hardware fault or a broken calling convention of
-    // the plug-in called.
+    // The plug-in called faulted in the call (an exception it left
+    // unhandled, a hardware fault among them) or broke its calling
+    // convention, whether or not that was the first error.
     bool Faulted() const { return faulted; }
     // Another plug-in's fault ended the call.
     bool Interrupted() const { return interrupted; }

@@ -3,6 +3,7 @@
 #include "HostFixture.h"
 
 #include "DatabaseBuilder.h"
+#include "FailingAllocation.h"
 #include "plugin-host/ByteWriter.h"
 #include "plugin-host/CMenuLoader.h"
 
@@ -803,6 +804,43 @@ TEST_F(Database, AnUnclaimedLocalListIsDiscardedAndTheScanAdoptsAgain) {
     EXPECT_TRUE(tool->GetMenuShortcutKeyMap().HasKey(T(L"Cmd")));
     EXPECT_EQ(PLUGIN_DONE, handler->GetMenuPlugin(0)->MenuItemClick(nullptr, T(L"Cmd")));
     EXPECT_EQ(1, factory.Count("Tool", "MenuItemClick"));
+}
+
+// A failure while the plug-ins are built from what was read (here memory
+// running short at the second one) drops the whole database: nothing
+// half-built is kept, it reads as empty and is written anew, and the scan
+// finds the installed plug-ins again.
+TEST_F(Database, AFailureWhileBuildingDropsTheWholeDatabase) {
+    CByteWriter p, l;
+    p.U32(3);
+    l.U32(3);
+    uint32_t order = 0;
+    for (const wchar_t* name : {L"A", L"B", L"C"}) {
+        Simple(p, name, order++);
+        ValidRecord(l, name, 1, 0, true);
+    }
+    WriteDatabase(p.Get(), l.Get());
+    environment.options["PluginRefreshOnStartup"] = false;
+    // Reading the database makes one allocation of this size per plug-in,
+    // and no other.
+    auto counted = NewHandler();
+    FailAllocation(sizeof(CPluginInstance), 0);
+    counted->Initialise();
+    ASSERT_EQ(3, FailAllocation(0, 0));
+    counted.reset();
+
+    auto handler = NewHandler();
+    FailAllocation(sizeof(CPluginInstance), 2);
+    EXPECT_NO_THROW(handler->Initialise());
+    FailAllocation(0, 0);
+    ASSERT_TRUE(handler->IsLoaded());
+    EXPECT_EQ(0, handler->GetAllPlugins()._GetCount());
+    EXPECT_EQ(0, handler->GetPluginOrder()._GetCount());
+    EXPECT_TRUE(InvariantsHold(*handler));
+    CByteWriter empty;
+    empty.U32(0);
+    EXPECT_EQ(empty.Get(), ReadBytes(RoamingFile())) << "written anew";
+    EXPECT_EQ(empty.Get(), ReadBytes(LocalFile()));
 }
 
 } // namespace

@@ -475,12 +475,26 @@ struct SPair {
 uint32_t __stdcall Third(uint32_t a, SPair pair, uint32_t b) {
     return a * 1000000 + pair.first * 10000 + pair.second * 100 + b;
 }
+// Arguments narrower than a word each take a whole one; a record of six
+// bytes takes two.
+struct SSix {
+    uint16_t a, b, c;
+};
+uint32_t __stdcall Small(uint8_t a, uint16_t b, SSix six, char c) {
+    return a * 1000000 + b * 100000 + six.a * 10000 + six.b * 1000 + six.c * 100 + c;
+}
+int __cdecl SmallCdecl(char a, short b) {
+    return a * 1000 + b;
+}
 } // namespace
 
 TEST(CheckedCall, ConventionsAreCheckedAndRecordsPushedWhole) {
     EXPECT_EQ(5u, CheckedCall::Cdecl(&AddCdecl, 2, 3));
     EXPECT_EQ(5u, CheckedCall::Stdcall(&AddStdcall, 2, 3));
     EXPECT_EQ(1020304u, CheckedCall::Stdcall(&Third, 1u, SPair{2, 3}, 4u));
+    EXPECT_EQ(1234567u,
+              CheckedCall::Stdcall(&Small, uint8_t(1), uint16_t(2), SSix{3, 4, 5}, char(67)));
+    EXPECT_EQ(5006u, CheckedCall::Cdecl(&SmallCdecl, char(5), short(6)));
     // Each the other way round: the stack pointer comes back off by the
     // arguments, is put back, and the call fails.
     EXPECT_THROW(CheckedCall::Stdcall(&AddCdecl, 2, 3), CPluginFault);

@@ -7,7 +7,9 @@ printf '2\n' >"$E2E_TMP/docs/p2.txt"
 start_in "$E2E_TMP/docs" '*.txt'
 wait_title "Quillbox" 30000
 texts=$(box_texts "Quillbox" | tr -d '\r')
-echo "$texts" | grep -q '^Failed to open file: File not found.$' || fail "box: $texts"
+folder=$(winpath "$E2E_TMP/docs/d.txt")
+echo "$texts" | grep -qxF "Failed to open file: \"$folder\" is a folder, not a file." ||
+  fail "box: $texts"
 drive click "Quillbox" "OK" || fail "no OK"
 wait_title "p1.txt - Quillbox"
 wait_title "p2.txt - Quillbox"

@@ -48,6 +48,8 @@
 //   qbdrive alive <title>                   exit status 0 while such an
 //                                           application window exists;
 //                                           prints its process
+//   qbdrive shortpath <path>                prints the 8.3 short form of
+//                                           the path
 //   qbdrive handoff <title> <kind>          sends a WM_COPYDATA record of a
 //                                           kind (valid:<dir>|<cmdline>,
 //                                           nulldata, size0, size7, odd,
@@ -68,6 +70,9 @@
 //                                           while it runs, Wine keeps its
 //                                           desktop and service processes
 //   qbdrive release <name>                  ends the hold of that name
+//   qbdrive signalled <event> [ms]          waits until the named event
+//                                           exists and is set
+//   qbdrive signal <event>                  sets the named event
 // Exit status 0 on success, 1 on a time-out or a missing window, 2 on misuse.
 #include <windows.h>
 
@@ -708,6 +713,35 @@ int wmain(int argc, wchar_t** argv) {
         CloseHandle(event);
         return 0;
     }
+    // Events the program under test makes (see QB_TEST_LOAD_HOLD): waits
+    // until the named event exists and is set, or sets it.
+    if (command == L"signalled") {
+        if (argc > 3)
+            ms = wcstoul(argv[3], nullptr, 10);
+        const DWORD start = GetTickCount();
+        HANDLE event = nullptr;
+        while (!(event = OpenEventW(SYNCHRONIZE, FALSE, caption.c_str()))) {
+            if (GetTickCount() - start >= ms) {
+                std::fprintf(stderr, "qbdrive: no event '%ls'\n", caption.c_str());
+                return 1;
+            }
+            Sleep(20);
+        }
+        const DWORD elapsed = GetTickCount() - start;
+        const DWORD result = WaitForSingleObject(event, ms > elapsed ? ms - elapsed : 0);
+        CloseHandle(event);
+        if (result != WAIT_OBJECT_0)
+            std::fprintf(stderr, "qbdrive: event '%ls' not set\n", caption.c_str());
+        return result == WAIT_OBJECT_0 ? 0 : 1;
+    }
+    if (command == L"signal") {
+        HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, caption.c_str());
+        if (!event)
+            return 1;
+        const BOOL set = SetEvent(event);
+        CloseHandle(event);
+        return set ? 0 : 1;
+    }
     if (command == L"close" || command == L"kill") {
         std::vector<SWindow> found = WithCaption(caption);
         if (found.empty())
@@ -744,6 +778,15 @@ int wmain(int argc, wchar_t** argv) {
         if (argc < 4)
             return 2;
         return Handoff(caption, argv[3]);
+    }
+    if (command == L"shortpath") {
+        // The argument is a path here, not a caption.
+        wchar_t shortPath[MAX_PATH];
+        const DWORD length = GetShortPathNameW(caption.c_str(), shortPath, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH)
+            return 1;
+        std::printf("%ls\n", shortPath);
+        return 0;
     }
     if (command == L"painted") {
         if (argc > 3)

@@ -1,26 +1,45 @@
 #!/bin/bash
-# The run command on a machine without a display: scripts/run.sh, started
-# with DISPLAY unset, a Wine prefix and documents folder of its own and the
-# ports it finds free, prints a browser address that serves noVNC; its VNC
-# server shows the sample document in a window framed by the window manager,
-# on a screen of the program's own, and takes keys; Ctrl+Q typed through VNC
-# ends the editor and with it the run command. A start with --no-document
-# shows the welcome window, and Ctrl+C (SIGINT to the command's process
-# group, as a terminal sends it) stops it. Each time no process it started
-# and no temporary folder is left.
-# Independent of the test run's display and Wine prefix.
+# The run command on a machine without a display, driven as a browser does it
+# through the VNC port (tests/e2e/vncgrab.py), with a Wine prefix, documents
+# folder and ports of its own. Independent of the test run's display and
+# Wine prefix.
+#  1. Started from inside scripts/ with relative QB_RUN_DIR and QB_BUILD_DIR:
+#     the address comes once the prefix is made and carries the password;
+#     the page serves noVNC; the VNC port asks for that password and refuses
+#     others, the X display refuses clients without the session's cookie,
+#     and the password is in no process's arguments and no file others can
+#     read. Clicks on the desktop start no program (the programs openbox's
+#     own menu would start leave a mark) and leave the window manager
+#     running. A second start hands its file over and says so; every
+#     printable character typed as a browser sends it is saved as typed,
+#     Shift+F3 finds backwards and Shift+Tab in the save question goes
+#     backwards. Ctrl+Q ends the editor and the command says what it waits
+#     for; nothing is left.
+#  2. Without a document, serving every machine, beside a record of a
+#     session that is no session: the record is not taken for one, the
+#     address names this machine and warns; Ctrl+C stops everything.
+#  3. A SIGKILL of the command ends the screen and everything on it.
+#  4. A QB_RUN_WEB_PORT another program listens on is refused with
+#     websockify's log, and the killed run's folder is removed.
 set -u
 bin=$(cd "$1" && pwd)
 build=$(dirname "$bin")
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d "${QB_TEST_TMP:-/tmp}/qbe2e.run_command.XXXXXX")
-mkdir -p "$work/tmp" "$work/run"
+mkdir -p "$work/tmp" "$work/run" "$work/bin" "$work/marks"
 # Every process the run command starts inherits this tag.
 tag="qbe2e-run-command-$$"
-RUN_PID=""
+RUN_PID="" HELPER_PIDS=()
 # Debian's Python, which websockify brings, rather than one of a user's own.
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
+vncgrab() { "$python" "$root/tests/e2e/vncgrab.py" "$@"; }
+
+# The programs openbox's stock menu starts: here they leave a mark.
+for program in x-terminal-emulator x-www-browser obconf; do
+  printf '#!/bin/sh\ntouch "%s/%s"\n' "$work/marks" "$program" >"$work/bin/$program"
+  chmod +x "$work/bin/$program"
+done
 
 fail() {
   echo "FAIL (run_command): $*" >&2
@@ -44,6 +63,7 @@ tagged() {
 cleanup() {
   local p server
   [ -z "$RUN_PID" ] || kill -TERM -- "-$RUN_PID" 2>/dev/null
+  for p in "${HELPER_PIDS[@]}"; do kill "$p" 2>/dev/null; done
   # Whatever a failed run left behind: only processes with this test's tag.
   for p in $(tagged); do kill -KILL "$p" 2>/dev/null; done
   if [ -d "$work/run/wineprefix" ]; then
@@ -54,18 +74,26 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts the run command with these arguments in a process group of its own,
-# as a shell starts a command in a terminal. Its output goes to $work/$1.out.
+# Starts the run command in folder $2 with the arguments $3... in a process
+# group of its own, as a shell starts a command in a terminal, with the
+# marking programs first on PATH. Its output goes to $work/$1.out. The
+# environment variables in RUN_ENV (an array) come on top.
 start_run() {
-  local name=$1
-  shift
+  local name=$1 folder=$2
+  shift 2
   set -m
-  env -u DISPLAY -u WINEPREFIX QB_BUILD_DIR="$build" QB_RUN_DIR="$work/run" \
-    TMPDIR="$work/tmp" QB_E2E_RUN_TAG="$tag" "$root/scripts/run.sh" "$@" >"$work/$name.out" 2>&1 </dev/null &
+  (cd "$folder" &&
+   exec env -u DISPLAY -u WINEPREFIX -u XAUTHORITY PATH="$work/bin:$PATH" QB_BUILD_DIR="$build" \
+     QB_RUN_DIR="$work/run" TMPDIR="$work/tmp" QB_E2E_RUN_TAG="$tag" "${RUN_ENV[@]}" \
+     "$root/scripts/run.sh" "$@") >"$work/$name.out" 2>&1 </dev/null &
   RUN_PID=$!
   set +m
   OUT=$work/$name.out
 }
+RUN_ENV=()
+
+# A line in the test's output: where it is, and when.
+step() { echo "[$SECONDS s] $*"; }
 
 # Waits up to $1 seconds for the command $2... to succeed.
 wait_for() {
@@ -74,28 +102,38 @@ wait_for() {
   until "$@"; do
     [ $SECONDS -lt $deadline ] || return 1
     kill -0 "$RUN_PID" 2>/dev/null || return 1
-    sleep 0.5
+    sleep 0.3
   done
 }
 
-# Reads the screen the run command made: DISPLAY, the VNC port and the web
-# address from its output.
+# Reads the screen the run command made from its output: the address, the
+# web and VNC ports, the password and DISPLAY; the X cookie from its record.
 read_screen() {
   wait_for 240 grep -q '^    http://' "$OUT" || fail "no address printed"
-  address=$(grep -o 'http://localhost:[0-9]*/vnc.html[^ ]*' "$OUT" | head -1)
-  web_port=$(echo "$address" | sed 's|http://localhost:\([0-9]*\)/.*|\1|')
-  vnc_port=$(grep -o 'reaches it at localhost:[0-9]*' "$OUT" | sed 's/.*://')
-  screen=$(grep -o 'a screen of its own (:[0-9]*' "$OUT" | sed 's/.*(//')
-  [ -n "$web_port" ] && [ -n "$vnc_port" ] && [ -n "$screen" ] || fail "address, port or display not printed"
+  address=$(sed -n 's/^    \(http:.*\)/\1/p' "$OUT" | head -1)
+  web_port=$(echo "$address" | sed -n 's|^http://[^/]*:\([0-9]*\)/vnc.html?.*|\1|p')
+  password=$(echo "$address" | sed -n 's|.*#password=\([A-Za-z0-9]*\)$|\1|p')
+  vnc_port=$(sed -n 's/.*VNC viewer on this machine: localhost:\([0-9]*\), password .*/\1/p' "$OUT")
+  [ "$(sed -n 's/.*VNC viewer on this machine: .*, password \(.*\)/\1/p' "$OUT")" = "$password" ] ||
+    fail "the VNC viewer's password is not the address's"
+  screen=$(sed -n 's/.*on a screen of its own (\(:[0-9]*\)).*/\1/p' "$OUT" | head -1)
+  [ -n "$web_port" ] && [ -n "$vnc_port" ] && [ -n "$screen" ] && [ -n "$password" ] ||
+    fail "address, port, password or display not printed"
+  cookie=$(sed -n 's/^xauthority=//p' "$work/run/run.session")
 }
 
-# The X window with exactly this name on the run command's screen.
+# The X window with exactly this name on the run command's screen ($2:
+# --onlyvisible to see only shown ones).
 window_on_screen() {
-  DISPLAY=$screen xdotool search --name "^$1\$" 2>/dev/null | head -1
+  DISPLAY=$screen XAUTHORITY=$cookie xdotool search ${2:-} --name "^$1\$" 2>/dev/null | head -1
 }
 
 has_window() {
-  [ -n "$(window_on_screen "$1")" ]
+  [ -n "$(window_on_screen "$1" "${2:-}")" ]
+}
+
+no_window() {
+  [ -z "$(window_on_screen "$1" "${2:-}")" ]
 }
 
 # Checks that the run command ended and left nothing: no process, no
@@ -104,24 +142,39 @@ expect_all_stopped() {
   local deadline=$((SECONDS + 40)) left
   while kill -0 "$RUN_PID" 2>/dev/null; do
     [ $SECONDS -lt $deadline ] || fail "the run command did not end"
-    sleep 0.5
+    sleep 0.3
   done
   wait "$RUN_PID"
   RUN_STATUS=$?
   RUN_PID=""
   left=$(tagged)
   [ -z "$left" ] || fail "processes left: $(for p in $left; do tr '\0' ' ' <"/proc/$p/cmdline"; echo; done 2>/dev/null)"
-  [ -z "$(ls -A "$work/tmp")" ] || fail "temporary files left: $(ls -A "$work/tmp")"
+  # The socket folder of the Wine server of a killed run (case 3) stays.
+  [ -z "$(ls -A "$work/tmp" | grep -v "^${KILLED_WINE:-/}\$")" ] ||
+    fail "temporary files left: $(ls -A "$work/tmp")"
   [ ! -e "$work/run/run.session" ] || fail "run.session left"
   # The display's socket is gone, unless another run took its number since.
-  if [ -e "/tmp/.X11-unix/X${screen#:}" ] && ! DISPLAY=$screen xdpyinfo >/dev/null 2>&1; then
+  if [ -e "/tmp/.X11-unix/X${screen#:}" ] && ! DISPLAY=$screen XAUTHORITY=$cookie xdpyinfo >/dev/null 2>&1; then
     fail "the socket of display $screen is left"
   fi
 }
 
-# 1. The sample document, seen and ended through the browser's VNC server.
-start_run first
+step "first start, from inside scripts/"
+# --- 1. The first start, from inside scripts/ with relative folders --------
+rel_run=$(realpath --relative-to="$root/scripts" "$work/run")
+rel_build=$(realpath --relative-to="$root/scripts" "$build")
+RUN_ENV=(QB_RUN_DIR="$rel_run" QB_BUILD_DIR="$rel_build")
+start_run first "$root/scripts"
+RUN_ENV=()
 read_screen
+# The address comes when the window is about to show: after the prefix.
+grep -n 'making the Wine prefix\|^    http://' "$OUT" | head -1 | grep -q 'making the Wine prefix' ||
+  fail "the address came before the Wine prefix was made"
+case $address in
+  "http://localhost:$web_port/vnc.html?autoconnect=true&resize=scale#password=$password") ;;
+  *) fail "unexpected address $address" ;;
+esac
+
 page=$(exec 3<>"/dev/tcp/localhost/$web_port" &&
        printf 'GET /vnc.html HTTP/1.0\r\nHost: localhost\r\n\r\n' >&3 && cat <&3)
 echo "$page" | head -1 | grep -q ' 200 ' || fail "the address does not serve vnc.html: $(echo "$page" | head -1)"
@@ -138,10 +191,29 @@ greeting=$(timeout 10 bash -c '
 echo "$greeting" | head -1 | grep -q ' 101 ' || fail "no WebSocket at the address: $(echo "$greeting" | head -1)"
 echo "$greeting" | grep -q 'RFB 003' || fail "no VNC greeting through the WebSocket"
 
-wait_for 120 has_window 'Welcome.txt - Quillbox' ||
-  fail "no window 'Welcome.txt - Quillbox' on $screen"
+step "the page, the password, the cookie"
+# The session is the user's alone.
+security=$(vncgrab "$vnc_port" --info --watch 0 2>&1)
+echo "$security" | grep -q '^security: ' || fail "no security types from the VNC port: $security"
+echo "$security" | grep -q '^security: .*\b1\b' && fail "the VNC port lets viewers in without a password: $security"
+wrong=$(echo "$password" | tr 'A-Za-z0-9' 'B-Za-z0-9A')
+vncgrab "$vnc_port" --password "$wrong" --watch 0 2>/dev/null && fail "a wrong password was accepted"
+name=$(vncgrab "$vnc_port" --password "$password" --info --watch 0) || fail "the printed password was refused"
+echo "$name" | grep -qx 'name: Quillbox' || fail "the desktop is not named Quillbox: $name"
+DISPLAY=$screen XAUTHORITY=/dev/null xdpyinfo >/dev/null 2>&1 && fail "the X display admits clients without the cookie"
+DISPLAY=$screen XAUTHORITY=$cookie xdpyinfo >/dev/null 2>&1 || fail "the session's cookie does not open the display"
+for f in "$work/run/run.session" "$cookie" $(ls "$(dirname "$cookie")"/*passwd* 2>/dev/null); do
+  [ "$(stat -c %a "$f")" = 600 ] || fail "$f is readable by others ($(stat -c %a "$f"))"
+done
+for p in /proc/[0-9]*; do
+  { tr '\0' ' ' <"$p/cmdline" | grep -qF "$password"; } 2>/dev/null &&
+    fail "the password shows in the arguments of $(tr '\0' ' ' <"$p/cmdline")"
+done
+
+step "the window"
+wait_for 120 has_window 'Welcome.txt - Quillbox' || fail "no window 'Welcome.txt - Quillbox' on $screen"
 win=$(window_on_screen 'Welcome.txt - Quillbox')
-extents=$(DISPLAY=$screen xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null)
+extents=$(DISPLAY=$screen XAUTHORITY=$cookie xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null)
 echo "$extents" | grep -Eq '= [0-9]+, [0-9]+, [1-9][0-9]*,' ||
   fail "the window manager gave the window no title bar: $extents"
 for font in /usr/share/wine/fonts/*.ttf; do
@@ -152,24 +224,156 @@ done
 
 # What a browser shows is what the VNC server sends: a picture of the
 # screen with the window's contents (not a black one).
-sleep 2
-"$python" "$root/tests/e2e/vncgrab.py" "$vnc_port" "$work/first.ppm" || fail "the VNC port does not answer"
+sleep 1
+vncgrab "$vnc_port" --password "$password" --out "$work/first.ppm" || fail "the VNC port does not answer"
 colours=$(convert "$work/first.ppm" -format '%k' info:)
 [ "${colours:-0}" -gt 20 ] || fail "the VNC picture has only ${colours:-0} colours"
-if [ -n "${QB_E2E_SHOTS:-}" ]; then
-  mkdir -p "$QB_E2E_SHOTS" && convert "$work/first.ppm" "$QB_E2E_SHOTS/run_command.png"
-fi
-# Ctrl+Q through VNC closes the document, which ends the editor.
-"$python" "$root/tests/e2e/vncgrab.py" "$vnc_port" "$work/second.ppm" --key 0xffe3+0x71 --watch 0 ||
-  fail "no keys through VNC"
-expect_all_stopped
-[ "$RUN_STATUS" = 0 ] || fail "the run command ended with $RUN_STATUS"
 
-# 2. No document: the welcome window; Ctrl+C stops everything.
-start_run second --no-document
+step "clicks on the desktop"
+# The desktop launches nothing: each button on the desktop left of the
+# window, then a left click on each place below where a menu's entry would
+# be (openbox's stock menu starts a terminal there, a browser, its settings
+# and restarts or ends itself).
+wm_before=$(DISPLAY=$screen XAUTHORITY=$cookie xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)
+geometry=$(DISPLAY=$screen XAUTHORITY=$cookie xdotool getwindowgeometry --shell "$win")
+window_x=$(echo "$geometry" | sed -n 's/^X=//p')
+[ "${window_x:-0}" -ge 60 ] || fail "no desktop left of the window (X=$window_x)"
+clicks=()
+for button in 3 2 1; do
+  for ((y = 112; y <= 360; y += 16)); do
+    clicks+=(--click "4,90,$button" --pause 0.1 --click "40,$y,1" --pause 0.1)
+  done
+done
+# Escape closes the menu the last click opened.
+vncgrab "$vnc_port" --password "$password" --click 4,90,3 --pause 0.3 --out "$work/desktop-menu.ppm" \
+  "${clicks[@]}" --key 0xff1b --watch 0.5 || fail "no clicks through VNC"
+[ -z "$(ls -A "$work/marks")" ] || fail "a desktop click started $(ls "$work/marks")"
+[ "$(DISPLAY=$screen XAUTHORITY=$cookie xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)" = "$wm_before" ] ||
+  fail "the window manager ended or restarted"
+
+step "a second start hands its file over"
+# A second start, from elsewhere, hands its file over.
+: >"$work/typed.txt"
+first_pid=$RUN_PID
+start_run handoff "$work" "$work/typed.txt"
+handoff_pid=$RUN_PID
+RUN_PID=$first_pid OUT=$work/first.out
+wait_for 60 has_window 'typed.txt - Quillbox' || fail "the handed file did not open"
+deadline=$((SECONDS + 60))
+while kill -0 "$handoff_pid" 2>/dev/null; do
+  [ $SECONDS -lt $deadline ] || fail "the handing start did not end"
+  sleep 0.3
+done
+wait "$handoff_pid" || fail "the handing start failed"
+grep -q 'already runs at .*: handing .*typed.txt to it' "$work/handoff.out" ||
+  fail "the second start did not say it hands its file over"
+grep -q 'starting Quillbox.exe' "$work/handoff.out" && fail "the second start said it starts Quillbox.exe"
+grep -q 'handed over' "$work/handoff.out" || fail "the second start did not say it handed the file over"
+
+step "typing"
+# Every printable character as a browser on a US keyboard sends it.
+printable=$("$python" -c 'print("".join(map(chr, range(32, 127))), end="")')
+vncgrab "$vnc_port" --password "$password" --type "$printable" --pause 0.5 --key 0xffe3+0x73 --watch 1 ||
+  fail "no keys through VNC"
+wait_for 20 has_window 'typed.txt - Quillbox' || fail "typed.txt was not saved"
+[ "$(cat "$work/typed.txt")" = "$printable" ] || fail "typed: $(cat "$work/typed.txt")"
+
+# Shift+F3 finds backwards: in "qq qq qq", Enter twice goes to the third,
+# Shift+F3 back to the second, where Escape leaves the cursor.
+vncgrab "$vnc_port" --password "$password" --key 0xff0d --type "qq qq qq" --key 0xffe3+0xff50 \
+  --key 0xffe3+0x65 --pause 0.5 --type qq --pause 0.5 --key 0xff0d --pause 0.5 --key 0xff0d \
+  --pause 0.5 --key 0xffe1+0xffc0 --pause 0.5 --key 0xff1b --pause 0.3 --type '#' --pause 0.3 \
+  --key 0xffe3+0x73 --watch 1 || fail "no keys through VNC"
+wait_for 20 has_window 'typed.txt - Quillbox' || fail "typed.txt was not saved"
+[ "$(sed -n 2p "$work/typed.txt" | tr -d '\r')" = 'qq #qq qq' ] ||
+  fail "Shift+F3 did not find backwards: $(sed -n 2p "$work/typed.txt")"
+
+# Shift+Tab in the save question goes from "Yes" back to "Cancel".
+vncgrab "$vnc_port" --password "$password" --type '!' --key 0xffe3+0x71 --watch 0 || fail "no keys through VNC"
+wait_for 20 has_window Quillbox --onlyvisible || fail "no question when closing a changed document"
+vncgrab "$vnc_port" --password "$password" --key 0xffe1+0xff09 --pause 0.3 --key 0x20 --watch 0.5 ||
+  fail "no keys through VNC"
+wait_for 20 no_window Quillbox --onlyvisible || fail "the question stayed"
+has_window 'typed.txt\* - Quillbox' || fail "Shift+Tab went forwards to No: the document closed"
+
+step "the end"
+# Saved and closed, then the last document: the editor ends, and the
+# command says what it waits for before the prompt returns.
+vncgrab "$vnc_port" --password "$password" --key 0xffe3+0x73 --pause 0.5 --key 0xffe3+0x71 --watch 0 ||
+  fail "no keys through VNC"
+wait_for 20 no_window 'typed.txt - Quillbox' || fail "typed.txt did not close"
+vncgrab "$vnc_port" --password "$password" --key 0xffe3+0x71 --watch 0 || fail "no keys through VNC"
+ended=$SECONDS
+expect_all_stopped
+echo "the editor's end to the command's end: $((SECONDS - ended)) s"
+[ "$RUN_STATUS" = 0 ] || fail "the run command ended with $RUN_STATUS"
+grep -q "Quillbox ended; the screen is closed, Wine's own processes end" "$OUT" ||
+  fail "the command did not say what it waits for after the editor ended"
+if [ -n "${QB_E2E_SHOTS:-}" ]; then
+  mkdir -p "$QB_E2E_SHOTS"
+  convert "$work/first.ppm" "$QB_E2E_SHOTS/run_command.png"
+  convert "$work/desktop-menu.ppm" "$QB_E2E_SHOTS/run_command_desktop_click.png"
+fi
+
+step "second start"
+# --- 2. No document, served to every machine; Ctrl+C ----------------------
+# A process whose arguments name scripts/run.sh, recorded as an earlier
+# start used to record itself, is not a session to hand files to.
+# One process (no child to outlive it) that holds no output of the test's.
+"$python" -c 'import time; time.sleep(60)' scripts/run.sh </dev/null >/dev/null 2>&1 &
+HELPER_PIDS+=($!)
+echo "$! :99 http://localhost:1/vnc.html" >"$work/run/run.session"
+RUN_ENV=(QB_RUN_WEB_HOST=0.0.0.0)
+start_run second "$work" --no-document
+RUN_ENV=()
+wait_for 240 grep -q '^    http://' "$OUT" || fail "no address printed"
+grep -q '^    http://localhost:' "$OUT" && fail "the address for other machines names localhost"
+grep -q 'whoever has this address has the editor' "$OUT" || fail "no warning for an address other machines reach"
+grep -q 'already runs' "$OUT" && fail "a record of no session was taken for a running one"
 read_screen
 wait_for 60 has_window Quillbox || fail "no welcome window 'Quillbox' on $screen"
-[ -z "$(window_on_screen 'Welcome.txt - Quillbox')" ] || fail "a document opened"
+no_window 'Welcome.txt - Quillbox' || fail "a document opened"
 kill -INT -- "-$RUN_PID"
 expect_all_stopped
+
+step "third start, killed"
+# --- 3. A SIGKILL of the command ends the screen ---------------------------
+start_run third "$work" --no-document
+read_screen
+wait_for 60 has_window Quillbox || fail "no welcome window 'Quillbox' on $screen"
+killed_folder=$(sed -n 's/^folder=//p' "$work/run/run.session")
+[ -d "$killed_folder" ] || fail "the session's record names no folder: $killed_folder"
+kill -KILL "$RUN_PID"
+wait "$RUN_PID" 2>/dev/null
+RUN_PID=""
+deadline=$((SECONDS + 30))
+while [ -n "$(tagged)" ]; do
+  [ $SECONDS -lt $deadline ] ||
+    fail "processes left after a SIGKILL: $(for p in $(tagged); do tr '\0' ' ' <"/proc/$p/cmdline"; echo; done 2>/dev/null)"
+  sleep 0.3
+done
+
+KILLED_WINE='wine-[^/]*'
+
+step "fourth start, on a taken port"
+# --- 4. A taken port; the killed run's leftovers -----------------------------
+# Another program listens on every address of the port.
+"$python" -c '
+import socket, time
+s = socket.create_server(("", 0), family=socket.AF_INET6, dualstack_ipv6=True)
+print(s.getsockname()[1], flush=True)
+time.sleep(60)' >"$work/listener" 2>/dev/null </dev/null &
+HELPER_PIDS+=($!)
+wait_for_listener() { [ -s "$work/listener" ]; }
+RUN_PID=$$ wait_for 10 wait_for_listener || fail "the test's listener did not start"
+taken=$(cat "$work/listener")
+RUN_ENV=(QB_RUN_WEB_PORT="$taken")
+start_run fourth "$work" --no-document
+RUN_ENV=()
+expect_all_stopped
+[ "$RUN_STATUS" != 0 ] || fail "a start on a taken QB_RUN_WEB_PORT succeeded"
+grep -q "websockify could not listen on port $taken (QB_RUN_WEB_PORT)" "$OUT" ||
+  fail "the taken port was not named"
+grep -q '^    http://' "$OUT" && fail "an address was printed for a port of another program"
+[ ! -e "$killed_folder" ] || fail "the folder of the killed run is left: $killed_folder"
 echo "PASS run_command"

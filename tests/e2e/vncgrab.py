@@ -1,23 +1,39 @@
 #!/usr/bin/env python3
-"""A minimal VNC viewer for tests: watches the screen a VNC server shows for
-a while, as a browser's viewer does, types keys into it and saves the last
-picture.
+"""A minimal VNC viewer for tests: connects as a browser's viewer does, types
+and clicks into the screen, watches it for a while and saves the picture.
 
-    vncgrab.py PORT OUT.ppm [--key KEYSYM[+KEYSYM...] ...] [--watch SECONDS]
+    vncgrab.py PORT [--password P] [--info] [ACTION ...] [--watch SECONDS]
+               [--out OUT.ppm]
 
-Connects to localhost:PORT without a password (RFB 3.8, security "None") and
-asks for the whole screen in raw pixels. Then each --key is typed: its X
-keysyms (numbers, for example 0x61 for "a", 0xffe3+0x71 for Ctrl+Q) are
-pressed in order and released in reverse. Then it keeps asking for changes
-for --watch seconds (default 2) and writes the screen as it then stands as a
-PPM picture. A server that polls its screen only sees changes while a viewer
-is connected, so a picture is only as fresh as the watching before it.
-Exits 1 with a message on any failure.
+Connects to localhost:PORT (RFB 3.8) with VNC authentication when the server
+offers it and a password is given, otherwise with security "None", and asks
+for the whole screen in raw pixels. --info prints the security types the
+server offers ("security: 2") and, once in, the desktop's name ("name: ...").
+The actions run in the order given:
+  --key KEYSYM[+KEYSYM...]  X keysyms (numbers: 0x61 for "a", 0xffe3+0x71 for
+                            Ctrl+Q) pressed in order and released in reverse
+  --type TEXT               printable ASCII typed as a browser on a US keyboard
+                            sends it: Shift_L held around the shifted characters
+  --click X,Y[,BUTTON]      a press and release (1 left, 2 middle, 3 right)
+  --pause SECONDS           a wait, watching the screen meanwhile
+  --latency COUNT           types "a" COUNT times, one at a time, and prints the
+                            time from each key press to the first screen update
+                            after it (min/median/max in milliseconds)
+Then it watches for --watch seconds (default 2) and writes the screen as it
+then stands as a PPM picture to --out. A server that polls its screen only
+sees changes while a viewer is connected, so a picture is only as fresh as
+the watching before it. Exits 1 with a message on any failure, a refused
+password included.
 """
 import socket
+import statistics
 import struct
 import sys
 import time
+
+SHIFT_L = 0xFFE1
+# The characters a US keyboard types with Shift.
+SHIFTED = set('~!@#$%^&*()_+{}|:"<>?ABCDEFGHIJKLMNOPQRSTUVWXYZ')
 
 
 def read_exact(sock, count):
@@ -30,27 +46,49 @@ def read_exact(sock, count):
     return bytes(data)
 
 
-def handshake(sock):
+def vnc_response(password, challenge):
+    """VNC authentication: the challenge encrypted with DES, keyed by the
+    password's first 8 bytes with the bits of each byte mirrored."""
+    from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
+
+    key = bytes(int("{:08b}".format(b)[::-1], 2) for b in password.encode("latin-1")[:8].ljust(8, b"\0"))
+    # Triple DES with one key three times is single DES.
+    encryptor = Cipher(algorithms.TripleDES(key), modes.ECB()).encryptor()
+    return encryptor.update(challenge) + encryptor.finalize()
+
+
+def read_reason(sock):
+    (length,) = struct.unpack(">I", read_exact(sock, 4))
+    return read_exact(sock, length).decode("latin-1")
+
+
+def handshake(sock, password, info):
     version = read_exact(sock, 12)
     if not version.startswith(b"RFB "):
         raise RuntimeError("not a VNC server: %r" % version)
     sock.sendall(b"RFB 003.008\n")
     (count,) = struct.unpack("B", read_exact(sock, 1))
     if count == 0:
-        (length,) = struct.unpack(">I", read_exact(sock, 4))
-        raise RuntimeError(read_exact(sock, length).decode("latin-1"))
-    types = read_exact(sock, count)
-    if 1 not in types:
-        raise RuntimeError("the server wants a password (security types %r)" % list(types))
-    sock.sendall(b"\x01")
+        raise RuntimeError(read_reason(sock))
+    types = list(read_exact(sock, count))
+    if info:
+        print("security: %s" % " ".join(str(t) for t in types), flush=True)
+    if password is not None and 2 in types:
+        sock.sendall(b"\x02")
+        sock.sendall(vnc_response(password, read_exact(sock, 16)))
+    elif 1 in types:
+        sock.sendall(b"\x01")
+    else:
+        raise RuntimeError("the server wants a password (security types %r)" % types)
     (result,) = struct.unpack(">I", read_exact(sock, 4))
     if result != 0:
-        raise RuntimeError("the server refused the connection")
+        raise RuntimeError("the server refused the connection: %s" % read_reason(sock))
     sock.sendall(b"\x01")  # shared: other viewers stay connected
     width, height = struct.unpack(">HH", read_exact(sock, 4))
     read_exact(sock, 16)  # the server's pixel format: ours is set below
-    (length,) = struct.unpack(">I", read_exact(sock, 4))
-    read_exact(sock, length)
+    name = read_reason(sock)
+    if info:
+        print("name: %s" % name, flush=True)
     # 32 bits per pixel, little-endian, red in bits 16-23, green 8-15, blue 0-7.
     sock.sendall(struct.pack(">B3xBBBBHHHBBB3x", 0, 32, 24, 0, 1, 255, 255, 255, 16, 8, 0))
     sock.sendall(struct.pack(">BxHi", 2, 1, 0))  # raw pixels only
@@ -58,16 +96,18 @@ def handshake(sock):
 
 
 class Screen:
-    def __init__(self, width, height):
+    def __init__(self, sock, width, height):
+        self.sock = sock
         self.width, self.height = width, height
         self.picture = bytearray(width * height * 3)
 
-    def request(self, sock, incremental):
-        sock.sendall(struct.pack(">BBHHHH", 3, incremental, 0, 0, self.width, self.height))
+    def request(self, incremental):
+        self.sock.sendall(struct.pack(">BBHHHH", 3, incremental, 0, 0, self.width, self.height))
 
-    def read_update(self, sock):
+    def read_update(self):
         """Reads server messages up to and including one screen update;
         returns the number of pixels it covered."""
+        sock = self.sock
         while True:
             kind = read_exact(sock, 1)[0]
             if kind == 0:
@@ -76,8 +116,7 @@ class Screen:
                 continue
             if kind == 3:  # cut text
                 read_exact(sock, 3)
-                (length,) = struct.unpack(">I", read_exact(sock, 4))
-                read_exact(sock, length)
+                read_reason(sock)
                 continue
             raise RuntimeError("unexpected server message %d" % kind)
         read_exact(sock, 1)
@@ -98,68 +137,145 @@ class Screen:
             covered += w * h
         return covered
 
+    def read_whole(self):
+        self.request(0)
+        covered = 0
+        while covered < self.width * self.height:
+            covered += self.read_update()
+
+    def watch(self, seconds):
+        """Takes the changes for this long, one incremental request at a time
+        as viewers do (the server answers when something changed). Returns
+        the time of the first update that covered any pixels, or None."""
+        deadline = time.monotonic() + seconds
+        first = None
+        self.request(1)
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return first
+            self.sock.settimeout(left)
+            try:
+                kind = self.sock.recv(1, socket.MSG_PEEK)
+            except socket.timeout:
+                return first
+            finally:
+                self.sock.settimeout(20)
+            if not kind:
+                raise RuntimeError("the server closed the connection")
+            if self.read_update() > 0 and first is None:
+                first = time.monotonic()
+            self.request(1)
+
     def save(self, out):
         with open(out, "wb") as f:
             f.write(b"P6\n%d %d\n255\n" % (self.width, self.height))
             f.write(self.picture)
 
 
-def type_keys(sock, chords):
-    for chord in chords:
-        for key in chord:
-            sock.sendall(struct.pack(">BBxxI", 4, 1, key))
-        for key in reversed(chord):
-            sock.sendall(struct.pack(">BBxxI", 4, 0, key))
+def key_event(sock, down, keysym):
+    sock.sendall(struct.pack(">BBxxI", 4, 1 if down else 0, keysym))
 
 
-def watch(sock, screen, seconds):
-    # One incremental request at a time, as viewers do; the server answers
-    # when something changed.
-    deadline = time.monotonic() + seconds
-    screen.request(sock, 1)
-    while True:
-        left = deadline - time.monotonic()
-        if left <= 0:
-            return
-        sock.settimeout(left)
-        try:
-            kind = sock.recv(1, socket.MSG_PEEK)
-        except socket.timeout:
-            return
-        if not kind:
-            raise RuntimeError("the server closed the connection")
-        sock.settimeout(20)
-        screen.read_update(sock)
-        screen.request(sock, 1)
+def press_chord(sock, chord):
+    for key in chord:
+        key_event(sock, True, key)
+    for key in reversed(chord):
+        key_event(sock, False, key)
+
+
+def type_text(sock, text):
+    for c in text:
+        if not " " <= c <= "~":
+            raise RuntimeError("--type takes printable ASCII only, not %r" % c)
+        # The keysyms of printable ASCII are the characters' codes.
+        press_chord(sock, [SHIFT_L, ord(c)] if c in SHIFTED else [ord(c)])
+        # A person's pace, roughly: the events arrive apart.
+        time.sleep(0.005)
+
+
+def click(sock, x, y, button):
+    mask = 1 << (button - 1)
+    sock.sendall(struct.pack(">BBHH", 5, 0, x, y))
+    sock.sendall(struct.pack(">BBHH", 5, mask, x, y))
+    sock.sendall(struct.pack(">BBHH", 5, 0, x, y))
+
+
+def latency(sock, screen, count):
+    delays = []
+    for _ in range(count):
+        screen.watch(0.3)  # whatever was still coming in
+        start = time.monotonic()
+        press_chord(sock, [ord("a")])
+        seen = screen.watch(2.0)
+        if seen is None:
+            raise RuntimeError("a typed key changed nothing on the screen in 2 s")
+        delays.append((seen - start) * 1000)
+    print("keystroke to screen over VNC, %d keys: min %.1f ms, median %.1f ms, max %.1f ms"
+          % (count, min(delays), statistics.median(delays), max(delays)), flush=True)
+
+
+def parse(args):
+    options = {"password": None, "info": False, "out": None, "watch": 2.0}
+    actions = []
+    takes_value = {"--password", "--out", "--watch", "--key", "--type", "--click", "--pause", "--latency"}
+    while args:
+        name = args[0]
+        if name == "--info":
+            options["info"] = True
+            args = args[1:]
+            continue
+        if name not in takes_value or len(args) < 2:
+            raise ValueError("unknown argument or missing value: %s" % name)
+        value = args[1]
+        args = args[2:]
+        if name in ("--password", "--out"):
+            options[name[2:]] = value
+        elif name == "--watch":
+            options["watch"] = float(value)
+        elif name == "--key":
+            actions.append(("key", [int(k, 0) for k in value.split("+")]))
+        elif name == "--type":
+            actions.append(("type", value))
+        elif name == "--click":
+            parts = [int(p) for p in value.split(",")]
+            actions.append(("click", (parts + [1])[:3]))
+        elif name == "--pause":
+            actions.append(("pause", float(value)))
+        else:
+            actions.append(("latency", int(value)))
+    return options, actions
 
 
 def main():
-    if len(sys.argv) < 3:
+    if len(sys.argv) < 2:
         print(__doc__, file=sys.stderr)
         return 2
-    port, out = int(sys.argv[1]), sys.argv[2]
-    chords, seconds = [], 2.0
-    args = sys.argv[3:]
-    while args:
-        if args[0] == "--key" and len(args) >= 2:
-            chords.append([int(k, 0) for k in args[1].split("+")])
-        elif args[0] == "--watch" and len(args) >= 2:
-            seconds = float(args[1])
-        else:
-            print("vncgrab: unknown argument %s" % args[0], file=sys.stderr)
-            return 2
-        args = args[2:]
+    try:
+        port = int(sys.argv[1])
+        options, actions = parse(sys.argv[2:])
+    except ValueError as e:
+        print("vncgrab: %s" % e, file=sys.stderr)
+        return 2
     try:
         with socket.create_connection(("localhost", port), timeout=20) as sock:
-            width, height = handshake(sock)
-            screen = Screen(width, height)
-            screen.request(sock, 0)
-            covered = 0
-            while covered < width * height:
-                covered += screen.read_update(sock)
-            type_keys(sock, chords)
-            watch(sock, screen, seconds)
-            screen.save(out)
+            width, height = handshake(sock, options["password"], options["info"])
+            screen = Screen(sock, width, height)
+            screen.read_whole()
+            for kind, value in actions:
+                if kind == "key":
+                    press_chord(sock, value)
+                elif kind == "type":
+                    type_text(sock, value)
+                elif kind == "click":
+                    click(sock, *value)
+                elif kind == "pause":
+                    screen.watch(value)
+                else:
+                    latency(sock, screen, value)
+            screen.watch(options["watch"])
+            if options["out"]:
+                screen.save(options["out"])
     except (OSError, RuntimeError) as e:
         print("vncgrab: %s" % e, file=sys.stderr)
         return 1

@@ -63,4 +63,72 @@ void RemoveTree(const std::wstring& path) {
     RemoveDirectoryW(folder.c_str());
 }
 
+bool RunUnixProgram(const std::wstring& program, const std::vector<std::wstring>& paths) {
+    // Wine's own export: the Unix name of a Windows path, allocated on the
+    // process heap.
+    typedef char*(__cdecl * TUnixName)(const wchar_t*);
+    const TUnixName unixName = reinterpret_cast<TUnixName>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    const std::wstring binary = L"Z:\\bin\\" + program;
+    if (!unixName || GetFileAttributesW(binary.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return false;
+    std::wstring command = program;
+    for (const std::wstring& path : paths) {
+        char* name = unixName(path.c_str());
+        if (!name)
+            return false;
+        // Wine hands the arguments on to the Unix program as UTF-8.
+        const int units = MultiByteToWideChar(CP_UTF8, 0, name, -1, nullptr, 0);
+        std::wstring wide(static_cast<size_t>(units > 0 ? units : 1), L'\0');
+        MultiByteToWideChar(CP_UTF8, 0, name, -1, &wide[0], units);
+        wide.resize(wcslen(wide.c_str()));
+        HeapFree(GetProcessHeap(), 0, name);
+        command += L" \"" + wide + L"\"";
+    }
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(binary.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return false;
+    // Wine can neither wait for a Unix program nor tell its exit code:
+    // callers wait for its effect.
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+namespace {
+// Whether a search finds the name (Wine reports no attributes for a FIFO).
+bool Found(const std::wstring& path) {
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW(path.c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return false;
+    FindClose(find);
+    return true;
+}
+
+// Polls for up to ten seconds.
+template <class Pred> bool Within10s(Pred done) {
+    for (DWORD start = GetTickCount(); !done(); Sleep(10)) {
+        if (GetTickCount() - start > 10000)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+bool RenameFromOutside(const std::wstring& from, const std::wstring& to) {
+    return RunUnixProgram(L"mv", {from, to}) && Within10s([&] { return !Found(from); });
+}
+
+bool MakeFifo(const std::wstring& path) {
+    return RunUnixProgram(L"mkfifo", {path}) && Within10s([&] { return Found(path); });
+}
+
+bool RemoveFifo(const std::wstring& path) {
+    return RunUnixProgram(L"rm", {path}) && Within10s([&] { return !Found(path); });
+}
+
 } // namespace testsupport

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -15,5 +16,16 @@ bool FileExists(const std::wstring& path);
 // Removes a folder with everything in it, read-only files included; the
 // path may end with a backslash. What cannot be removed stays.
 void RemoveTree(const std::wstring& path);
+// Under Wine, runs a program of the Unix system ("mv", from /bin) on the
+// Unix names of paths and waits for it: what another program does to the
+// files, which Wine's own rules (sharing) do not stop. False where that is
+// impossible (not Wine, no such program); callers skip then.
+bool RunUnixProgram(const std::wstring& program, const std::vector<std::wstring>& paths);
+// Another program renames from over to, also while to is held open.
+bool RenameFromOutside(const std::wstring& from, const std::wstring& to);
+// Makes a Unix FIFO (named pipe) at path, which Windows cannot make, and
+// removes one, which Wine cannot delete.
+bool MakeFifo(const std::wstring& path);
+bool RemoveFifo(const std::wstring& path);
 
 } // namespace testsupport

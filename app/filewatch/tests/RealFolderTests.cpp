@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <thread>
@@ -300,6 +301,37 @@ TEST(FileStamp, TellsAFileChangedByOthersFromOneLeftAlone) {
     EXPECT_NE(missing, CFileStamp::Read((folder + L"missing.txt").c_str()));
     EXPECT_NE(missing, CFileStamp());
     EXPECT_FALSE(CFileStamp::Read(nullptr).IsValid());
+}
+
+// The stamp of an open handle is the stamp of the file it opened: the path's
+// as long as the path names that file, another once another program has
+// renamed a new file over it.
+TEST(FileStamp, AnOpenHandleKeepsTheStampOfTheFileItOpened) {
+    testsupport::CTempFolder temp;
+    const std::wstring path = temp.PathOf(L"held.txt"), other = temp.PathOf(L"other.txt");
+    ASSERT_TRUE(WriteBytes(path, "the file as opened"));
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    const CFileStamp opened = CFileStamp::OfHandle(file);
+    EXPECT_TRUE(opened.IsValid());
+    EXPECT_EQ(opened, CFileStamp::Read(path.c_str()));
+    ASSERT_TRUE(WriteBytes(other, "NEW CONTENT"));
+    if (testsupport::RenameFromOutside(other, path)) {
+        EXPECT_EQ(opened, CFileStamp::OfHandle(file));
+        EXPECT_NE(opened, CFileStamp::Read(path.c_str()));
+    } else {
+        std::printf("[  SKIPPED ] no other program can rename here\n");
+    }
+    CloseHandle(file);
+
+    HANDLE folder = CreateFileW(temp.Path().c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, folder);
+    EXPECT_FALSE(CFileStamp::OfHandle(folder).IsValid());
+    CloseHandle(folder);
+    EXPECT_FALSE(CFileStamp::OfHandle(INVALID_HANDLE_VALUE).IsValid());
+    EXPECT_FALSE(CFileStamp::OfHandle(nullptr).IsValid());
 }
 
 } // namespace

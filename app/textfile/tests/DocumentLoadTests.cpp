@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <new>
 
 using namespace tftest;
@@ -29,6 +31,13 @@ public:
     int cursorX = -1, cursorY = -1;
     int adoptions = 0;
     bool adoptFails = false;
+    // What the load said of the file it read.
+    CFileStamp loadedStamp;
+    bool cutShort = false;
+    int filesLoaded = 0;
+    // Runs once the file's first block has been read: another program at
+    // work while the file loads.
+    std::function<void()> afterFirstRead;
 
     tlib::TString GetPath() override { return path; }
     void SetStoredPath(const tlib::TString& p) override { path = p; }
@@ -38,7 +47,10 @@ public:
     ICharClassifier& GetClassifier() override { return classifier; }
     IInvalidCharactersQuestion* GetQuestion() override { return &answer; }
     std::unique_ptr<ITextFileInput> Open(const tlib::TString& p) override {
-        return std::unique_ptr<ITextFileInput>(new CWin32FileInput(p));
+        std::unique_ptr<ITextFileInput> file(new CWin32FileInput(p));
+        if (!afterFirstRead)
+            return file;
+        return std::unique_ptr<ITextFileInput>(new CInterruptedInput(std::move(file), this));
     }
     void AdoptText(wchar_t* units, int count, int capacity) override {
         std::unique_ptr<wchar_t[]> owned(units);
@@ -72,6 +84,33 @@ public:
         newline = n;
         finalNewline = f;
     }
+    void FileLoaded(const CFileStamp& stamp, bool cut) override {
+        loadedStamp = stamp;
+        cutShort = cut;
+        filesLoaded++;
+    }
+
+private:
+    class CInterruptedInput : public ITextFileInput {
+    public:
+        CInterruptedInput(std::unique_ptr<ITextFileInput> file, CFakeWindow* window)
+            : file(std::move(file)), window(window) {}
+        uint64_t GetSize() override { return file->GetSize(); }
+        uint32_t Read(void* data, uint32_t bytes) override {
+            uint32_t got = file->Read(data, bytes);
+            if (window->afterFirstRead) {
+                std::function<void()> action = std::move(window->afterFirstRead);
+                window->afterFirstRead = nullptr;
+                action();
+            }
+            return got;
+        }
+        CFileStamp GetStamp() override { return file->GetStamp(); }
+
+    private:
+        std::unique_ptr<ITextFileInput> file;
+        CFakeWindow* window;
+    };
 };
 
 class DocumentLoadTest : public ::testing::Test {
@@ -206,16 +245,86 @@ TEST_F(DocumentLoadTest, TheStoredNameAndMissingFiles) {
             EXPECT_EQ(e.Message(), "TForm1::LoadFile() - File not found");
         }
     }
-    // A folder is found by its name but cannot be read as a file.
-    ASSERT_TRUE(CreateDirectoryW(temp.PathOf(L"folder").c_str(), nullptr));
-    window.path = basetest::T(temp.PathOf(L"folder"));
-    try {
-        LoadDocumentFile(window, false);
-        ADD_FAILURE() << "loaded";
-    } catch (const TFileLoadException& e) {
-        EXPECT_EQ(e.Kind(), TFileLoadException::NotFound);
+}
+
+// The load reports the stamp its handle had before the first byte was read
+// and whether the file ended early, so that a change made by another
+// program while the file loads is told apart from the file left alone.
+TEST_F(DocumentLoadTest, TheStampIsTheOpenedFilesAndACutIsReported) {
+    // Three blocks of the loader's 1 MiB.
+    std::string old;
+    while (old.size() < 3 * 1024 * 1024)
+        old += "old-line\n";
+    const std::wstring path = temp.PathOf(L"big.txt"), replacement = temp.PathOf(L"big.new");
+    const struct {
+        const char* name;
+        std::function<bool()> change; // false: cannot be done here
+        bool cutShort;
+        bool wholeOldText;
+    } rows[] = {
+        {"left alone", [] { return true; }, false, true},
+        {"rewritten shorter in place", [&] { return basetest::WriteBytes(path, "NEW CONTENT\n"); },
+         true, false},
+        {"replaced by a rename",
+         [&] {
+             return basetest::WriteBytes(replacement, "NEW CONTENT\n") &&
+                    testsupport::RenameFromOutside(replacement, path);
+         },
+         false, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        File(L"big.txt", old);
+        DeleteFileW(replacement.c_str());
+        bool changed = false;
+        window.afterFirstRead = [&] { changed = r.change(); };
+        window.filesLoaded = 0;
+        EXPECT_FALSE(LoadDocumentFile(window, false));
+        if (!changed) {
+            std::printf("[  SKIPPED ] %s: another program's change cannot be made here\n", r.name);
+            continue;
+        }
+        ASSERT_EQ(window.filesLoaded, 1);
+        EXPECT_EQ(window.cutShort, r.cutShort);
+        const CFileStamp now = CFileStamp::Read(path.c_str());
+        EXPECT_TRUE(window.loadedStamp.IsValid());
+        EXPECT_EQ(window.loadedStamp == now, std::string(r.name) == "left alone")
+            << "the stamp of the file as opened against the file now";
+        EXPECT_EQ(window.text.size() == old.size(), r.wholeOldText);
+        EXPECT_EQ(window.text.compare(0, 9, L"old-line\n"), 0);
     }
-    RemoveDirectoryW(temp.PathOf(L"folder").c_str());
+}
+
+// A folder, a pipe or a device never loads as a document: the failure
+// names the path, the window keeps what it had, and nothing is read (the
+// named pipe is not even connected to).
+TEST_F(DocumentLoadTest, NonFilesAreRefusedNamingThePath) {
+    CNonFiles nonFiles(temp.PathOf());
+    for (const auto& e : nonFiles.entries) {
+        window.path = basetest::T(e.path);
+        try {
+            LoadDocumentFile(window, true);
+            ADD_FAILURE() << e.name << " loaded";
+        } catch (const TFileLoadException& failure) {
+            EXPECT_EQ(failure.Kind(), TFileLoadException::NotAFile) << e.name;
+            EXPECT_EQ(failure.Reason(), NotAFileText(basetest::T(e.path), e.kind)) << e.name;
+        }
+        EXPECT_EQ(window.text, L"old text\n") << e.name;
+        EXPECT_EQ(window.adoptions, 0) << e.name;
+    }
+    EXPECT_FALSE(nonFiles.PipeWasConnected());
+    // Opened after its name was checked: the handle's own type refuses it.
+    for (const auto& e : nonFiles.entries) {
+        if (std::string(e.name) != "fifo")
+            continue;
+        try {
+            CWin32FileInput input(basetest::T(e.path));
+            ADD_FAILURE() << "opened";
+        } catch (const TFileLoadException& failure) {
+            EXPECT_EQ(failure.Kind(), TFileLoadException::NotAFile);
+            EXPECT_EQ(failure.Reason(), NotAFileText(basetest::T(e.path), EPathKind::Pipe));
+        }
+    }
 }
 
 TEST(GetStoredFileName, Failures) {

@@ -63,6 +63,27 @@ TEST_F(DocumentSaveTest, SavesNewAndExistingFiles) {
     ExpectIdle();
 }
 
+// A folder, a pipe or a device is no file to save to: the box names the
+// path, nothing begins (no plug-in is asked, nothing is written) and the
+// text stays unsaved.
+TEST_F(DocumentSaveTest, NonFilesAreRefusedNamingThePath) {
+    CNonFiles nonFiles(temp.PathOf());
+    const std::vector<std::wstring> before = temp.Files();
+    for (const auto& e : nonFiles.entries) {
+        target = e.path;
+        messages.failures.clear();
+        EXPECT_FALSE(Save()) << e.name;
+        EXPECT_EQ(messages.failures,
+                  std::vector<std::string>{"Failed to save document: " +
+                                           NotAFileText(basetest::T(e.path), e.kind) + "."})
+            << e.name;
+        EXPECT_TRUE(document.endings.empty()) << e.name;
+        ExpectIdle();
+    }
+    EXPECT_EQ(temp.Files(), before);
+    EXPECT_FALSE(nonFiles.PipeWasConnected());
+}
+
 // Each fault: the original stays byte for byte, no temporary file is left,
 // the save state is idle, and the next save succeeds.
 TEST_F(DocumentSaveTest, FaultsLeaveTheOriginal) {

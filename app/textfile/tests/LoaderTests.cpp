@@ -163,20 +163,48 @@ TEST(TextLoader, BlockSizesAndShortReadsMakeNoDifference) {
     }
 }
 
-TEST(TextLoader, AFileThatShrinksGivesWhatWasRead) {
+// Another program cuts the file while it is read: the load keeps what it
+// read, drops a unit or surrogate pair cut in half (no format error), and
+// says that the file ended early. A file that grew is read to the size
+// measured, which is no cut (its stamp tells the change).
+TEST(TextLoader, AFileCutShortGivesWhatWasReadAndSaysSo) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        uint64_t size; // as measured when the file was opened
+        std::wstring text;
+        bool cutShort;
+    } rows[] = {
+        {"ansi", "abc\ndef\n", 20, L"abc\ndef\n", true},
+        {"utf-8 cut in a sequence", Bytes({0xEF, 0xBB, 0xBF, 'a', 'b', 0xC3}), 10, L"ab\n", true},
+        {"utf-16 le cut in a unit", Bytes({0xFF, 0xFE, 'a', 0, 'b'}), 10, L"a\n", true},
+        {"utf-16 le cut in a pair", Bytes({0xFF, 0xFE, 'a', 0, 0x3D, 0xD8}), 10, L"a\n", true},
+        {"utf-16 be cut in a unit", Bytes({0xFE, 0xFF, 0, 'a', 0}), 10, L"a\n", true},
+        {"utf-16 be cut in a pair", Bytes({0xFE, 0xFF, 0, 'a', 0xD8, 0x3D}), 10, L"a\n", true},
+        {"emptied before the first read", "", 10, L"", true},
+        {"whole", "abc\n", 4, L"abc\n", false},
+        {"grown", "abc\ndef\n", 4, L"abc\n", false},
+    };
     CFakeClassifier classifier;
     CTextLoader loader(classifier, nullptr, SFormatDefaults(), 4);
-    CMemoryInput input("abc\ndef\n", 3);
-    input.size = 20; // measured before it shrank
-    SLoadOptions options;
-    CLoadedText text;
-    loader.Load(input, options, false, text);
-    EXPECT_EQ(std::wstring(text.GetUnits(), text.GetCount()), L"abc\ndef\n");
-    // And one that grew: only the size measured is read.
-    CMemoryInput grown("abc\ndef\n", 3);
-    grown.size = 4;
-    loader.Load(grown, options, false, text);
-    EXPECT_EQ(std::wstring(text.GetUnits(), text.GetCount()), L"abc\n");
+    for (const auto& r : rows) {
+        CMemoryInput input(r.bytes, 3);
+        input.size = r.size;
+        SLoadOptions options;
+        options.invalidCharacters = 2;
+        CLoadedText text;
+        SLoadResult result;
+        try {
+            result = loader.Load(input, options, false, text);
+        } catch (const TFileLoadException& e) {
+            ADD_FAILURE() << r.name << ": " << e.Message();
+            continue;
+        }
+        EXPECT_EQ(HexUnits(std::wstring(text.GetUnits(), text.GetCount())), HexUnits(r.text))
+            << r.name;
+        EXPECT_EQ(result.cutShort, r.cutShort) << r.name;
+        EXPECT_FALSE(result.changed) << r.name; // nothing taken for an invalid character
+    }
 }
 
 TEST(TextLoader, TextsThatCannotBeHeldAreTooLarge) {

@@ -2,6 +2,7 @@
 // failed save counting as not saved, and a Save As that did not save giving
 // the document its former path back.
 #include "app/textfile/SaveCommands.h"
+#include "app/textfile/tests/TextFileTestSupport.h"
 #include "base/CFaultyFileApi.h"
 #include "base/tests/TestSupport.h"
 #include "base/WinApi.h"
@@ -141,6 +142,26 @@ TEST(SaveCommand, AttributesThatCannotBeReadFail) {
         EXPECT_EQ(e.Message(), "GetFileAttributes() failed");
     }
     EXPECT_TRUE(window.log.empty());
+}
+
+// A pipe or a device has no attributes to read under Wine: Save goes on to
+// the save, which refuses it naming the path, instead of failing with the
+// name of a system call.
+TEST(SaveCommand, NonFilesGoToTheSaveWhichRefusesThem) {
+    basetest::TempFolder temp;
+    tftest::CNonFiles nonFiles(temp.PathOf());
+    for (const auto& e : nonFiles.entries) {
+        CFakeWindow window;
+        window.path = basetest::T(e.path);
+        window.saveSucceeds = false;
+        try {
+            EXPECT_FALSE(SaveCommand(window)) << e.name;
+        } catch (const fw::Exception& failure) {
+            ADD_FAILURE() << e.name << ": " << failure.Message();
+        }
+        EXPECT_EQ(window.log, std::vector<std::string>{"save " + basetest::Narrow(e.path)})
+            << e.name;
+    }
 }
 
 TEST(SaveAsCommand, AnOpenPathIsRefusedAndTheDialogShownAgain) {

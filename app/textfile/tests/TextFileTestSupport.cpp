@@ -1,7 +1,9 @@
 #include "app/textfile/tests/TextFileTestSupport.h"
 
 #include "app/textfile/CTextFormatFilter.h"
+#include "base/WinApi.h"
 #include "framework/Exception.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,47 @@ void CFakeClassifier::Classify(const wchar_t* units, int count, uint16_t* types)
             t = 0;
         types[i] = t;
     }
+}
+
+CNonFiles::CNonFiles(const std::wstring& folder) {
+    const std::wstring name =
+        L"\\\\.\\pipe\\quillbox-test-" + std::to_wstring(GetCurrentProcessId());
+    // One instance, overlapped so that a connection can be asked about
+    // without waiting.
+    pipe = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED, PIPE_TYPE_BYTE,
+                            1, 512, 512, 0, nullptr);
+    EXPECT_NE(pipe, INVALID_HANDLE_VALUE);
+    const std::wstring sub = folder + L"sub";
+    CreateDirectoryW(sub.c_str(), nullptr);
+    entries.push_back({"folder", sub, EPathKind::Folder});
+    const std::wstring fifo = folder + L"fifo.txt";
+    if (testsupport::MakeFifo(fifo))
+        entries.push_back({"fifo", fifo, EPathKind::Pipe});
+    else
+        std::printf("[  SKIPPED ] no FIFO can be made here\n");
+    entries.push_back({"character device", L"Z:\\dev\\null", EPathKind::Device});
+    entries.push_back({"named pipe", name, EPathKind::Pipe});
+    entries.push_back({"NUL in a folder", folder + L"NUL", EPathKind::Device});
+    entries.push_back({"COM1", L"COM1", EPathKind::Device});
+}
+
+CNonFiles::~CNonFiles() {
+    CloseHandle(pipe);
+    for (const SEntry& e : entries)
+        if (std::string(e.name) == "fifo")
+            testsupport::RemoveFifo(e.path);
+}
+
+bool CNonFiles::PipeWasConnected() {
+    OVERLAPPED overlapped = {};
+    overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    // Pending: nobody has come. A client still there or gone again answers
+    // otherwise (ERROR_PIPE_CONNECTED, ERROR_NO_DATA).
+    const bool connected =
+        !ConnectNamedPipe(pipe, &overlapped) && GetLastError() != ERROR_IO_PENDING;
+    CancelIo(pipe);
+    CloseHandle(overlapped.hEvent);
+    return connected;
 }
 
 uint32_t CMemoryInput::Read(void* data, uint32_t n) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/textfile/InvalidCharacters.h"
+#include "app/textfile/PathKind.h"
 #include "app/textfile/TextLoader.h"
 #include "base/IBlockSink.h"
 #include "base/ISink.h"
@@ -99,6 +100,31 @@ private:
     bool outstanding = false;
 
     bool GuardIntact() const;
+};
+
+// Things that are no files, made in folder (a path with its final
+// separator) for the refusals of loading and saving: a folder, a FIFO (when
+// the system can make one here), a character device reached through a
+// drive, a live named pipe (its server is held while this object lives),
+// and the reserved device names NUL and COM1.
+class CNonFiles {
+public:
+    struct SEntry {
+        const char* name;
+        std::wstring path;
+        EPathKind kind;
+    };
+    explicit CNonFiles(const std::wstring& folder);
+    CNonFiles(const CNonFiles&) = delete;
+    CNonFiles& operator=(const CNonFiles&) = delete;
+    ~CNonFiles();
+
+    std::vector<SEntry> entries;
+    // Whether a client has connected to the pipe (nothing may).
+    bool PipeWasConnected();
+
+private:
+    void* pipe;
 };
 
 std::wstring Units(std::initializer_list<uint16_t> units);

@@ -1,0 +1,74 @@
+#include "app/CFileIdentity.h"
+
+#include "app/AppStrings.h"
+#include "app/logic/PathText.h"
+#include "base/WinApi.h"
+
+#include <vector>
+
+namespace {
+struct SHandle {
+    explicit SHandle(HANDLE handle) : handle(handle) {}
+    ~SHandle() {
+        if (handle != INVALID_HANDLE_VALUE)
+            CloseHandle(handle);
+    }
+    SHandle(const SHandle&) = delete;
+    SHandle& operator=(const SHandle&) = delete;
+    HANDLE handle;
+};
+
+std::wstring FinalPathOf(HANDLE file) {
+    std::vector<wchar_t> buffer(MAX_PATH + 1);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        DWORD length =
+            GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
+        if (length == 0)
+            return std::wstring();
+        if (length < buffer.size()) {
+            CharUpperBuffW(buffer.data(), length);
+            return std::wstring(buffer.data(), length);
+        }
+        // Too small: length is the size needed, its NUL included.
+        buffer.resize(length + 1);
+    }
+    return std::wstring();
+}
+} // namespace
+
+CFileIdentity::CFileIdentity(uint32_t volumeSerial, uint64_t fileIndex, uint32_t links,
+                             const std::wstring& finalPath)
+    : valid(true), volumeSerial(volumeSerial), fileIndex(fileIndex), links(links),
+      finalPath(finalPath) {}
+
+CFileIdentity CFileIdentity::Of(const tlib::TString& path) {
+    // Opening a pipe by its name would take one of its instances.
+    if (path.IsEmpty() || IsDeviceNamespacePath(path))
+        return CFileIdentity();
+    const std::wstring name = qb::ToWide(path);
+    // Reading attributes needs no share access: a file another program
+    // holds open, even for itself alone, is examined all the same.
+    SHandle file(CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, 0, nullptr));
+    if (file.handle == INVALID_HANDLE_VALUE || GetFileType(file.handle) != FILE_TYPE_DISK)
+        return CFileIdentity();
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(file.handle, &information))
+        return CFileIdentity();
+    if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        return CFileIdentity();
+    const uint64_t index =
+        (static_cast<uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    return CFileIdentity(information.dwVolumeSerialNumber, index, information.nNumberOfLinks,
+                         FinalPathOf(file.handle));
+}
+
+bool CFileIdentity::SameFile(const CFileIdentity& other) const {
+    if (!valid || !other.valid || volumeSerial != other.volumeSerial ||
+        fileIndex != other.fileIndex)
+        return false;
+    if (links > 1 || other.links > 1 || finalPath.empty() || other.finalPath.empty())
+        return true;
+    return finalPath == other.finalPath;
+}

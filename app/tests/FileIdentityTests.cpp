@@ -1,0 +1,308 @@
+// One file, one document: every spelling of an open file, on every road a
+// file takes into the program (command line, hand-off, open dialog) and as
+// the target of Save As, finds the document it is open in; and a file opened
+// through a "\\?\" path is watched like any other.
+//
+// A symbolic link to a folder and a second drive letter for it cannot be
+// made from inside Wine: the test run makes them (linked_folders.sh) in
+// $QB_TEST_TMP/links, and without them those two spellings are skipped.
+#include "AppFixture.h"
+
+#include "app/AppStrings.h"
+#include "app/CFileIdentity.h"
+#include "app/HandoffRecord.h"
+#include "app/StartUp.h"
+#include "app/forms/TFileChangedForm.h"
+#include "editor-control/view/JInkwell.h"
+#include "framework/SaveDialog.h"
+#include "tests/support/TStringText.h"
+
+#include <commdlg.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+using testsupport::T;
+
+const char* const TakenText =
+    "A document with this path is already open. Please select another path.";
+
+// The folders the test run made: Target, the same folder through the link,
+// and through its drive letter ("Q:"). Empty when the run made none.
+struct SLinkedFolder {
+    std::wstring Target, Link, Drive;
+};
+
+SLinkedFolder LinkedFolder() {
+    const char* tmp = std::getenv("QB_TEST_TMP");
+    if (!tmp || !*tmp)
+        return {};
+    std::string unixFolder = std::string(tmp) + "/links";
+    std::ifstream driveFile(unixFolder + "/drive");
+    std::string letter;
+    if (!(driveFile >> letter) || letter.size() != 1)
+        return {};
+    // Wine's Z: is the Unix root.
+    std::wstring folder = L"Z:" + std::wstring(unixFolder.begin(), unixFolder.end());
+    std::replace(folder.begin(), folder.end(), L'/', L'\\');
+    if (GetFileAttributesW((folder + L"\\target").c_str()) == INVALID_FILE_ATTRIBUTES)
+        return {};
+    return {folder + L"\\target", folder + L"\\link", std::wstring(1, letter[0]) + L":"};
+}
+
+std::wstring Upper(std::wstring text) {
+    CharUpperBuffW(&text[0], static_cast<DWORD>(text.size()));
+    return text;
+}
+
+std::wstring Slashes(std::wstring text) {
+    std::replace(text.begin(), text.end(), L'\\', L'/');
+    return text;
+}
+
+std::wstring ShortForm(const std::wstring& path) {
+    wchar_t buffer[MAX_PATH];
+    DWORD length = GetShortPathNameW(path.c_str(), buffer, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::wstring(buffer, length) : std::wstring();
+}
+
+struct SSpelling {
+    const char* Name;
+    std::wstring Path;
+    // Wine's open dialog refuses "/" and "\\?\" names with a box of its own.
+    bool InOpenDialog = true;
+};
+
+class FileIdentityTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        WelcomeForm->Show();
+        Pump();
+        links = LinkedFolder();
+        // The documents live in the linked folder when the run made one, so
+        // that every spelling names them.
+        const std::wstring base = links.Target.empty() ? folder.Path() : links.Target;
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        root = base + L"\\" + std::wstring(test.begin(), test.end());
+        ASSERT_TRUE(CreateDirectoryW(root.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW((root + L"\\" + Long).c_str(), nullptr));
+        path = Write(Long + L"\\Identity Document.txt", "line one\n");
+        other = Write(L"other.txt", "other\n");
+    }
+    void TearDown() override {
+        fw::TSaveDialog::SetExecuteHandler(nullptr);
+        AppTest::TearDown();
+        // The linked folder outlives the test: its files go with the test.
+        testsupport::RemoveTree(root);
+    }
+
+    std::wstring Write(const std::wstring& name, const std::string& bytes) {
+        const std::wstring file = root + L"\\" + name;
+        testsupport::WriteBytes(file, bytes);
+        return file;
+    }
+
+    // Every spelling of the file at root\name the test can make here.
+    std::vector<SSpelling> SpellingsOf(const std::wstring& name) {
+        const std::wstring file = root + L"\\" + name;
+        const std::wstring within = file.substr(links.Target.size());
+        std::vector<SSpelling> spellings = {
+            {"as typed", file},
+            {"upper case", Upper(file)},
+            {"..", root + L"\\" + Long + L"\\..\\" + name},
+            {"/", Slashes(file), false},
+            {"\\\\?\\", L"\\\\?\\" + file, false},
+            {"8.3", ShortForm(file)},
+        };
+        if (!links.Target.empty()) {
+            spellings.push_back({"linked folder", links.Link + within});
+            spellings.push_back({"another drive letter", links.Drive + within});
+        }
+        return spellings;
+    }
+
+    // Opens the file by the command line of a start in its own folder.
+    CDocument* OpenPlain(const std::wstring& file) {
+        CDocument* document = Open(file);
+        EXPECT_NE(nullptr, document);
+        return document;
+    }
+
+    // The open document is the one in front.
+    void ExpectInFront(CDocument* document) {
+        EXPECT_EQ(document->Form->Handle(), GetForegroundWindow());
+        ASSERT_GE(App->GetRecentDocuments()._GetCount(), 1);
+        EXPECT_EQ(qb::ToWide(document->Path), qb::ToWide(App->GetRecentDocuments()[0].Path));
+    }
+
+    // Runs the open dialog of the welcome window with name typed into it and
+    // OK pressed; a dialog that does not take the name is cancelled after a
+    // second, and the test fails.
+    void OpenThroughDialog(const std::wstring& name) {
+        int ticks = 0;
+        std::function<void()> step = [&] {
+            HWND dialog = OpenDialogWindow();
+            if (ticks == 0) {
+                ASSERT_NE(nullptr, dialog);
+                SendMessageW(dialog, CDM_SETCONTROLTEXT, 0x47C,
+                             reinterpret_cast<LPARAM>(name.c_str()));
+                PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+            } else if (dialog && ticks >= 20) {
+                // The dialog, or a box of its own over it: cancelled until
+                // none is left.
+                if (ticks == 20)
+                    ADD_FAILURE() << "the open dialog did not take the name";
+                PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+            }
+            ++ticks;
+            if (dialog)
+                RunLater(step);
+        };
+        RunLater(step);
+        App->OpenDocumentDialog(false);
+        Pump();
+    }
+
+    const std::wstring Long = L"A Long Folder Name";
+    SLinkedFolder links;
+    std::wstring root, path, other;
+};
+
+} // namespace
+
+TEST_F(FileIdentityTest, EverySpellingOnEveryRoadBringsTheOpenWindowToTheFront) {
+    qb::InstallApplicationWindowProc();
+    CDocument* document = OpenPlain(path);
+    CDocument* second = OpenPlain(other);
+    ASSERT_TRUE(document && second);
+    if (links.Target.empty())
+        std::printf("No linked folder from the test run: its spellings are not tried.\n");
+    const std::wstring name = Long + L"\\Identity Document.txt";
+    for (const SSpelling& spelling : SpellingsOf(name)) {
+        SCOPED_TRACE(spelling.Name);
+        ASSERT_FALSE(spelling.Path.empty());
+        const std::wstring commandLine = L"Quillbox.exe \"" + spelling.Path + L"\"";
+
+        SetForegroundWindow(second->Form->Handle());
+        EXPECT_EQ(1, App->ParseCommandLine(T(root), T(commandLine)));
+        Pump();
+        EXPECT_EQ(2, DocumentCount()) << "command line";
+        ExpectInFront(document);
+
+        SetForegroundWindow(second->Form->Handle());
+        App->AddRecentDocument(second->Path);
+        std::vector<unsigned char> record = qb::BuildHandoffRecord(root, commandLine);
+        COPYDATASTRUCT data = {0, static_cast<DWORD>(record.size()), record.data()};
+        EXPECT_EQ(1, SendMessageW(fw::Application().Handle(), WM_COPYDATA, 0,
+                                  reinterpret_cast<LPARAM>(&data)));
+        Pump();
+        EXPECT_EQ(2, DocumentCount()) << "hand-off";
+        ExpectInFront(document);
+
+        if (!spelling.InOpenDialog)
+            continue;
+        SetForegroundWindow(second->Form->Handle());
+        App->AddRecentDocument(second->Path);
+        OpenThroughDialog(spelling.Path);
+        EXPECT_EQ(2, DocumentCount()) << "open dialog";
+        ExpectInFront(document);
+    }
+    EXPECT_EQ(path, qb::ToWide(document->Path));
+    EXPECT_TRUE(boxes.empty()) << BoxTexts().front();
+}
+
+// Save As onto the file another document holds, under any spelling, is
+// refused; onto the document's own file under another spelling it saves
+// there and keeps the document's path.
+TEST_F(FileIdentityTest, SaveAsKnowsTheFileUnderEverySpelling) {
+    CDocument* holder = OpenPlain(path);
+    ASSERT_NE(nullptr, holder);
+    CDocument* untitled = NewDocument();
+    Type(untitled->Form, L"x");
+    const std::vector<SSpelling> spellings = SpellingsOf(Long + L"\\Identity Document.txt");
+    for (const SSpelling& spelling : spellings) {
+        SCOPED_TRACE(spelling.Name);
+        boxes.clear();
+        int calls = 0;
+        fw::TSaveDialog::SetExecuteHandler([&](fw::TSaveDialog& dialog) {
+            dialog.SetFileName(spelling.Path);
+            return calls++ == 0;
+        });
+        EXPECT_FALSE(untitled->Form->SaveAs());
+        EXPECT_EQ(std::vector<std::string>{TakenText}, BoxTexts());
+        EXPECT_FALSE(untitled->HasPath());
+    }
+    EXPECT_EQ("line one\n", testsupport::ReadBytes(path));
+
+    for (const SSpelling& spelling : spellings) {
+        SCOPED_TRACE(spelling.Name);
+        int calls = 0;
+        fw::TSaveDialog::SetExecuteHandler([&](fw::TSaveDialog& dialog) {
+            dialog.SetFileName(spelling.Path);
+            return calls++ == 0;
+        });
+        Type(holder->Form, L"y");
+        EXPECT_TRUE(holder->Form->SaveAs());
+        EXPECT_TRUE(holder->Watched);
+    }
+    EXPECT_EQ(path, qb::ToWide(holder->Path));
+    EXPECT_EQ(2, DocumentCount());
+    EXPECT_EQ(std::string(spellings.size(), 'y') + "line one\n", testsupport::ReadBytes(path));
+}
+
+// A file that becomes another one (a save renames a new file over it, a
+// Save As makes it, another program replaces it) is still known under a
+// spelling that only its identity can tell.
+TEST_F(FileIdentityTest, TheIdentityFollowsTheFileWhenItIsReplaced) {
+    if (links.Target.empty())
+        GTEST_SKIP() << "no linked folder from the test run";
+    auto throughLink = [&](const std::wstring& file) {
+        return links.Link + file.substr(links.Target.size());
+    };
+    CDocument* document = OpenPlain(path);
+    ASSERT_NE(nullptr, document);
+
+    // Our own save writes a new file.
+    const CFileIdentity before = CFileIdentity::Of(T(path));
+    Type(document->Form, L"1");
+    ASSERT_TRUE(document->Form->Save());
+    ASSERT_FALSE(before.SameFile(CFileIdentity::Of(T(path)))) << "the save replaced the file";
+    EXPECT_EQ(document, Open(throughLink(path))) << "after a save";
+
+    // Save As to a file that did not exist.
+    const std::wstring created = root + L"\\created.txt";
+    fw::TSaveDialog::SetExecuteHandler([&](fw::TSaveDialog& dialog) {
+        dialog.SetFileName(created);
+        return true;
+    });
+    ASSERT_TRUE(document->Form->SaveAs());
+    EXPECT_EQ(document, Open(throughLink(created))) << "after a Save As";
+
+    // Another program renames a new file over it.
+    const std::wstring replacement = Write(L"replacement.tmp", "from another program\n");
+    ASSERT_TRUE(MoveFileExW(replacement.c_str(), created.c_str(), MOVEFILE_REPLACE_EXISTING));
+    ASSERT_TRUE(PumpUntil([] { return App->GetFileChangedForm() != nullptr; }));
+    EXPECT_EQ(document, Open(throughLink(created))) << "after another program's replacement";
+    EXPECT_EQ(1, DocumentCount());
+}
+
+// A file opened through "\\?\" is watched: another program's change raises
+// the file-changed dialog. The long form of a share stays a network path.
+TEST_F(FileIdentityTest, AFileOpenedThroughALongPathIsWatched) {
+    const std::wstring commandLine = L"Quillbox.exe \"\\\\?\\" + path + L"\"";
+    ASSERT_EQ(1, App->ParseCommandLine(T(root), T(commandLine)));
+    ASSERT_EQ(1, DocumentCount());
+    CDocument* document = Document(0);
+    EXPECT_EQ(path, qb::ToWide(document->Path));
+    EXPECT_TRUE(document->Watched);
+    Sleep(100);
+    testsupport::WriteBytes(path, "changed by another program\n");
+    EXPECT_TRUE(PumpUntil([] { return App->GetFileChangedForm() != nullptr; }));
+
+    EXPECT_TRUE(App->IsLocalPath(T(L"\\\\?\\C:\\a.txt")));
+    EXPECT_FALSE(App->IsLocalPath(T(L"\\\\?\\UNC\\server\\share\\a.txt")));
+}
