@@ -58,6 +58,19 @@ public:
         std::thread([] {}).join();
     }
 
+    // c03's menu command shows a message box through the host (a nested
+    // loop of its call); `returned` is set once the box returned.
+    static void ScriptBoxInC03Command(bool* returned) {
+        hookScript = [returned](const SQbTestCall& call) {
+            if (std::string(call.plugin) == "c03" && IsEvent(call, deMenuCommand)) {
+                CallMessageBox(call.functions, call.handle, S(L"Working..."), MB_OK);
+                if (returned)
+                    *returned = true;
+            }
+            return 0;
+        };
+    }
+
     std::wstring name;
     inline static int copies = 0;
 };

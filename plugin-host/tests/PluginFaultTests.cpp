@@ -72,13 +72,7 @@ TEST_F(PluginFaultTest, AFaultInANestedLoopEndsOnlyTheInnerCall) {
     CPluginInstance* c03 = Plugin(*handler, L"c03");
     ASSERT_NE(nullptr, c03);
     bool boxReturned = false;
-    hookScript = [&](const SQbTestCall& call) {
-        if (std::string(call.plugin) == "c03" && IsEvent(call, deMenuCommand)) {
-            CallMessageBox(call.functions, call.handle, S(L"Working..."), MB_OK);
-            boxReturned = true;
-        }
-        return 0;
-    };
+    ScriptBoxInC03Command(&boxReturned);
     uint8_t inner = PLUGIN_DONE;
     access.duringBox = [&] {
         CHostile fault("menu");

@@ -220,13 +220,7 @@ TEST_F(OtherPluginsFaultTest, InTheLoopOfAnothersBoxOnlyTheDispatchEnds) {
     HWND window = HostileWindow();
     ASSERT_NE(nullptr, window);
     bool boxReturned = false;
-    hookScript = [&](const SQbTestCall& call) {
-        if (std::string(call.plugin) == "c03" && IsEvent(call, deMenuCommand)) {
-            CallMessageBox(call.functions, call.handle, S(L"Working..."), MB_OK);
-            boxReturned = true;
-        }
-        return 0;
-    };
+    ScriptBoxInC03Command(&boxReturned);
     access.duringBox = [&] {
         ShowBoxUntil(form->Handle(), [window] { return !IsWindow(window); });
     };
@@ -302,11 +296,7 @@ TEST_F(PluginFaultTest, AFaultInTheHostsOwnCodeIsNotSwallowed) {
     // which the plug-in did not ask for.
     EXPECT_EXIT(
         {
-            hookScript = [&](const SQbTestCall& call) {
-                if (std::string(call.plugin) == "c03" && IsEvent(call, deMenuCommand))
-                    CallMessageBox(call.functions, call.handle, S(L"Working..."), MB_OK);
-                return 0;
-            };
+            ScriptBoxInC03Command(nullptr);
             access.duringBox = [&] {
                 PostMessageW(window, WM_APP, 0, 0);
                 ShowBoxUntil(form->Handle(), [] { return false; });

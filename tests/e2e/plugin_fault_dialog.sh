@@ -5,10 +5,8 @@
 # keys typed without activating any window reach it, and Ctrl+S writes the
 # text typed before and after the fault.
 . "$(dirname "$0")/lib.sh" "$1"
-PROGRAM="$E2E_TMP/program"
-mkdir -p "$PROGRAM/Plug-ins" "$E2E_TMP/docs"
-cp "$E2E_BIN"/Quillbox.exe "$E2E_BIN"/*.dll "$PROGRAM/"
-cp "$E2E_BIN/../e2e-plugins/hostile03/Hostile.dll" "$PROGRAM/Plug-ins/"
+program_with_hostile
+mkdir -p "$E2E_TMP/docs"
 printf 'old\n' >"$E2E_TMP/docs/a.txt"
 
 export QB_HOSTILE=dialoglater

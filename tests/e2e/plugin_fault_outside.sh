@@ -5,10 +5,8 @@
 # plug-in is disabled, the manager lists it as invalid, and the text typed
 # before and after is kept and saved.
 . "$(dirname "$0")/lib.sh" "$1"
-PROGRAM="$E2E_TMP/program"
-mkdir -p "$PROGRAM/Plug-ins" "$E2E_TMP/docs"
-cp "$E2E_BIN"/Quillbox.exe "$E2E_BIN"/*.dll "$PROGRAM/"
-cp "$E2E_BIN/../e2e-plugins/hostile03/Hostile.dll" "$PROGRAM/Plug-ins/"
+program_with_hostile
+mkdir -p "$E2E_TMP/docs"
 
 # Runs the plug-in's command with QB_HOSTILE=$1 on document $2.
 fault_later() {
