@@ -27,6 +27,7 @@ benches=(
   filewatch_bench
   filebench
   pluginhost_bench
+  dispatch_bench
 )
 for bench in "${benches[@]}"; do
   echo "=== $bench"

@@ -167,7 +167,11 @@ bool CPluginFaultGuard::Dispatch(const MSG& msg) {
     if (handler && CPluginModules::IsFaulted(handler))
         return false;
     CFaultBlame::STag tag{CFaultBlame::STag::Dispatch, handler};
-    CThreadWindowSnapshot windows;
+    // The windows are noted only for a message that a plug-in's procedure
+    // handles: noting them costs more than most dispatches, and plug-in code
+    // that a message to a window of the host's reaches (sent to a window of
+    // the plug-in's) is put down to it without them.
+    CThreadWindowSnapshot windows(handler != nullptr);
     CFaultTrap::SFault fault;
     if (!CFaultTrap::Run(&DispatchThunk, &copy, fault, &tag))
         return false;

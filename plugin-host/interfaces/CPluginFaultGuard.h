@@ -9,8 +9,10 @@
 //    so do the system's own modal loops (message boxes, dialog boxes, menus)
 //    through a message filter hook: it dispatches their messages other than
 //    keyboard and mouse input itself. A fault there that CFaultBlame puts on
-//    a plug-in ends the dispatch of that message; what it left of the
-//    thread's windows is put back, and the plug-in's windows are destroyed.
+//    a plug-in ends the dispatch of that message and the plug-in's windows
+//    are destroyed; when the message was for a window (or a timer) of the
+//    plug-in's, the rest of what it left of the thread's windows is put
+//    back too (a snapshot is taken for those messages only).
 //    A fault in the host's own code is not answered: the program ends as it
 //    would without the guard.
 //  - Other threads: a fault that no handler of the thread takes, in the code

@@ -63,18 +63,49 @@ bool IsFramework(HWND window) {
     return fw::TControl::FromHandle(window) != nullptr;
 }
 
+// The folder of the system's libraries (and the one of its 32-bit libraries
+// on a 64-bit system), with a trailing backslash.
+bool InFolder(const wchar_t* path, UINT(WINAPI* folderOf)(LPWSTR, UINT)) {
+    wchar_t folder[MAX_PATH];
+    UINT length = folderOf(folder, MAX_PATH - 1);
+    if (length == 0 || length >= MAX_PATH - 1)
+        return false;
+    if (folder[length - 1] != L'\\')
+        folder[length++] = L'\\';
+    folder[length] = 0;
+    return CompareStringOrdinal(path, static_cast<int>(length), folder, static_cast<int>(length),
+                                TRUE) == CSTR_EQUAL &&
+           lstrlenW(path) > static_cast<int>(length);
+}
+
+// Code of a library of the system's own (the procedures of its menus,
+// dialogs and controls, which must see their windows go to clean up).
+bool IsSystemCode(const void* address) {
+    HMODULE module = nullptr;
+    if (!address || !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                            GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                        static_cast<LPCWSTR>(address), &module))
+        return false;
+    wchar_t path[MAX_PATH];
+    DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return false;
+    return InFolder(path, &GetSystemDirectoryW) || InFolder(path, &GetSystemWow64DirectoryW);
+}
+
 // Nothing of the window and of the windows inside it runs code of anyone
-// but the system any more.
+// but the system any more: a procedure that is not the system's own becomes
+// DefWindowProcW (a dialog's DefDlgProcW, and its dialog procedure none).
 void Neutralise(HWND window, bool frameworkThread) {
     for (HWND inner : Subtree(window)) {
         if (frameworkThread && IsFramework(inner))
             continue;
-        if (HasAtom(inner, kDialogAtom)) {
+        bool dialog = HasAtom(inner, kDialogAtom);
+        if (dialog && !IsSystemCode(DialogProcedure(inner)))
             SetWindowLongPtrW(inner, DWLP_DLGPROC, 0);
-            SetWindowLongPtrW(inner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefDlgProcW));
-        } else {
-            SetWindowLongPtrW(inner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcW));
-        }
+        if (!IsSystemCode(Procedure(inner)))
+            SetWindowLongPtrW(inner, GWLP_WNDPROC,
+                              reinterpret_cast<LONG_PTR>(dialog ? &DefDlgProcW : &DefWindowProcW));
     }
 }
 
@@ -89,7 +120,16 @@ void NeutraliseAndDestroy(const std::vector<HWND>& doomed, bool frameworkThread)
 
 } // namespace
 
-CThreadWindowSnapshot::CThreadWindowSnapshot() : active(GetActiveWindow()), focus(GetFocus()) {
+CThreadWindowSnapshot::CThreadWindowSnapshot(bool take) : taken(take) {
+    if (!take)
+        return;
+    // The active window and the focus in one call into the system.
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    if (GetGUIThreadInfo(GetCurrentThreadId(), &info)) {
+        active = info.hwndActive;
+        focus = info.hwndFocus;
+    }
     std::vector<HWND> now = ThreadWindows(false);
     windows.reserve(now.size());
     for (HWND window : now)
@@ -126,6 +166,8 @@ void CThreadWindowSnapshot::Restore(HMODULE faulted) const {
     if (GetCapture())
         ReleaseCapture();
     DestroyWindowsOf(faulted);
+    if (!taken)
+        return;
     std::vector<HWND> doomed;
     for (HWND window : ThreadWindows(false)) {
         bool known = std::any_of(windows.begin(), windows.end(),

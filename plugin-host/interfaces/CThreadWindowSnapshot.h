@@ -13,9 +13,12 @@
 // with the focus. Restore, after a fault:
 //  - every window of the thread made since (not the framework's own) and
 //    every window whose procedure lies in the faulted library is given a
-//    harmless procedure and destroyed: DefWindowProcW, or for a dialog no
-//    dialog procedure, for it and every window inside it. A framework
-//    window that the library subclassed gets the framework's procedure back;
+//    harmless procedure and destroyed: for it and every window inside it,
+//    a procedure that is not the system's own becomes DefWindowProcW (a
+//    dialog's DefDlgProcW, and its dialog procedure none). The system's own
+//    (menus, message boxes, controls) stay, to clean up after themselves.
+//    A framework window that the library subclassed gets the framework's
+//    procedure back;
 //  - the windows that took input when the snapshot was taken are enabled;
 //  - the mouse capture is released and the menu mode is ended;
 //  - the window that was active is activated again with the focus where it
@@ -30,7 +33,10 @@
 
 class CThreadWindowSnapshot {
 public:
-    CThreadWindowSnapshot();
+    // `take` false notes nothing (it costs a few calls into the system):
+    // Restore then puts back only what needs no notes (the faulted
+    // library's windows, the mouse, the menu).
+    explicit CThreadWindowSnapshot(bool take = true);
     CThreadWindowSnapshot(const CThreadWindowSnapshot&) = delete;
     CThreadWindowSnapshot& operator=(const CThreadWindowSnapshot&) = delete;
 
@@ -52,7 +58,8 @@ private:
         HWND window;
         bool enabled;
     };
+    bool taken;
     std::vector<SWindow> windows;
-    HWND active;
-    HWND focus;
+    HWND active = nullptr;
+    HWND focus = nullptr;
 };

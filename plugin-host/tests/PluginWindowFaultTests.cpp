@@ -33,6 +33,39 @@ int ThreadWindowsOfClass(const wchar_t* className) {
     return count.count;
 }
 
+bool InMenuMode() {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetCurrentThreadId(), &info) && (info.flags & GUI_INMENUMODE);
+}
+
+// Menus on screen, of any thread.
+int VisibleMenus() {
+    int count = 0;
+    for (HWND menu = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); menu;
+         menu = FindWindowExW(nullptr, menu, L"#32768", nullptr))
+        count += IsWindowVisible(menu) ? 1 : 0;
+    return count;
+}
+
+void CALLBACK EndTheMenu(HWND, UINT, UINT_PTR, DWORD) {
+    EndMenu();
+}
+
+// How long a popup menu of `owner` stays up when a timer ends it after
+// `milliseconds`.
+DWORD MenuShownFor(HWND owner, UINT milliseconds) {
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, 1, L"Item");
+    UINT_PTR timer = SetTimer(nullptr, 0, milliseconds, &EndTheMenu);
+    DWORD start = GetTickCount();
+    TrackPopupMenu(menu, 0, 0, 0, 0, owner, nullptr);
+    DWORD shown = GetTickCount() - start;
+    KillTimer(nullptr, timer);
+    DestroyMenu(menu);
+    return shown;
+}
+
 HWND HostileWindow() {
     return FindWindowW(L"QbHostileWindow", nullptr);
 }
@@ -126,6 +159,12 @@ TEST_P(WindowFaultTest, AfterAFaultInAModalLoopTheProgramTakesInputAgain) {
     EXPECT_TRUE(IsWindowEnabled(window)) << "the document window takes input";
     EXPECT_TRUE(IsWindowEnabled(other)) << "and so does the program's other window";
     EXPECT_EQ(0, ThreadWindowsOfClass(L"#32770")) << "no dialog or box is left";
+    EXPECT_FALSE(InMenuMode());
+    EXPECT_EQ(0, VisibleMenus());
+    // A menu shown now stays until it is ended (150 ms later).
+    DWORD shown = MenuShownFor(window, 150);
+    EXPECT_GE(shown, 100u);
+    EXPECT_LT(shown, 2000u);
     EXPECT_EQ(nullptr, HostileWindow());
     EXPECT_EQ(nullptr, GetCapture());
     EXPECT_EQ(window, GetActiveWindow());
@@ -140,7 +179,7 @@ TEST_P(WindowFaultTest, AfterAFaultInAModalLoopTheProgramTakesInputAgain) {
 
 INSTANTIATE_TEST_SUITE_P(Places, WindowFaultTest,
                          ::testing::Values("dialog", "dialog:divide", "dialoglater",
-                                           "dialoglater:illegal", "boxwindow"));
+                                           "dialoglater:illegal", "boxwindow", "popup"));
 
 struct SOutsideFault {
     const char* hostile;

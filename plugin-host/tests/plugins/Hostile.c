@@ -12,10 +12,13 @@
  *   dialog       a modal dialog box (DialogBoxIndirectParamW, owned by the
  *                active window) whose dialog procedure faults at its first
  *                message;
- *   dialoglater  the same dialog, faulting at its timer 300 ms later;
+ *   dialoglater  the same dialog, faulting at its timer 300 ms later, with
+ *                the mouse captured for its owner;
  *   boxwindow    a hidden window whose procedure faults at its timer, made
  *                before the command shows the host's message box (the fault
  *                comes inside the box's loop);
+ *   popup        the same window, made before the command tracks a popup
+ *                menu of its own (the fault comes inside the menu's loop);
  *   modeless     a modeless window "Hostile window" (class QbHostileWindow)
  *                whose procedure faults at its timer 300 ms later, and at
  *                WM_APP + 1 sent to it ("modeless:sent": no timer, only
@@ -194,6 +197,7 @@ __declspec(dllexport) void __stdcall PluginDocumentDelete(uint32_t key) {
 
 /* The procedures the menu command leaves behind. */
 static INT_PTR CALLBACK HostileDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    char kind[32];
     (void)wParam;
     (void)lParam;
     Fault("dialog");
@@ -201,14 +205,17 @@ static INT_PTR CALLBACK HostileDialog(HWND dialog, UINT message, WPARAM wParam, 
         SetTimer(dialog, 1, 300, NULL);
         return TRUE;
     }
-    if (message == WM_TIMER)
+    if (message == WM_TIMER && Selected("dialoglater", kind, sizeof kind)) {
+        SetCapture(GetWindow(dialog, GW_OWNER));
         Fault("dialoglater");
+    }
     return FALSE;
 }
 
 static LRESULT CALLBACK HostileWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_TIMER || message == WM_APP + 1) {
         Fault("boxwindow");
+        Fault("popup");
         Fault("modeless");
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -265,6 +272,13 @@ static void LeaveCodeBehind(SObjectHandle document) {
         /* By its index: <windows.h> renames the field. */
         ((int32_t(__cdecl* const*)(SObjectHandle, SPluginString, uint32_t))host)[pfMessageBox](
             document, string, MB_OK);
+    }
+    if (Selected("popup", kind, sizeof kind)) {
+        HMENU menu = CreatePopupMenu();
+        AppendMenuW(menu, MF_STRING, 1, L"Hostile item");
+        MakeHostileWindow(WS_OVERLAPPED, 200);
+        TrackPopupMenu(menu, TPM_RETURNCMD, 0, 0, 0, GetActiveWindow(), NULL);
+        DestroyMenu(menu);
     }
     if (Selected("modeless", kind, sizeof kind))
         MakeHostileWindow(WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE,
