@@ -68,6 +68,7 @@ constexpr UINT WM_FILES_CHANGED = WM_USER + 3;
 constexpr UINT WM_FILE_CHANGE_ERROR = WM_USER + 4;
 constexpr UINT WM_SHOW_FILE_CHANGED_FORM = WM_USER + 5;
 constexpr UINT WM_CLOSE_FILE_CHANGED_FORM = WM_USER + 6;
+constexpr UINT WM_PLUGIN_FAULT = WM_USER + 7;
 
 // A timer callback with its context object.
 using TTimerCallback = void (*)(void* context);

@@ -1,6 +1,7 @@
 // The application's hidden message-only window: the timers of AddTimer and
 // the program's own messages (plug-in calls from other threads, plug-in
-// changes, file changes and their errors, the file-changed dialog). Its
+// faults outside their calls, plug-in changes, file changes and their
+// errors, the file-changed dialog). Its
 // procedure runs every handler under the framework's guard: an exception is
 // shown once and the program goes on.
 #include "app/CQBApp.h"
@@ -21,6 +22,7 @@ LRESULT CALLBACK CQBApp::MessageWindowProc(HWND window, UINT message, WPARAM wPa
     case WM_TIMER:
     case WM_PLUGIN_INVOKE:
     case WM_PLUGIN_THREAD_DONE:
+    case WM_PLUGIN_FAULT:
     case WM_PLUGINS_CHANGED:
     case WM_FILES_CHANGED:
     case WM_FILE_CHANGE_ERROR:
@@ -45,6 +47,7 @@ LRESULT CQBApp::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_PLUGIN_INVOKE:
     case WM_PLUGIN_THREAD_DONE:
+    case WM_PLUGIN_FAULT:
         PluginMessage(message, wParam, lParam);
         break;
     case WM_PLUGINS_CHANGED:

@@ -210,7 +210,18 @@ void TApplication::DispatchOne(MSG& msg) {
         return;
     }
     TranslateMessage(&msg);
-    DispatchMessageW(&msg);
+    Dispatch(msg);
+}
+
+void TApplication::Dispatch(const MSG& msg) {
+    if (!dispatcher) {
+        DispatchMessageW(&msg);
+        return;
+    }
+    // Scopes in the abandoned frames never ended.
+    const int depth = dispatchDepth;
+    if (dispatcher(msg))
+        dispatchDepth = depth;
 }
 
 bool TApplication::IsPreProcessed(MSG& msg) {

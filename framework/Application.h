@@ -6,7 +6,10 @@
 // ShowModal runs nested loops through HandleMessage. Before a key message is
 // dispatched, the form that holds its window gets it first: menu short-cuts,
 // then key preview, then the dialog keys (Tab, Enter for the default button,
-// Esc for the cancel button, Alt+mnemonic).
+// Esc for the cancel button, Alt+mnemonic). A dispatcher (SetDispatcher)
+// may take the place of DispatchMessageW; when it says that the dispatch
+// was abandoned half-way (a fault ended it), the loop's own count of
+// dispatch on the stack is put back.
 //
 // Deferred free. A form closed with caFree is released: hidden at once and
 // freed when a message loop next runs with no framework window procedure on
@@ -47,6 +50,8 @@ using TMessageBoxHandler =
     std::function<int(const std::wstring& text, const std::wstring& caption, UINT flags)>;
 using TOwnedMessageBoxHandler = std::function<int(
     const std::wstring& text, const std::wstring& caption, UINT flags, HWND owner)>;
+// Dispatches one message; true when its dispatch was abandoned half-way.
+using TDispatcher = bool (*)(const MSG& msg);
 
 // Counts framework dispatch on the stack (window procedures, key handling).
 class FW_API TDispatchScope {
@@ -125,6 +130,11 @@ public:
     void HandleMessage();
     // Dispatches every waiting message.
     void ProcessMessages();
+    // Null: DispatchMessageW.
+    void SetDispatcher(TDispatcher value) { dispatcher = value; }
+    // Dispatches one message that is already translated, through the
+    // dispatcher (for message loops that are not the framework's own).
+    void Dispatch(const MSG& msg);
 
     void HandleException() noexcept;
     void HandleExceptionLater() noexcept;
@@ -174,6 +184,7 @@ private:
     std::vector<TForm*> pendingFree;
     std::vector<std::wstring> deferredExceptions;
     TOwnedMessageBoxHandler messageBoxHandler;
+    TDispatcher dispatcher = nullptr;
 };
 
 // The process's application object.

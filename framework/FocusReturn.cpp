@@ -21,9 +21,11 @@ bool TakesInput(HWND window) {
 
 } // namespace
 
-TFocusReturn::TFocusReturn() : window(GetActiveWindow()), focus(GetFocus()) {
+TFocusReturn::TFocusReturn() : TFocusReturn(GetActiveWindow(), GetFocus()) {}
+
+TFocusReturn::TFocusReturn(HWND window, HWND focus) : window(window), focus(focus) {
     if (!window || (focus != window && !IsChild(window, focus)))
-        focus = nullptr;
+        this->focus = nullptr;
 }
 
 TFocusReturn::~TFocusReturn() {

@@ -25,6 +25,9 @@ class FW_API TFocusReturn {
 public:
     // The window active now.
     TFocusReturn();
+    // A window and focus noted earlier (for code that learns only later
+    // whether they must be given back).
+    TFocusReturn(HWND window, HWND focus);
     ~TFocusReturn();
     TFocusReturn(const TFocusReturn&) = delete;
     TFocusReturn& operator=(const TFocusReturn&) = delete;

@@ -4,6 +4,7 @@
 #include "plugin-host/CPluginLoader.h"
 #include "plugin-host/InvalidReason.h"
 #include "plugin-host/interfaces/CPluginCall.h"
+#include "plugin-host/interfaces/CPluginModules.h"
 
 #include "framework/Exception.h"
 #include "framework/Strings.h"
@@ -61,6 +62,7 @@ CPluginInstance::~CPluginInstance() {
         }
     }
     DeleteVersions(versions);
+    CPluginModules::ForgetOwner(this);
 }
 
 CPluginData* CPluginInstance::FindVersion(uint32_t major, uint32_t minor) const {
@@ -251,8 +253,15 @@ uint8_t CPluginInstance::Load() {
     if (module)
         throw fw::Exception("CPluginInstance::Load() - Already loaded");
     HMODULE handle = nullptr;
-    if (faulted || FaultsIn([&] { handle = LoadLibraryW(libraryPath.GetData()); })) {
+    if (!faulted && FaultsIn([&] { handle = LoadLibraryW(libraryPath.GetData()); }))
         faulted = true;
+    // From here on a fault in the library's code is told apart as its own.
+    // A library whose code faulted earlier in this run (it stays loaded) is
+    // not run again.
+    CPluginModules::Add(handle, this);
+    if (handle && CPluginModules::IsFaulted(handle))
+        faulted = true;
+    if (faulted) {
         handler->DisablePlugin(this, false);
         invalid = true;
         invalidReason = REASON_RUNTIME_ERROR;
@@ -339,8 +348,14 @@ uint8_t CPluginInstance::Load() {
 }
 
 void CPluginInstance::ReleaseLibrary(HMODULE library) {
-    if (!faulted && FaultsIn([&] { FreeLibrary(library); }))
+    if (faulted || CPluginModules::IsFaulted(library)) {
         faulted = true;
+        return;
+    }
+    if (FaultsIn([&] { FreeLibrary(library); }))
+        faulted = true;
+    else
+        CPluginModules::Remove(library);
 }
 
 bool CPluginInstance::Call(const std::function<bool(IPluginInterface*)>& call) {
@@ -359,6 +374,7 @@ bool CPluginInstance::Call(const std::function<bool(IPluginInterface*)>& call) {
     // Still alive: the hold keeps a pending unload from deleting it.
     if (called->HasFaulted())
         faulted = true;
+    interrupted = failed && called->WasInterrupted();
     ReleaseHold();
     return failed;
 }
@@ -558,9 +574,11 @@ int CPluginInstance::PrepareClick() {
 
 namespace {
 
-// A failed click disables the plug-in through its handler.
+// A failed click disables the plug-in through its handler; a click that
+// another plug-in's fault cut short is not held against this one (the
+// user is told of the other).
 uint8_t ClickResult(CPluginHandler* handler, CPluginInstance* plugin, bool failed) {
-    if (!failed)
+    if (!failed || plugin->WasInterrupted())
         return PLUGIN_DONE;
     handler->DisablePlugin(plugin, true);
     return PLUGIN_FAILED;

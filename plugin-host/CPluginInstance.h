@@ -23,16 +23,20 @@
 // hardware fault among them, or a broken calling convention) in a call of
 // the host (an export called on the user-interface thread or on the worker
 // of its background operation, its DllMain run by loading or freeing the
-// library, a 0.0 plug-in's ItemName at discovery) is invalid with reason 22
-// until the program ends. Its state is unknown, so the host calls none of
-// its code again: no export (not even Close), no FreeLibrary (which would
-// run its DllMain; the library stays loaded), and discovery does not load
-// or examine the library again. Its host-side interface object is still
-// deleted. What the host does not call can still run the plug-in's code: a
-// worker of its own that was already in its background operation (until
-// that returns), threads it started itself, procedures of windows and
-// timers it made, and its DllMain, which the system calls when a thread
-// starts or ends and when the program ends.
+// library, a 0.0 plug-in's ItemName at discovery), or outside one (the
+// procedure of its window, a timer procedure, a thread of its own: see
+// CPluginFaultGuard), is invalid with reason 22 until the program ends. Its
+// state is unknown, so the host calls none of its code again: no export
+// (not even Close), no FreeLibrary (which would run its DllMain; the
+// library stays loaded), and discovery does not load or examine the
+// library again; its windows on the user-interface thread are destroyed
+// without their code running and its timer procedures are no longer
+// called. Its host-side interface object is still deleted. What the host
+// does not call can still run the plug-in's code: a worker of its own that
+// was already in its background operation (until that returns), threads it
+// started itself that do not fault and their windows, and its DllMain,
+// which the system calls when a thread starts or ends and when the program
+// ends.
 #pragma once
 
 #include "plugin-host/CPluginData.h"
@@ -97,6 +101,8 @@ public:
     // Its code faulted on some thread: see above. SetRuntimeError follows.
     void NoteFault() { faulted = true; }
     bool HasFaulted() const { return faulted; }
+    // The last call failed because another plug-in's fault ended it.
+    bool WasInterrupted() const { return interrupted; }
     void RemoveLocalVersion();
     // Gives up the local version and becomes invalid with `reason`; true
     // when that changed the plug-in.
@@ -160,6 +166,7 @@ private:
     // makes the plug-in valid again keeps the user's enabled choice.
     bool keepEnabledChoice;
     bool faulted = false;
+    bool interrupted = false;
 
     // 0 unchanged, 2 invalid, 3 changed.
     uint8_t Merge(HMODULE& module, bool folderForm);

@@ -36,6 +36,9 @@ public:
     // A call into the plug-in ended by a hardware fault (or a broken calling
     // convention): its state is unknown and none of its code may run again.
     virtual bool HasFaulted() const { return false; }
+    // The last call was ended by another plug-in's fault: it failed, but
+    // not by this plug-in's doing.
+    virtual bool WasInterrupted() const { return false; }
 };
 
 // Makes the interface object for the architecture of a plug-in's local

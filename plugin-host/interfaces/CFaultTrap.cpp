@@ -5,6 +5,7 @@
 #include <cxxabi.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cstddef>
 
 namespace {
@@ -33,8 +34,11 @@ struct STrap {
     unsigned short fpuControl;
     unsigned int sseControl;
     SRuntimeExceptions runtimeExceptions;
+    const void* tag;
     CFaultTrap::SFault fault;
 };
+
+std::atomic<CFaultTrap::TPolicy> policy{nullptr};
 
 // The innermost active trap of each thread, in a slot of the system's own
 // thread-local storage: the vectored handler reads it for faults on any
@@ -104,9 +108,29 @@ bool GuardedInside(const STrap* trap, const CONTEXT* context) {
     return false;
 }
 
-__attribute__((noreturn)) void Answer(STrap* trap, const EXCEPTION_RECORD* record) {
+// The trap of this thread that answers the fault (the policy's choice), or
+// null.
+STrap* Chosen(STrap* innermost, const EXCEPTION_RECORD* record, const void** blame) {
+    *blame = nullptr;
+    CFaultTrap::TPolicy choose = policy.load(std::memory_order_acquire);
+    if (!choose)
+        return innermost;
+    STrap* traps[CFaultTrap::kPolicyDepth];
+    const void* tags[CFaultTrap::kPolicyDepth] = {};
+    int count = 0;
+    for (STrap* trap = innermost; trap && count < CFaultTrap::kPolicyDepth; trap = trap->outer) {
+        traps[count] = trap;
+        tags[count++] = trap->tag;
+    }
+    int index = choose(record->ExceptionCode, record->ExceptionAddress, tags, count, blame);
+    return index >= 0 && index < count ? traps[index] : nullptr;
+}
+
+__attribute__((noreturn)) void Answer(STrap* trap, const EXCEPTION_RECORD* record,
+                                      const void* blame) {
     trap->fault.code = record->ExceptionCode;
     trap->fault.address = record->ExceptionAddress;
+    trap->fault.blame = blame;
     __builtin_longjmp(trap->jump, 1);
 }
 
@@ -121,7 +145,11 @@ LONG CALLBACK VectoredHandler(EXCEPTION_POINTERS* pointers) {
     STrap* trap = Active();
     if (!trap || GuardedInside(trap, pointers->ContextRecord))
         return EXCEPTION_CONTINUE_SEARCH;
-    Answer(trap, record);
+    const void* blame;
+    STrap* chosen = Chosen(trap, record, &blame);
+    if (!chosen)
+        return EXCEPTION_CONTINUE_SEARCH;
+    Answer(chosen, record, blame);
 }
 
 // Informational exceptions (debug output, thread naming) are continued by
@@ -143,7 +171,11 @@ EXCEPTION_DISPOSITION __cdecl TrapHandler(EXCEPTION_RECORD* record, void* frame,
     STrap* trap = static_cast<STrapRecord*>(frame)->trap;
     if (Active() != trap)
         return ExceptionContinueSearch;
-    Answer(trap, record);
+    const void* blame;
+    STrap* chosen = Chosen(trap, record, &blame);
+    if (!chosen)
+        return ExceptionContinueSearch;
+    Answer(chosen, record, blame);
 }
 
 // A stack overflow used up the guard page at the stack's committed end: put
@@ -242,6 +274,10 @@ bool CFaultTrap::IsActive() {
     return Active() != nullptr;
 }
 
+void CFaultTrap::SetPolicy(TPolicy chosen) {
+    policy.store(chosen, std::memory_order_release);
+}
+
 void CFaultTrap::Install() {
     static const bool installed = [] {
         activeSlot = TlsAlloc();
@@ -254,11 +290,12 @@ void CFaultTrap::Install() {
         throw fw::Exception("CFaultTrap::Install() - TlsAlloc() failed");
 }
 
-__attribute__((noinline)) bool CFaultTrap::Run(void (*thunk)(void*), void* argument,
-                                               SFault& fault) {
+__attribute__((noinline)) bool CFaultTrap::Run(void (*thunk)(void*), void* argument, SFault& fault,
+                                               const void* tag) {
     Install();
     STrap trap;
     trap.outer = Active();
+    trap.tag = tag;
     trap.handlers = HandlerChain();
     trap.loaderDepth = LoaderDepth();
     __asm__ volatile("fnstcw %0" : "=m"(trap.fpuControl));

@@ -44,8 +44,12 @@
 // and memory they allocated stays allocated. Callers take no lock that the
 // called code could fault under (read a plug-in's memory before taking one).
 //
-// Traps nest per thread (a nested message loop inside a call). Thread-safe:
-// the state is per thread.
+// Traps nest per thread (a nested message loop inside a call). By default
+// the innermost trap answers a fault. A policy (SetPolicy) may choose another
+// of the thread's active traps by their tags, or none: then the fault goes on
+// to the system's handlers as if no trap were there. A trap further out that
+// answers abandons every frame of the traps inside it. Thread-safe: the state
+// is per thread.
 #pragma once
 
 #include <cstdint>
@@ -55,12 +59,25 @@ public:
     struct SFault {
         uint32_t code = 0;
         void* address = nullptr;
+        // What the policy said about whose fault it was (null without one).
+        const void* blame = nullptr;
     };
 
     // Runs thunk(argument). True when a fault (an exception the trap
     // answered) ended it; `fault` says which and where. A C++ exception of
     // this program's own runtime out of the thunk passes through unchanged.
-    static bool Run(void (*thunk)(void*), void* argument, SFault& fault);
+    // `tag` is handed to the policy while the trap is active.
+    static bool Run(void (*thunk)(void*), void* argument, SFault& fault, const void* tag = nullptr);
+
+    // Chooses the trap that answers a fault: `tags` holds the tags of this
+    // thread's active traps, the innermost first (at most kPolicyDepth of
+    // them). Returns an index into `tags`, or -1 when no trap answers. Sets
+    // `blame` for SFault::blame. Runs inside the exception handler: it must
+    // not allocate, take locks or fault.
+    using TPolicy = int (*)(uint32_t code, const void* address, const void* const* tags, int count,
+                            const void** blame);
+    static constexpr int kPolicyDepth = 16;
+    static void SetPolicy(TPolicy policy);
     // Whether `code` is a hardware fault, which the vectored handler
     // answers first (every other code but the informational ones is
     // answered by the trap's own record in the handler chain).

@@ -1,4 +1,5 @@
 #include "plugin-host/interfaces/CForegroundThread.h"
+#include "plugin-host/CPluginInstance.h"
 #include "plugin-host/interfaces/CheckedCall.h"
 
 #include "plugin-host/interfaces/CPluginCall.h"
@@ -21,7 +22,8 @@ CForegroundThread::CForegroundThread(CPluginInterfaceHandler_0_3& handler, CPlug
                                      PFN_PluginDocumentEvent documentEvent, CDocument* document,
                                      uint32_t documentKey, uint32_t value, HANDLE interruptEvent,
                                      bool failCreation)
-    : handler(handler), hostSerial(handler.GetSerial()), owner(owner), documentEvent(documentEvent),
+    : handler(handler), hostSerial(handler.GetSerial()), owner(owner),
+      module(owner ? owner->GetModule() : nullptr), documentEvent(documentEvent),
       document(document), documentKey(documentKey), value(value), interruptEvent(interruptEvent) {
     if (!failCreation)
         thread = CreateThread(nullptr, 0, &ThreadProc, this, 0, nullptr);
@@ -52,7 +54,7 @@ DWORD CForegroundThread::Run() {
     SBackgroundOperationData data{value, interruptEvent};
     bool failed;
     {
-        CPluginCall wrapper;
+        CPluginCall wrapper(module);
         failed = wrapper.Run([&] {
             CheckedCall::Stdcall(documentEvent, documentKey, uint32_t(deBackgroundOperation),
                                  &data);

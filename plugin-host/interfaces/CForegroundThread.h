@@ -49,6 +49,8 @@ private:
     // The host that started the thread, which may be gone at its end.
     uint64_t hostSerial;
     CPluginInstance* owner;
+    // The owner's library, read on the user-interface thread.
+    HMODULE module;
     PFN_PluginDocumentEvent documentEvent;
     CDocument* document;
     uint32_t documentKey;

@@ -1,6 +1,10 @@
 #include "plugin-host/interfaces/CPluginCall.h"
 
+#include "plugin-host/interfaces/CFaultBlame.h"
 #include "plugin-host/interfaces/CFaultTrap.h"
+#include "plugin-host/interfaces/CPluginFaultGuard.h"
+#include "plugin-host/interfaces/CPluginModules.h"
+#include "plugin-host/interfaces/CThreadWindowSnapshot.h"
 #include "plugin-host/interfaces/CheckedCall.h"
 
 #include "base/TException.h"
@@ -59,7 +63,7 @@ std::string WideTo1252(const wchar_t* text) {
 
 } // namespace
 
-CPluginCall::CPluginCall() : outer(innermost) {
+CPluginCall::CPluginCall(HMODULE module) : outer(innermost), module(module) {
     innermost = this;
 }
 
@@ -79,20 +83,32 @@ __attribute__((noinline)) bool CPluginCall::RunThunk(void (*thunk)(void*), void*
     void* saved = frame;
     frame = __builtin_frame_address(0);
     try {
+        CFaultBlame::Install();
+        CThreadWindowSnapshot windows;
+        CFaultBlame::STag tag{CFaultBlame::STag::Call, module};
         CFaultTrap::SFault fault;
-        if (CFaultTrap::Run(thunk, call, fault)) {
+        if (CFaultTrap::Run(thunk, call, fault, &tag)) {
             // Wrappers of nested calls in the abandoned frames never ended.
             innermost = this;
-            faulted = true;
-            char text[96];
-            std::snprintf(text, sizeof text, "Fault 0x%08lX at 0x%08lX in a plug-in call",
+            HMODULE culprit = static_cast<HMODULE>(const_cast<void*>(fault.blame));
+            windows.Restore(culprit ? culprit : module);
+            interrupted = culprit && module && culprit != module;
+            faulted = !interrupted;
+            char text[128];
+            std::snprintf(text, sizeof text, "Fault 0x%08lX at 0x%08lX in %s",
                           static_cast<unsigned long>(fault.code),
-                          static_cast<unsigned long>(reinterpret_cast<uintptr_t>(fault.address)));
+                          static_cast<unsigned long>(reinterpret_cast<uintptr_t>(fault.address)),
+                          interrupted ? "another plug-in" : "a plug-in call");
             if (!error)
                 error = std::make_exception_ptr(CPluginFault(text));
+            if (interrupted)
+                CPluginFaultGuard::Report(culprit);
+            else
+                CPluginModules::MarkFaulted(module);
         }
     } catch (const CPluginFault&) {
         faulted = true;
+        CPluginModules::MarkFaulted(module);
         if (!error)
             error = std::current_exception();
     } catch (...) {

@@ -22,11 +22,22 @@
 // the call like an exception, with Faulted() set. So does a CPluginFault (a
 // plug-in that broke its calling convention, see CheckedCall). A faulted
 // plug-in's state is unknown: its caller must never run its code again.
+// What the fault left of the thread's windows is put back first
+// (CThreadWindowSnapshot), and the library is marked faulted
+// (CPluginModules).
+//
+// Whose fault (CFaultBlame): the wrapper knows the library of the plug-in
+// it calls. A fault in another plug-in's code that ends this call (a window
+// of the other plug-in, sent a message while this call runs) fails the call
+// with Interrupted() set instead: the other plug-in is reported
+// (CPluginFaultGuard::Report) and this one is not to blame.
 //
 // The first error is kept: an error a host function recorded, an exception
 // out of the call, or the fault, whichever came first; a later one never
 // replaces it (a fault still sets Faulted()).
 #pragma once
+
+#include "base/WinApi.h"
 
 #include <exception>
 #include <string>
@@ -34,7 +45,9 @@
 
 class CPluginCall {
 public:
-    CPluginCall();
+    // `module`: the library of the plug-in called (null when not known yet,
+    // as while it is loaded: every fault in the call is then its own).
+    explicit CPluginCall(HMODULE module = nullptr);
     ~CPluginCall();
     CPluginCall(const CPluginCall&) = delete;
     CPluginCall& operator=(const CPluginCall&) = delete;
@@ -47,10 +60,12 @@ public:
         return RunThunk(&Invoke<T>, const_cast<void*>(static_cast<const void*>(&call)));
     }
     bool Failed() const { return static_cast<bool>(error); }
-    // The plug-in faulted in the call (an exception it left unhandled, a
-    // hardware fault among them) or broke its calling convention, whether
-    // or not that was the first error.
+    // The plug-in called faulted in the call (an exception it left
+    // unhandled, a hardware fault among them) or broke its calling
+    // convention, whether or not that was the first error.
     bool Faulted() const { return faulted; }
+    // Another plug-in's fault ended the call.
+    bool Interrupted() const { return interrupted; }
     // The text of the first error ("" for a foreign exception).
     std::string ErrorText() const;
     // Throws the first error (0.0 hands it on to its caller).
@@ -71,11 +86,13 @@ private:
     bool RunThunk(void (*thunk)(void*), void* call);
 
     CPluginCall* outer;
+    HMODULE module;
     // The frame address of RunThunk while it runs: a walk that reaches a
     // frame above it has unwound every plug-in frame in between.
     void* frame = nullptr;
     std::exception_ptr error;
     bool faulted = false;
+    bool interrupted = false;
 };
 
 // The boundary of one host function: runs `body`, and on an exception either

@@ -12,12 +12,13 @@ bool CPluginInterfaceBase::CallExport(CDocument* document, const std::function<v
     bool failed;
     lastError.clear();
     {
-        CPluginCall wrapper;
+        CPluginCall wrapper(module);
         failed = wrapper.Run(call);
         if (failed)
             lastError = wrapper.ErrorText();
         if (wrapper.Faulted())
             faulted = true;
+        interrupted = wrapper.Interrupted();
     }
     std::string cleanUpError = AfterCall();
     if (editor && !blockBefore && editor->IsModifyBlock() && !IsBlockOwnedElsewhere(document)) {

@@ -21,6 +21,7 @@ public:
     // The text of the last failure of a call (for diagnostics and tests).
     const std::string& GetLastErrorText() const { return lastError; }
     bool HasFaulted() const override { return faulted; }
+    bool WasInterrupted() const override { return interrupted; }
 
 protected:
     explicit CPluginInterfaceBase(IPluginDocumentAccess& access) : access(access) {}
@@ -39,6 +40,9 @@ protected:
     virtual void NoteFailure(const std::string& text) = 0;
 
     IPluginDocumentAccess& access;
+    // The plug-in's library, once Initialise has it.
+    HMODULE module = nullptr;
     std::string lastError;
     bool faulted = false;
+    bool interrupted = false;
 };

@@ -1,13 +1,25 @@
 #include "plugin-host/interfaces/CPluginInterfaceFactory.h"
 
 #include "plugin-host/CPluginData.h"
+#include "plugin-host/interfaces/CPluginFaultGuard.h"
 #include "plugin-host/interfaces/CPluginInterface_0_0.h"
 #include "plugin-host/interfaces/CPluginInterface_0_3.h"
 
 #include "framework/Exception.h"
 
 CPluginInterfaceFactory::CPluginInterfaceFactory(IPluginDocumentAccess& access)
-    : access(access), handler_0_3(access), handler_0_2(access) {}
+    : access(access), handler_0_3(access), handler_0_2(access) {
+    CPluginFaultGuard::Install(access);
+}
+
+CPluginInterfaceFactory::~CPluginInterfaceFactory() {
+    CPluginFaultGuard::Uninstall(access);
+}
+
+bool CPluginInterfaceFactory::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    return CPluginFaultGuard::HandleMessage(message, wParam, lParam) ||
+           handler_0_3.HandleMessage(message, wParam, lParam);
+}
 
 IPluginInterface* CPluginInterfaceFactory::CreateInterface(CPluginInstance* plugin,
                                                            const CPluginData* version) {

@@ -11,7 +11,8 @@
 
 #include <memory>
 
-bool CPluginInterface_0_0::Initialise(HMODULE module, uint32_t* reason) {
+bool CPluginInterface_0_0::Initialise(HMODULE library, uint32_t* reason) {
+    module = library;
     if (!BindExport(module, QB_EXPORT_ACTIVATE, nullptr, activate)) {
         *reason = REASON_FUNCTION_MISSING;
         return true;
@@ -64,11 +65,12 @@ bool CPluginInterface_0_0::MenuCommand(CDocument* document) {
         CActivateScope_0_0 scope(state);
         // A fresh copy per call: the plug-in must not keep it.
         std::unique_ptr<CInkEdit_0_0> record(new CInkEdit_0_0(PluginFunctionTable_0_0()));
-        CPluginCall wrapper;
+        CPluginCall wrapper(module);
         failed = wrapper.Run([&] { CheckedCall::Cdecl(activate, record.get()); });
         if (failed)
             error = wrapper.ErrorText();
         faulted = wrapper.Faulted();
+        interrupted = wrapper.Interrupted();
     }
     bool blockOpen = editor->IsModifyBlock();
     if (blockOpen)
@@ -77,6 +79,9 @@ bool CPluginInterface_0_0::MenuCommand(CDocument* document) {
     // block open, and never run again.
     if (faulted)
         return true;
+    // Ended by another plug-in's fault, which the user is told of.
+    if (interrupted)
+        return false;
     if (failed) {
         // An error out of Activate is shown; the plug-in stays enabled.
         access.ShowError(error);

@@ -37,6 +37,7 @@ public:
     bool CheckItemClick(CDocument*, tlib::TString, bool) override { return false; }
     bool RadioItemClick(CDocument*, tlib::TString, tlib::TString) override { return false; }
     bool HasFaulted() const override { return faulted; }
+    bool WasInterrupted() const override { return interrupted; }
 
     // Every character of the editor's text is carried by code page 1252.
     static bool CarriedBy1252(JInkwell* editor);
@@ -46,4 +47,6 @@ private:
     IPluginDocumentAccess& access;
     PFN_Activate activate = nullptr;
     bool faulted = false;
+    bool interrupted = false;
+    HMODULE module = nullptr;
 };

@@ -62,7 +62,8 @@ CPluginInterface_0_2::~CPluginInterface_0_2() {
     handler.RemoveInterface(id);
 }
 
-bool CPluginInterface_0_2::Initialise(HMODULE module, uint32_t* reason) {
+bool CPluginInterface_0_2::Initialise(HMODULE library, uint32_t* reason) {
+    module = library;
     bool bound = BindExport(module, QB_EXPORT_PLUGIN_INITIALISE, QB_DECORATED_PLUGIN_INITIALISE_0_2,
                             initialise) &
                  BindExport(module, QB_EXPORT_PLUGIN_CLOSE, QB_DECORATED_PLUGIN_CLOSE, close) &

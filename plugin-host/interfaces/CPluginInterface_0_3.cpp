@@ -34,7 +34,8 @@ bool CPluginInterface_0_3::IsUiThread() const {
     return GetCurrentThreadId() == threadId;
 }
 
-bool CPluginInterface_0_3::Initialise(HMODULE module, uint32_t* reason) {
+bool CPluginInterface_0_3::Initialise(HMODULE library, uint32_t* reason) {
+    module = library;
     bool bound = BindExport(module, QB_EXPORT_PLUGIN_INITIALISE, QB_DECORATED_PLUGIN_INITIALISE_0_3,
                             initialise) &
                  BindExport(module, QB_EXPORT_PLUGIN_CLOSE, QB_DECORATED_PLUGIN_CLOSE, close) &

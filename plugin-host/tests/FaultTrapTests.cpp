@@ -4,7 +4,9 @@
 // a second stack overflow) works on.
 #include "FloatingPointState.h"
 
+#include "plugin-host/interfaces/CFaultBlame.h"
 #include "plugin-host/interfaces/CFaultTrap.h"
+#include "plugin-host/interfaces/CPluginModules.h"
 #include "plugin-host/interfaces/CPluginCall.h"
 #include "plugin-host/interfaces/CheckedCall.h"
 
@@ -15,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -501,4 +504,64 @@ TEST(CheckedCall, ConventionsAreCheckedAndRecordsPushedWhole) {
     EXPECT_TRUE(wrapper.Run([] { CheckedCall::Stdcall(&AddCdecl, 2, 3); }));
     EXPECT_TRUE(wrapper.Faulted()) << "a broken convention counts as a fault";
     ExpectProcessWorks();
+}
+
+namespace {
+
+// Two loaded libraries that stand in for plug-ins A and B while a test runs.
+class CStandInPlugins {
+public:
+    CStandInPlugins()
+        : a(GetModuleHandleW(L"libwinpthread-1.dll")), b(GetModuleHandleW(L"libgcc_s_dw2-1.dll")) {
+        CPluginModules::Add(a, nullptr);
+        CPluginModules::Add(b, nullptr);
+    }
+    ~CStandInPlugins() {
+        CPluginModules::Remove(a);
+        CPluginModules::Remove(b);
+    }
+    HMODULE a, b;
+};
+
+} // namespace
+
+// Whose fault a fault is, and which of the thread's traps ends it (the
+// innermost trap first).
+TEST(FaultBlame, TheFaultEndsThePluginsOwnCallOrElseTheInnermostTrap) {
+    CStandInPlugins plugins;
+    ASSERT_TRUE(plugins.a && plugins.b);
+    using T = CFaultBlame::STag;
+    const HMODULE a = plugins.a, b = plugins.b;
+    const T callA{T::Call, a}, callB{T::Call, b}, callUnknown{T::Call, nullptr};
+    const T dispatchHost{T::Dispatch, nullptr}, dispatchA{T::Dispatch, a};
+    const void* inA = reinterpret_cast<const char*>(a) + 0x1000;
+    const void* inHost = reinterpret_cast<const void*>(&NullWrite);
+    struct SCase {
+        const char* name;
+        const void* address;
+        std::vector<const T*> traps;
+        int chosen;
+        HMODULE blame;
+    } cases[] = {
+        {"A's code in A's call", inA, {&callA}, 0, a},
+        {"A's window in a loop of A's call", inA, {&dispatchHost, &callA}, 1, a},
+        {"A's window in a loop of B's call", inA, {&dispatchHost, &callB}, 0, a},
+        {"A's window sent a message in B's call", inA, {&callB}, 0, a},
+        {"A's code, no call of A", inA, {&callUnknown}, 0, a},
+        {"a host function B called", inHost, {&callB}, 0, b},
+        {"a library being loaded", inHost, {&callUnknown}, 0, nullptr},
+        {"system code called by A's window", inHost, {&dispatchA}, 0, a},
+        {"system code called by A's window in A's call", inHost, {&dispatchA, &callA}, 1, a},
+        {"the host handling a message", inHost, {&dispatchHost}, -1, nullptr},
+        {"the host handling a message in B's call", inHost, {&dispatchHost, &callB}, -1, nullptr},
+        {"a trap of someone else's", inHost, {nullptr, &callB}, 0, nullptr},
+    };
+    for (const SCase& test : cases) {
+        std::vector<const void*> tags(test.traps.begin(), test.traps.end());
+        const void* blame = nullptr;
+        int chosen = CFaultBlame::Choose(EXCEPTION_ACCESS_VIOLATION, test.address, tags.data(),
+                                         static_cast<int>(tags.size()), &blame);
+        EXPECT_EQ(test.chosen, chosen) << test.name;
+        EXPECT_EQ(test.blame, blame) << test.name;
+    }
 }

@@ -243,7 +243,8 @@ bool InterfaceTest::PumpUntil(const std::function<bool()>& done, DWORD milliseco
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&message);
-            DispatchMessageW(&message);
+            // As the program's loop does: through the plug-in fault guard.
+            fw::Application().Dispatch(message);
         }
     }
     return true;

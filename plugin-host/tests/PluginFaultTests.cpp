@@ -4,71 +4,9 @@
 // document call, no PluginClose, no FreeLibrary), and the host, the
 // document and the other plug-ins carry on.
 #include "FloatingPointState.h"
-#include "SaveFixture.h"
+#include "PluginFaultFixture.h"
 
-#include "plugin-host/InvalidReason.h"
 #include "plugin-host/interfaces/CPluginCall.h"
-
-#include <thread>
-
-namespace {
-
-// QB_HOSTILE for one test.
-class CHostile {
-public:
-    explicit CHostile(const char* place) { Set(place); }
-    ~CHostile() { Set(nullptr); }
-    static void Set(const char* place) { SetEnvironmentVariableA("QB_HOSTILE", place); }
-};
-
-} // namespace
-
-class PluginFaultTest : public SaveTest {
-public:
-    // The hostile plug-in under a name of its own (a library that faulted
-    // stays loaded, so every test loads a fresh copy), and c03 beside it.
-    CPluginInstance* StartHostile(const std::wstring& fixture) {
-        Install(L"c03", L"c03");
-        name = fixture + std::to_wstring(++copies);
-        return Start(fixture, name);
-    }
-    // Invalid for a run-time error, disabled, and known to have faulted.
-    void ExpectDisabledForGood(CPluginInstance* plugin, uint32_t reason = REASON_RUNTIME_ERROR) {
-        EXPECT_TRUE(plugin->IsInvalid());
-        EXPECT_EQ(reason, plugin->IsInvalid() ? plugin->GetInvalidReason() : 0u);
-        EXPECT_FALSE(plugin->IsEnabled());
-        EXPECT_TRUE(plugin->HasFaulted());
-        EXPECT_FALSE(plugin->HasModule());
-        std::wstring path = PluginsFolder() + name + L".dll";
-        EXPECT_NE(nullptr, GetModuleHandleW(path.c_str())) << "the library is not freed";
-        // A rescan does not examine it again: still invalid, nothing called.
-        size_t calls = Log("hostile").size();
-        CHostile::Set(nullptr);
-        {
-            CPluginUpdateBlock block(*handler);
-            handler->Refresh(true);
-        }
-        EXPECT_TRUE(plugin->IsInvalid());
-        EXPECT_EQ(calls, Log("hostile").size());
-    }
-    // Another plug-in still runs on the document, which is still usable.
-    void ExpectHostCarriesOn(CDocument* document, const std::wstring& text) {
-        EXPECT_EQ(text, Text(document));
-        EXPECT_FALSE(Editor(document)->IsModifyBlock());
-        EXPECT_FALSE(access.documents[document].busy);
-        CPluginInstance* other = Plugin(*handler, L"c03");
-        ASSERT_NE(nullptr, other);
-        EXPECT_EQ(PLUGIN_DONE, other->MenuCommand(document));
-        EXPECT_TRUE(other->IsEnabled());
-        // A thread still starts and ends (no loader lock left held).
-        std::thread([] {}).join();
-    }
-
-    std::wstring name;
-    static int copies;
-};
-
-int PluginFaultTest::copies = 0;
 
 struct SClickFault {
     const char* hostile;
@@ -134,13 +72,7 @@ TEST_F(PluginFaultTest, AFaultInANestedLoopEndsOnlyTheInnerCall) {
     CPluginInstance* c03 = Plugin(*handler, L"c03");
     ASSERT_NE(nullptr, c03);
     bool boxReturned = false;
-    hookScript = [&](const SQbTestCall& call) {
-        if (std::string(call.plugin) == "c03" && IsEvent(call, deMenuCommand)) {
-            CallMessageBox(call.functions, call.handle, S(L"Working..."), MB_OK);
-            boxReturned = true;
-        }
-        return 0;
-    };
+    ScriptBoxInC03Command(&boxReturned);
     uint8_t inner = PLUGIN_DONE;
     access.duringBox = [&] {
         CHostile fault("menu");

@@ -95,6 +95,15 @@ box_texts() {
   drive texts "$caption"
 }
 
+# Waits until no message box with this caption is left.
+wait_no_box() {
+  local caption=$1 deadline=$((SECONDS + ${2:-20}))
+  while drive list | tr -d '\r' | grep -qF " #32770 \"$caption\""; do
+    [ $SECONDS -lt $deadline ] || fail "the box '$caption' is still there"
+    sleep 0.1
+  done
+}
+
 # Types keys into the window with this caption (xdotool names, e.g. ctrl+s).
 keys() {
   local caption=$1
@@ -185,8 +194,18 @@ program_with_plugins() {
   done
 }
 
-# Starts the program of program_with_plugins on the file $2 of folder $1
-# and waits for its window.
+# A program folder of this scenario's own (PROGRAM) whose one plug-in is
+# the hostile test plug-in of interface 0.3: Plug-ins > Hostile is reached
+# with Alt+P, Down, Return. QB_HOSTILE at the start says where it faults.
+program_with_hostile() {
+  PROGRAM="$E2E_TMP/program"
+  mkdir -p "$PROGRAM/Plug-ins"
+  cp "$E2E_BIN"/Quillbox.exe "$E2E_BIN"/*.dll "$PROGRAM/"
+  cp "$E2E_BIN/../e2e-plugins/hostile03/Hostile.dll" "$PROGRAM/Plug-ins/"
+}
+
+# Starts the program of program_with_plugins (or program_with_hostile) on
+# the file $2 of folder $1 and waits for its window.
 open_with_plugins() {
   local folder=$1 file=$2
   (cd "$folder" && exec wine "$PROGRAM/Quillbox.exe" "$file") >>"$E2E_TMP/wine.log" 2>&1 &

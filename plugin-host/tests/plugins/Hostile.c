@@ -7,7 +7,21 @@
  * Places, interface 0.3: dllmain initialise create menu process finished
  * worker (the menu command starts a background operation, which faults on
  * its own thread) hostcall (the menu command hands the host a bad pointer
- * to write to, so the fault is in the host's code) delete close.
+ * to write to, so the fault is in the host's code) delete close, and code
+ * the menu command leaves running:
+ *   dialog       a modal dialog box (DialogBoxIndirectParamW, owned by the
+ *                active window) whose dialog procedure faults at its first
+ *                message;
+ *   dialoglater  the same dialog, faulting at its timer 300 ms later;
+ *   boxwindow    a hidden window whose procedure faults at its timer, made
+ *                before the command shows the host's message box (the fault
+ *                comes inside the box's loop);
+ *   modeless     a modeless window "Hostile window" (class QbHostileWindow)
+ *                whose procedure faults at its timer 300 ms later, and at
+ *                WM_APP + 1 sent to it ("modeless:sent": no timer, only
+ *                then);
+ *   thread       a thread of its own that faults 200 ms later.
+ * A kind after one of these places is its fault kind, as below.
  * Kinds: null (the default: a write to address 0), divide (integer divide
  * by zero), illegal (an undefined instruction), stack (unbounded recursion),
  * unbalanced (PluginInitialise returns without removing its arguments, as
@@ -26,6 +40,8 @@
 #include <windows.h>
 
 #include <string.h>
+
+static HINSTANCE library;
 
 static int Selected(const char* place, char* kind, size_t size) {
     char value[64];
@@ -89,8 +105,8 @@ static void Fault(const char* place) {
 }
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
-    (void)instance;
     (void)reserved;
+    library = instance;
     if (reason == DLL_PROCESS_ATTACH)
         Fault("dllmain");
     return TRUE;
@@ -176,6 +192,87 @@ __declspec(dllexport) void __stdcall PluginDocumentDelete(uint32_t key) {
     Fault("delete");
 }
 
+/* The procedures the menu command leaves behind. */
+static INT_PTR CALLBACK HostileDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    (void)wParam;
+    (void)lParam;
+    Fault("dialog");
+    if (message == WM_INITDIALOG) {
+        SetTimer(dialog, 1, 300, NULL);
+        return TRUE;
+    }
+    if (message == WM_TIMER)
+        Fault("dialoglater");
+    return FALSE;
+}
+
+static LRESULT CALLBACK HostileWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_TIMER || message == WM_APP + 1) {
+        Fault("boxwindow");
+        Fault("modeless");
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+static void ShowHostileDialog(void) {
+    struct {
+        DLGTEMPLATE head;
+        WORD menu, windowClass;
+        WCHAR title[15];
+    } dialog;
+    memset(&dialog, 0, sizeof dialog);
+    dialog.head.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME;
+    dialog.head.cx = 160;
+    dialog.head.cy = 60;
+    lstrcpyW(dialog.title, L"Hostile dialog");
+    DialogBoxIndirectParamW(library, &dialog.head, GetActiveWindow(), HostileDialog, 0);
+}
+
+static HWND MakeHostileWindow(DWORD style, UINT timer) {
+    static ATOM atom;
+    HWND window;
+    if (!atom) {
+        WNDCLASSW windowClass;
+        memset(&windowClass, 0, sizeof windowClass);
+        windowClass.lpfnWndProc = HostileWindow;
+        windowClass.hInstance = library;
+        windowClass.lpszClassName = L"QbHostileWindow";
+        atom = RegisterClassW(&windowClass);
+    }
+    window = CreateWindowExW(WS_EX_TOOLWINDOW, L"QbHostileWindow", L"Hostile window", style, 40, 40,
+                             240, 120, GetActiveWindow(), NULL, library, NULL);
+    if (window && timer)
+        SetTimer(window, 1, timer, NULL);
+    return window;
+}
+
+static DWORD WINAPI HostileThread(void* unused) {
+    (void)unused;
+    Sleep(200);
+    Fault("thread");
+    return 0;
+}
+
+/* What the menu command does besides faulting itself: code it leaves behind. */
+static void LeaveCodeBehind(SObjectHandle document) {
+    char kind[32];
+    if (Selected("dialog", kind, sizeof kind) || Selected("dialoglater", kind, sizeof kind))
+        ShowHostileDialog();
+    if (Selected("boxwindow", kind, sizeof kind)) {
+        static const WCHAR text[] = L"Hostile box";
+        SPluginString string = {11, text};
+        MakeHostileWindow(WS_OVERLAPPED, 200);
+        /* By its index: <windows.h> renames the field. */
+        ((int32_t(__cdecl* const*)(SObjectHandle, SPluginString, uint32_t))host)[pfMessageBox](
+            document, string, MB_OK);
+    }
+    if (Selected("modeless", kind, sizeof kind))
+        MakeHostileWindow(WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE,
+                          strcmp(kind, "sent") == 0 ? 0 : 300);
+    if (Selected("thread", kind, sizeof kind))
+        CloseHandle(CreateThread(NULL, 0, HostileThread, NULL, 0, NULL));
+}
+
 static void PassThrough(const SSaveProcessData* process) {
     const void* data;
     uint32_t bytes;
@@ -201,6 +298,7 @@ __declspec(dllexport) void __stdcall PluginDocumentEvent(uint32_t key, uint32_t 
                 host->StartBackgroundOperation(documents[i], 0);
             if (Selected("hostcall", kind, sizeof kind))
                 host->GetLine(documents[i], 0, (SPluginString*)16);
+            LeaveCodeBehind(documents[i]);
         }
         break;
     case deGetSaveHandlers:

@@ -1,0 +1,35 @@
+#include "plugin-host/interfaces/CFaultBlame.h"
+
+#include "plugin-host/interfaces/CFaultTrap.h"
+#include "plugin-host/interfaces/CPluginModules.h"
+
+void CFaultBlame::Install() {
+    CFaultTrap::SetPolicy(&CFaultBlame::Choose);
+}
+
+int CFaultBlame::Choose(uint32_t, const void* address, const void* const* tags, int count,
+                        const void** blame) {
+    if (count <= 0)
+        return -1;
+    const STag* innermost = static_cast<const STag*>(tags[0]);
+    HMODULE culprit = CPluginModules::Find(address);
+    if (!culprit) {
+        // A trap of someone else's (untagged): it answers as it would alone.
+        if (!innermost)
+            return 0;
+        if (innermost->kind == STag::Call) {
+            *blame = innermost->module;
+            return 0;
+        }
+        culprit = innermost->module;
+        if (!culprit)
+            return -1;
+    }
+    *blame = culprit;
+    for (int i = 0; i < count; i++) {
+        const STag* tag = static_cast<const STag*>(tags[i]);
+        if (tag && tag->kind == STag::Call && tag->module == culprit)
+            return i;
+    }
+    return 0;
+}

@@ -1,0 +1,45 @@
+# Code an interface-0.3 plug-in leaves running after its menu command has
+# returned faults later: the procedure of its modeless window at the
+# window's timer, or a thread the plug-in started itself. The editor keeps
+# running: the window (or the thread) goes, the user is told once that the
+# plug-in is disabled, the manager lists it as invalid, and the text typed
+# before and after is kept and saved.
+. "$(dirname "$0")/lib.sh" "$1"
+program_with_hostile
+mkdir -p "$E2E_TMP/docs"
+
+# Runs the plug-in's command with QB_HOSTILE=$1 on document $2.
+fault_later() {
+  local place=$1 file=$2 tab=$'\t'
+  printf 'old\n' >"$E2E_TMP/docs/$file"
+  export QB_HOSTILE=$place
+  open_with_plugins "$E2E_TMP/docs" "$file"
+  unset QB_HOSTILE
+  type_text "$file - Quillbox" "X"
+  wait_title "$file* - Quillbox"
+  # Plug-ins > Hostile: the command returns at once.
+  keys "$file* - Quillbox" alt+p Down Return
+  box_texts "Quillbox 0.3" | tr -d '\r' |
+    grep -qxF "A plug-in has caused an error and will be disabled." ||
+    fail "$place: no word of the plug-in's error"
+  drive list | tr -d '\r' | grep -qF '"Hostile window"' && fail "$place: its window is still there"
+  drive click "Quillbox 0.3" "OK" || fail "$place: no OK"
+  wait_no_box "Quillbox 0.3"
+  sleep 1
+  drive list | tr -d '\r' | grep -qF ' #32770 ' && fail "$place: a second box"
+  keys "$file* - Quillbox" alt+p Return
+  wait_title "Plug-in Manager"
+  drive rows "Plug-in Manager" | tr -d '\r' | grep -qxF "0${tab}${tab}Hostile${tab}${tab}" ||
+    fail "$place: the manager does not list the plug-in as invalid"
+  drive close "Plug-in Manager"
+  wait_gone "Plug-in Manager"
+  type_text "$file* - Quillbox" "Y"
+  keys "$file* - Quillbox" ctrl+s
+  wait_title "$file - Quillbox"
+  expect_file "$E2E_TMP/docs/$file" "XYold"
+  quit_program "$file - Quillbox"
+}
+
+fault_later modeless a.txt
+fault_later thread b.txt
+echo "PASS $E2E_NAME"
