@@ -3,21 +3,11 @@
 #include "app/AppStrings.h"
 #include "app/logic/PathText.h"
 #include "base/WinApi.h"
+#include "base/WinHandle.h"
 
 #include <vector>
 
 namespace {
-struct SHandle {
-    explicit SHandle(HANDLE handle) : handle(handle) {}
-    ~SHandle() {
-        if (handle != INVALID_HANDLE_VALUE)
-            CloseHandle(handle);
-    }
-    SHandle(const SHandle&) = delete;
-    SHandle& operator=(const SHandle&) = delete;
-    HANDLE handle;
-};
-
 std::wstring FinalPathOf(HANDLE file) {
     std::vector<wchar_t> buffer(MAX_PATH + 1);
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -48,20 +38,20 @@ CFileIdentity CFileIdentity::Of(const tlib::TString& path) {
     const std::wstring name = qb::ToWide(path);
     // Reading attributes needs no share access: a file another program
     // holds open, even for itself alone, is examined all the same.
-    SHandle file(CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, 0, nullptr));
-    if (file.handle == INVALID_HANDLE_VALUE || GetFileType(file.handle) != FILE_TYPE_DISK)
+    tlib::TWinHandle file(CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file.Valid() || GetFileType(file.Get()) != FILE_TYPE_DISK)
         return CFileIdentity();
     BY_HANDLE_FILE_INFORMATION information;
-    if (!GetFileInformationByHandle(file.handle, &information))
+    if (!GetFileInformationByHandle(file.Get(), &information))
         return CFileIdentity();
     if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
         return CFileIdentity();
     const uint64_t index =
         (static_cast<uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
     return CFileIdentity(information.dwVolumeSerialNumber, index, information.nNumberOfLinks,
-                         FinalPathOf(file.handle));
+                         FinalPathOf(file.Get()));
 }
 
 bool CFileIdentity::SameFile(const CFileIdentity& other) const {

@@ -1,5 +1,7 @@
 #include "app/ElevationCheck.h"
 
+#include "base/WinHandle.h"
+
 #include <aclapi.h>
 
 #include <cstdlib>
@@ -8,14 +10,6 @@
 namespace qb {
 
 namespace {
-struct HandleGuard {
-    HANDLE handle = nullptr;
-    ~HandleGuard() {
-        if (handle)
-            CloseHandle(handle);
-    }
-};
-
 struct DescriptorGuard {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     ~DescriptorGuard() {
@@ -99,20 +93,20 @@ bool NeedsElevationCheck(const std::wstring& path, CSecurityCalls& calls) {
         bool vista = false;
         if (!calls.IsVistaOrLater(vista) || !vista)
             return false;
-        HandleGuard token;
-        if (!calls.OpenProcessToken(token.handle))
+        tlib::TWinHandle token;
+        if (!calls.OpenProcessToken(token.Receive()))
             return false;
         bool elevated = false;
-        if (!calls.IsTokenElevated(token.handle, elevated) || elevated)
+        if (!calls.IsTokenElevated(token.Get(), elevated) || elevated)
             return false;
         DescriptorGuard descriptor;
         if (path.size() >= MAX_PATH || !calls.ReadSecurityDescriptor(path, descriptor.descriptor))
             return false;
-        HandleGuard duplicate;
-        if (!calls.DuplicateToken(token.handle, duplicate.handle))
+        tlib::TWinHandle duplicate;
+        if (!calls.DuplicateToken(token.Get(), duplicate.Receive()))
             return false;
         bool granted = false;
-        if (!calls.AccessCheck(descriptor.descriptor, duplicate.handle, granted))
+        if (!calls.AccessCheck(descriptor.descriptor, duplicate.Get(), granted))
             return false;
         return !granted;
     } catch (...) {

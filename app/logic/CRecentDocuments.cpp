@@ -6,11 +6,11 @@
 #include "base/DataFileGuard.h"
 #include "base/TException.h"
 #include "base/WinApi.h"
+#include "base/WinHandle.h"
 #include "framework/Exception.h"
 #include "framework/Strings.h"
 
 #include <cwchar>
-#include <memory>
 
 namespace {
 
@@ -18,19 +18,14 @@ namespace {
 constexpr uint64_t MaxListFileSize =
     4 + MaxRecentDocuments * (4 + 2 * uint64_t(MaxRecentPathLength));
 
-struct SHandleCloser {
-    void operator()(void* handle) const { CloseHandle(handle); }
-};
-using THandle = std::unique_ptr<void, SHandleCloser>;
-
 // The file's bytes; false when it cannot be opened or read, or is larger
 // than any valid list.
 bool ReadWholeFile(const tlib::TString& path, std::vector<uint8_t>& bytes) {
-    HANDLE raw = CreateFileW(path.GetData(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (raw == INVALID_HANDLE_VALUE)
+    tlib::TWinHandle file(CreateFileW(path.GetData(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid())
         return false;
-    THandle file(raw);
+    const HANDLE raw = file.Get();
     LARGE_INTEGER size;
     if (!GetFileSizeEx(raw, &size) || uint64_t(size.QuadPart) > MaxListFileSize)
         return false;

@@ -1,6 +1,7 @@
 #include "app/textfile/PathKind.h"
 
 #include "base/WinApi.h"
+#include "base/WinHandle.h"
 #include "framework/Strings.h"
 
 #include <cwctype>
@@ -68,14 +69,12 @@ EPathKind PathKindOf(const tlib::TString& path) {
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
         return EPathKind::Missing;
     // No access asked for: nothing is read, and sharing never refuses it.
-    HANDLE handle =
+    tlib::TWinHandle handle(
         CreateFileW(path.GetData(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle.Valid())
         return EPathKind::File; // unknown: the caller's own steps report it
-    const EPathKind kind = HandleKindOf(handle);
-    CloseHandle(handle);
-    return kind;
+    return HandleKindOf(handle.Get());
 }
 
 std::string NotAFileText(const tlib::TString& path, EPathKind kind) {
