@@ -363,6 +363,13 @@ bool CPluginInstance::Call(const std::function<bool(IPluginInterface*)>& call) {
     // load's own call returned: the plug-in is no longer there to call.
     if (!pluginInterface || unloadPending)
         return false;
+    // Its code faulted outside a call (on a thread of its own, say) and the
+    // report is still on its way: the call fails without running anything.
+    if (CPluginModules::IsFaulted(module)) {
+        faulted = true;
+        interrupted = false;
+        return true;
+    }
     bool failed;
     Hold();
     IPluginInterface* called = pluginInterface;

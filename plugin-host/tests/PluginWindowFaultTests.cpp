@@ -223,6 +223,25 @@ INSTANTIATE_TEST_SUITE_P(Places, OutsideFaultTest,
                                            SOutsideFault{"thread:stack", false},
                                            SOutsideFault{"thread:illegal", false}));
 
+// The plug-in's thread faulted; before the report reaches the
+// user-interface thread, the user clicks its command: it fails at once,
+// without the plug-in's code running, and the user is told once.
+TEST_F(PluginFaultTest, ACommandClickedBeforeTheReportArrivesRunsNothing) {
+    CDocument* document = NewDocument(L"typed\n");
+    CPluginInstance* plugin = StartHostile(L"hostile03");
+    CHostile hostile("thread");
+    ASSERT_EQ(PLUGIN_DONE, plugin->MenuCommand(document));
+    // The thread faults 200 ms later; nothing is dispatched meanwhile.
+    Sleep(600);
+    size_t calls = Log("hostile").size();
+    EXPECT_EQ(PLUGIN_FAILED, plugin->MenuCommand(document));
+    EXPECT_EQ(calls, Log("hostile").size()) << "nothing of the plug-in ran";
+    PumpFor(300);
+    EXPECT_TRUE(access.pluginErrors.empty()) << "the failed click told the user already";
+    ExpectDisabledForGood(plugin);
+    ExpectHostCarriesOn(document, L"typed\n");
+}
+
 // Plug-in A's window faults while plug-in B (c03) is in a call: A is
 // disabled, not B.
 class OtherPluginsFaultTest : public PluginFaultTest {
