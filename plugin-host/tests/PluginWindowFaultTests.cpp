@@ -310,6 +310,34 @@ TEST_F(OtherPluginsFaultTest, SentFromAnothersCallItEndsThatCallWithoutBlame) {
     ExpectOnlyHostileDisabled();
 }
 
+// The same from a call other than a click (here B's reload event): the
+// failed call is not held against B either.
+TEST_F(OtherPluginsFaultTest, SentFromAnothersEventItIsNotHeldAgainstIt) {
+    CHostile fault("modeless:sent");
+    ASSERT_EQ(PLUGIN_DONE, hostile->MenuCommand(document));
+    HWND window = HostileWindow();
+    ASSERT_NE(nullptr, window);
+    bool returned = false;
+    hookScript = [&](const SQbTestCall& call) {
+        if (std::string(call.plugin) == "c03" && IsEvent(call, deReload)) {
+            SendMessageW(window, WM_APP + 1, 0, 0);
+            returned = true;
+        }
+        return 0;
+    };
+    handler->DocumentReload(document);
+    EXPECT_FALSE(returned);
+    EXPECT_FALSE(IsWindow(window));
+    // A is disabled (by the report, or by the reload's own pass, which finds
+    // its library faulted), B is not.
+    ASSERT_TRUE(PumpUntil([&] { return hostile->IsInvalid(); }));
+    EXPECT_TRUE(c03->IsEnabled());
+    EXPECT_FALSE(c03->IsInvalid());
+    EXPECT_FALSE(c03->HasFaulted());
+    ExpectDisabledForGood(hostile);
+    ExpectHostCarriesOn(document, L"typed\n");
+}
+
 namespace {
 
 // A window of the host's own whose procedure faults at WM_APP.
