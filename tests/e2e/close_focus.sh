@@ -13,6 +13,7 @@
 # window once left the keyboard nowhere: openbox asked the closing window to
 # take the focus back just as it went away, and nobody had it.
 . "$(dirname "$0")/lib.sh" "$1"
+. "$(dirname "$0")/../../scripts/screen.sh"
 docs="$E2E_TMP/docs"
 WM_PID=
 
@@ -31,28 +32,13 @@ stop_window_manager() {
 }
 trap 'stop_window_manager; e2e_cleanup' EXIT
 
-# openbox with a small configuration of the scenario's own: no menus, no
-# keys of its own (Alt+F4 reaches the program), a click focuses and raises.
+# openbox with the run command's own configuration (no menu or key of its
+# own starts a program; Alt+F4 reaches the editor).
 start_window_manager() {
   command -v openbox >/dev/null 2>&1 ||
     fail "openbox is not installed (scripts/install-deps.sh --window-manager installs it)"
-  cat >"$E2E_TMP/openbox.xml" <<'EOF'
-<?xml version="1.0" encoding="UTF-8"?>
-<openbox_config xmlns="http://openbox.org/3.4/rc">
-  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
-  <desktops><number>1</number></desktops>
-  <keyboard></keyboard>
-  <mouse>
-    <context name="Client">
-      <mousebind button="Left" action="Press">
-        <action name="Focus"/><action name="Raise"/>
-      </mousebind>
-    </context>
-  </mouse>
-  <menu></menu>
-</openbox_config>
-EOF
-  openbox --sm-disable --config-file "$E2E_TMP/openbox.xml" >"$E2E_TMP/openbox.log" 2>&1 &
+  screen_write_window_manager_config "$E2E_TMP"
+  openbox --sm-disable --config-file "$E2E_TMP/openbox-rc.xml" >"$E2E_TMP/openbox.log" 2>&1 &
   WM_PID=$!
   local deadline=$((SECONDS + 10))
   until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
