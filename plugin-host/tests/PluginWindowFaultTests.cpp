@@ -265,6 +265,25 @@ public:
         ExpectDisabledForGood(hostile);
         ExpectHostCarriesOn(document, L"typed\n");
     }
+    // Opens A's modeless window and has B send it a message from B's call
+    // for `event`; `returned` tells whether B's call went on past the send.
+    HWND SendToHostilesWindowFrom(uint32_t event, bool* returned) {
+        HWND window = nullptr;
+        [&] {
+            ASSERT_EQ(PLUGIN_DONE, hostile->MenuCommand(document));
+            window = HostileWindow();
+            ASSERT_NE(nullptr, window);
+        }();
+        *returned = false;
+        hookScript = [window, event, returned](const SQbTestCall& call) {
+            if (std::string(call.plugin) == "c03" && IsEvent(call, event)) {
+                SendMessageW(window, WM_APP + 1, 0, 0);
+                *returned = true;
+            }
+            return 0;
+        };
+        return window;
+    }
     CDocument* document;
     CPluginInstance* hostile;
     CPluginInstance* c03;
@@ -293,17 +312,9 @@ TEST_F(OtherPluginsFaultTest, InTheLoopOfAnothersBoxOnlyTheDispatchEnds) {
 // between), but the fault is A's.
 TEST_F(OtherPluginsFaultTest, SentFromAnothersCallItEndsThatCallWithoutBlame) {
     CHostile fault("modeless:sent");
-    ASSERT_EQ(PLUGIN_DONE, hostile->MenuCommand(document));
-    HWND window = HostileWindow();
-    ASSERT_NE(nullptr, window);
     bool returned = false;
-    hookScript = [&](const SQbTestCall& call) {
-        if (std::string(call.plugin) == "c03" && IsEvent(call, deMenuCommand)) {
-            SendMessageW(window, WM_APP + 1, 0, 0);
-            returned = true;
-        }
-        return 0;
-    };
+    HWND window = SendToHostilesWindowFrom(deMenuCommand, &returned);
+    ASSERT_NE(nullptr, window);
     EXPECT_EQ(PLUGIN_DONE, c03->MenuCommand(document)) << "not held against B";
     EXPECT_FALSE(returned);
     EXPECT_FALSE(IsWindow(window));
@@ -314,17 +325,9 @@ TEST_F(OtherPluginsFaultTest, SentFromAnothersCallItEndsThatCallWithoutBlame) {
 // failed call is not held against B either.
 TEST_F(OtherPluginsFaultTest, SentFromAnothersEventItIsNotHeldAgainstIt) {
     CHostile fault("modeless:sent");
-    ASSERT_EQ(PLUGIN_DONE, hostile->MenuCommand(document));
-    HWND window = HostileWindow();
-    ASSERT_NE(nullptr, window);
     bool returned = false;
-    hookScript = [&](const SQbTestCall& call) {
-        if (std::string(call.plugin) == "c03" && IsEvent(call, deReload)) {
-            SendMessageW(window, WM_APP + 1, 0, 0);
-            returned = true;
-        }
-        return 0;
-    };
+    HWND window = SendToHostilesWindowFrom(deReload, &returned);
+    ASSERT_NE(nullptr, window);
     handler->DocumentReload(document);
     EXPECT_FALSE(returned);
     EXPECT_FALSE(IsWindow(window));
