@@ -104,6 +104,18 @@ wait_no_box() {
   done
 }
 
+# Answers the box that reports a plug-in's error: it must say $2, and the
+# plug-in's own window titled $3 must be gone by the time it shows.
+answer_fault_box() {
+  local caption=$1 text=$2 window=$3
+  box_texts "$caption" | tr -d '\r' | grep -qxF "$text" ||
+    fail "no word of the plug-in's error in '$caption'"
+  drive list | tr -d '\r' | grep -qF "\"$window\"" &&
+    fail "the plug-in's window '$window' is still there"
+  drive click "$caption" "OK" || fail "no OK in '$caption'"
+  wait_no_box "$caption"
+}
+
 # Types keys into the window with this caption (xdotool names, e.g. ctrl+s).
 keys() {
   local caption=$1

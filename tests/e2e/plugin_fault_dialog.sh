@@ -16,12 +16,7 @@ type_text "a.txt - Quillbox" "X"
 wait_title "a.txt* - Quillbox"
 # Plug-ins > Hostile (the one plug-in, after Manage Plug-ins).
 keys "a.txt* - Quillbox" alt+p Down Return
-box_texts "Quillbox" | tr -d '\r' |
-  grep -qxF "The plug-in has caused an error and will be disabled." ||
-  fail "no word of the plug-in's error"
-drive list | tr -d '\r' | grep -qF '"Hostile dialog"' && fail "the plug-in's dialog is still there"
-drive click "Quillbox" "OK" || fail "no OK"
-wait_no_box "Quillbox"
+answer_fault_box "Quillbox" "The plug-in has caused an error and will be disabled." "Hostile dialog"
 # No window is activated here: the keys go where the program put the focus.
 sleep 0.5
 xdotool type --delay 60 "Y"

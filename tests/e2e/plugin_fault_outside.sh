@@ -11,6 +11,7 @@ mkdir -p "$E2E_TMP/docs"
 # Runs the plug-in's command with QB_HOSTILE=$1 on document $2.
 fault_later() {
   local place=$1 file=$2 tab=$'\t'
+  echo "-- the plug-in's code faults later: $place"
   printf 'old\n' >"$E2E_TMP/docs/$file"
   export QB_HOSTILE=$place
   open_with_plugins "$E2E_TMP/docs" "$file"
@@ -19,12 +20,7 @@ fault_later() {
   wait_title "$file* - Quillbox"
   # Plug-ins > Hostile: the command returns at once.
   keys "$file* - Quillbox" alt+p Down Return
-  box_texts "Quillbox 0.3" | tr -d '\r' |
-    grep -qxF "A plug-in has caused an error and will be disabled." ||
-    fail "$place: no word of the plug-in's error"
-  drive list | tr -d '\r' | grep -qF '"Hostile window"' && fail "$place: its window is still there"
-  drive click "Quillbox 0.3" "OK" || fail "$place: no OK"
-  wait_no_box "Quillbox 0.3"
+  answer_fault_box "Quillbox 0.3" "A plug-in has caused an error and will be disabled." "Hostile window"
   sleep 1
   drive list | tr -d '\r' | grep -qF ' #32770 ' && fail "$place: a second box"
   keys "$file* - Quillbox" alt+p Return
