@@ -1,9 +1,11 @@
 #include "app/textfile/PathKind.h"
 
+#include "app/logic/PathText.h"
 #include "base/WinApi.h"
 #include "base/WinHandle.h"
 #include "framework/Strings.h"
 
+#include <cwchar>
 #include <cwctype>
 #include <vector>
 
@@ -33,16 +35,11 @@ std::wstring FullPathOf(const wchar_t* path) {
 } // namespace
 
 EPathKind PathKindOfName(const wchar_t* full) {
-    if (!StartsWithNoCase(full, L"\\\\.\\") && !StartsWithNoCase(full, L"\\\\?\\"))
+    const tlib::TString path(static_cast<uint32_t>(wcslen(full)), full);
+    // A drive or share path in another spelling, or a volume's: files on it.
+    if (!IsDeviceNamespacePath(path) || StartsWithNoCase(full + 4, L"Volume{"))
         return EPathKind::File;
-    const wchar_t* rest = full + 4;
-    const bool drive = std::iswalpha(rest[0]) && rest[1] == L':' &&
-                       (rest[2] == L'\0' || rest[2] == L'\\' || rest[2] == L'/');
-    if (drive || StartsWithNoCase(rest, L"UNC\\") || StartsWithNoCase(rest, L"Volume{"))
-        return EPathKind::File;
-    if (StartsWithNoCase(rest, L"pipe\\"))
-        return EPathKind::Pipe;
-    return EPathKind::Device;
+    return StartsWithNoCase(full + 4, L"pipe\\") ? EPathKind::Pipe : EPathKind::Device;
 }
 
 EPathKind HandleKindOf(void* handle) {
