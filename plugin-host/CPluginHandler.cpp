@@ -128,8 +128,8 @@ void CPluginHandler::ForgetIfUnused(CPluginInstance* plugin) {
 void CPluginHandler::DisablePlugin(CPluginInstance* plugin, bool runtimeError) {
     // A call that another plug-in's fault cut short (a message it sent to
     // that plug-in's window) failed through no fault of this one: the other
-    // is disabled, this one goes on.
-    if (runtimeError && plugin->WasInterrupted())
+    // is disabled, this one goes on, unless its own code has faulted since.
+    if (runtimeError && plugin->WasInterrupted() && !plugin->HasFaulted())
         return;
     if (runtimeError)
         plugin->SetRuntimeError();

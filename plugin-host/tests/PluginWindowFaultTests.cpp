@@ -6,6 +6,7 @@
 #include "PluginFaultFixture.h"
 
 #include "plugin-host/interfaces/CPluginCall.h"
+#include "plugin-host/interfaces/CPluginFaultGuard.h"
 #include "plugin-host/interfaces/CPluginModules.h"
 
 #include "framework/Application.h"
@@ -339,6 +340,23 @@ TEST_F(OtherPluginsFaultTest, SentFromAnothersEventItIsNotHeldAgainstIt) {
     EXPECT_FALSE(c03->HasFaulted());
     ExpectDisabledForGood(hostile);
     ExpectHostCarriesOn(document, L"typed\n");
+}
+
+// Spared once, not for good: when the plug-in whose call another's fault cut
+// short faults itself later (here on a thread of its own, reported as such a
+// fault is), it is disabled like any other.
+TEST_F(OtherPluginsFaultTest, SparedOnceItIsStillDisabledForItsOwnFault) {
+    CHostile fault("modeless:sent");
+    bool returned = false;
+    ASSERT_NE(nullptr, SendToHostilesWindowFrom(deReload, &returned));
+    handler->DocumentReload(document);
+    ASSERT_TRUE(PumpUntil([&] { return hostile->IsInvalid(); }));
+    ASSERT_TRUE(c03->WasInterrupted());
+    ASSERT_FALSE(c03->IsInvalid());
+    CPluginFaultGuard::Report(c03->GetModule());
+    EXPECT_TRUE(PumpUntil([&] { return c03->IsInvalid(); }));
+    EXPECT_FALSE(c03->IsEnabled());
+    EXPECT_EQ(REASON_RUNTIME_ERROR, c03->GetInvalidReason());
 }
 
 namespace {
