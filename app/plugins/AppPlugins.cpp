@@ -4,7 +4,15 @@
 #include "app/plugins/CPluginDocumentAccess.h"
 #include "app/plugins/CPluginHostEnvironment.h"
 #include "plugin-host/interfaces/CPluginCallGuard.h"
+#include "plugin-host/interfaces/CPluginFaultGuard.h"
 #include "plugin-host/interfaces/CPluginInterfaceFactory.h"
+#include "plugin-host/interfaces/CPluginInterfaceHandler_0_3.h"
+
+// The message window hands these to the plug-in host by number.
+static_assert(WM_PLUGIN_INVOKE == WM_PLUGIN_INVOKE_MESSAGE, "plug-in message numbers differ");
+static_assert(WM_PLUGIN_THREAD_DONE == WM_PLUGIN_THREAD_DONE_MESSAGE,
+              "plug-in message numbers differ");
+static_assert(WM_PLUGIN_FAULT == WM_PLUGIN_FAULT_MESSAGE, "plug-in message numbers differ");
 
 TPluginManagerForm* PluginManagerForm = nullptr;
 
