@@ -16,10 +16,11 @@ bool FileExists(const std::wstring& path);
 // Removes a folder with everything in it, read-only files included; the
 // path may end with a backslash. What cannot be removed stays.
 void RemoveTree(const std::wstring& path);
-// Under Wine, runs a program of the Unix system ("mv", from /bin) on the
-// Unix names of paths and waits for it: what another program does to the
-// files, which Wine's own rules (sharing) do not stop. False where that is
-// impossible (not Wine, no such program); callers skip then.
+// Under Wine, starts a program of the Unix system ("mv", from /bin) on the
+// Unix names of paths: what another program does to the files, which Wine's
+// own rules (sharing) do not stop. Wine can neither wait for it nor tell its
+// exit code, so callers wait for its effect. False where it cannot be
+// started (not Wine, no such program); callers skip then.
 bool RunUnixProgram(const std::wstring& program, const std::vector<std::wstring>& paths);
 // Another program renames from over to, also while to is held open.
 bool RenameFromOutside(const std::wstring& from, const std::wstring& to);
