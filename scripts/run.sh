@@ -381,6 +381,11 @@ forget_question_when_saved() {
 wait_for_editor() {
   local status ended
   while :; do
+    # Also a Ctrl+C that came after the last wait, before this one.
+    if [ $interrupted = 1 ]; then
+      interrupted=0
+      answer_interrupt
+    fi
     status=0 ended="" sleeper=""
     if [ $asked = 1 ]; then
       sleep 2 &
@@ -397,10 +402,7 @@ wait_for_editor() {
     sleeper=""
     if [ "$ended" = "$editor" ]; then
       return $status
-    elif [ $interrupted = 1 ]; then
-      interrupted=0
-      answer_interrupt
-    elif [ $asked = 1 ]; then
+    elif [ $interrupted = 0 ] && [ $asked = 1 ]; then
       forget_question_when_saved
     fi
   done
