@@ -302,8 +302,9 @@ prepare_prefix() {
 # windows of other starts count too: asking once too often loses nothing.
 
 on_interrupt() {
-  # Before the editor runs, and once the question was put, it ends at once.
-  if [ -z "$editor" ] || [ $asked = 1 ]; then
+  # Before the editor runs, once the question was put, and in a start that
+  # hands its file to the editor of another, it ends at once.
+  if [ -z "$editor" ] || [ $asked = 1 ] || [ ${#session[@]} -gt 0 ]; then
     exit 130
   fi
   interrupted=1
@@ -467,7 +468,11 @@ finish() {
     # after the question, or a kill): the editor and whatever Wine still
     # runs in this prefix end with it; unsaved text is lost.
     kill "$editor" 2>/dev/null || true
-    wineserver -k >/dev/null 2>&1 || true
+    # A start that hands its file over ends itself alone: the editor it
+    # hands to, and Wine's processes, are another start's.
+    if [ ${#session[@]} = 0 ]; then
+      wineserver -k >/dev/null 2>&1 || true
+    fi
     wait "$editor" 2>/dev/null || true
   fi
   # The screen goes first: Wine's own processes (its desktop among them)

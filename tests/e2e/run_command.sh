@@ -11,10 +11,11 @@
 #     read, wrong passwords never lock the owner out, and the documents
 #     and the prefix are closed to other users. Clicks on the desktop start
 #     no program (the programs openbox's own menu would start leave a mark)
-#     and leave the window manager running. A second start hands its file over and says so; every
-#     printable character typed as a browser sends it is saved as typed,
-#     Shift+F3 finds backwards and Shift+Tab in the save question goes
-#     backwards. Ctrl+Q ends the editor and the command says what it waits
+#     and leave the window manager running. A second start hands its file
+#     over and says so, and Ctrl+C in its terminal ends that start alone;
+#     every printable character typed as a browser sends it is saved as
+#     typed, Shift+F3 finds backwards and Shift+Tab in the save question
+#     goes backwards. Ctrl+Q ends the editor and the command says what it waits
 #     for; nothing is left.
 #  2. Without a document, serving every machine, beside a record of a
 #     session that is no session: the record is not taken for one, the
@@ -292,6 +293,28 @@ grep -q 'already runs at .*: handing .*typed.txt to it' "$work/handoff.out" ||
   fail "the second start did not say it hands its file over"
 grep -q 'starting Quillbox.exe' "$work/handoff.out" && fail "the second start said it starts Quillbox.exe"
 grep -q 'handed over' "$work/handoff.out" || fail "the second start did not say it handed the file over"
+
+# Ctrl+C in the terminal of a start that is handing its file over ends that
+# start alone, never the editor it hands to.
+start_run interrupted "$work" "$work/typed.txt"
+interrupted_pid=$RUN_PID
+RUN_PID=$first_pid OUT=$work/first.out
+for ((i = 0; i < 1200; i++)); do
+  grep -q 'handing' "$work/interrupted.out" && break
+  sleep 0.05
+done
+kill -INT -- "-$interrupted_pid"
+deadline=$((SECONDS + 30))
+while kill -0 "$interrupted_pid" 2>/dev/null; do
+  [ $SECONDS -lt $deadline ] || fail "the interrupted handing start did not end"
+  sleep 0.1
+done
+wait "$interrupted_pid"
+echo "the interrupted handing start ended with $? (130: the Ctrl+C came while it handed over)"
+# Whatever would end the editor has happened by now.
+sleep 2
+kill -0 "$first_pid" 2>/dev/null || fail "Ctrl+C in a handing start ended the first start"
+has_window 'typed.txt - Quillbox' || fail "Ctrl+C in a handing start closed the editor it handed to"
 
 step "typing"
 # Every printable character as a browser on a US keyboard sends it.
