@@ -205,7 +205,7 @@ echo "$security" | grep -q '^security: .*\b1\b' && fail "the VNC port lets viewe
 wrong=$(echo "$password" | tr 'A-Za-z0-9' 'B-Za-z0-9A')
 # Wrong passwords from another connection (another user of this machine, or
 # any machine when the page serves every one) never lock the owner out.
-for try in 1 2 3 4 5 6; do
+for _ in 1 2 3 4 5 6; do
   vncgrab "$vnc_port" --password "$wrong" --watch 0 2>/dev/null && fail "a wrong password was accepted"
 done
 name=$(vncgrab "$vnc_port" --password "$password" --info --watch 0 2>"$work/vnc.err") ||
@@ -465,9 +465,10 @@ wait_for 20 has_window 'Untitled\* - Quillbox' || fail "no changed new document"
 kill -INT -- "-$RUN_PID"
 warned() { [ "$(grep -c 'Ctrl+C again' "$OUT")" = 2 ]; }
 wait_for 20 warned || fail "the Ctrl+C after saving did not ask again: $(cat "$OUT")"
-sed -n '/every document is saved/,$p' "$OUT" | grep -qx 'run:     kept.txt' &&
-  sed -n '/every document is saved/,$p' "$OUT" | grep -qx 'run:     Untitled' ||
-  fail "the second question did not name kept.txt and Untitled: $(cat "$OUT")"
+for document in kept.txt Untitled; do
+  sed -n '/every document is saved/,$p' "$OUT" | grep -qx "run:     $document" ||
+    fail "the question after saving did not name $document: $(cat "$OUT")"
+done
 sleep 2
 kill -0 "$RUN_PID" 2>/dev/null || fail "the first Ctrl+C after saving ended the run command"
 
