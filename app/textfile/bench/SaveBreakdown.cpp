@@ -70,6 +70,12 @@ public:
     BOOL SetAttributes(const wchar_t* path, DWORD attributes) override {
         return Timed("SetFileAttributes", [&] { return system.SetAttributes(path, attributes); });
     }
+    BOOL Identify(const wchar_t* path, Codex::SFileKey* key) override {
+        return Timed("GetFileInformationByHandle", [&] { return system.Identify(path, key); });
+    }
+    DWORD CountSpellings(const wchar_t* path) override {
+        return Timed("FindFirstFile", [&] { return system.CountSpellings(path); });
+    }
 
     std::vector<SCall> calls;
 

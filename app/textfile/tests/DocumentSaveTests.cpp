@@ -1,6 +1,7 @@
 // The document save on real files, with faults injected at every point.
 #include "app/textfile/tests/SaveFakes.h"
 #include "app/textfile/tests/TextFileTestSupport.h"
+#include "base/CAtomicFile.h"
 #include "base/CFaultyFileApi.h"
 #include "base/tests/TestSupport.h"
 
@@ -282,4 +283,41 @@ TEST_F(DocumentSaveTest, TheHolderOfTheTargetSeesTheNewBytes) {
     ASSERT_TRUE(ReadFile(other, bytes, sizeof bytes, &got, nullptr));
     EXPECT_EQ(std::string(bytes, got), kSaved);
     CloseHandle(other);
+}
+
+// Another program puts a file under the name while the text is written:
+// the save stops, says so, leaves that file as it is and keeps the text
+// unsaved.
+TEST_F(DocumentSaveTest, ANameTakenByAnotherFileIsLeftAlone) {
+    ASSERT_TRUE(basetest::WriteBytes(target, kOriginal));
+    class CRenameOver : public CFaultyFileApi {
+    public:
+        std::wstring from, to;
+        BOOL Flush(HANDLE handle) override {
+            MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING);
+            return CFaultyFileApi::Flush(handle);
+        }
+    } renaming;
+    renaming.from = temp.Write(L"theirs.tmp", "theirs");
+    renaming.to = target;
+    CBlockSource source(kText);
+    SDocumentSave save;
+    save.pipeline = &pipeline;
+    save.document = &document;
+    save.format.encoding = ceAnsi;
+    save.format.newline = nlWindows;
+    save.path = basetest::T(target);
+    save.text = &source;
+    save.box = &messages;
+    save.api = &renaming;
+    EXPECT_FALSE(SaveDocumentFile(save));
+    EXPECT_EQ(messages.failures,
+              std::vector<std::string>{
+                  "Failed to save document: \"" +
+                  basetest::Narrow(basetest::W(Codex::CAtomicFile::FileOf(basetest::T(target)))) +
+                  "\" now names another file, which was left as it is."});
+    EXPECT_EQ(basetest::ReadBytes(target), "theirs");
+    EXPECT_EQ(temp.Files(), std::vector<std::wstring>{L"doc.txt"});
+    EXPECT_EQ(document.endings, std::vector<bool>{true});
+    ExpectIdle();
 }
