@@ -433,23 +433,6 @@ Codex::SFileKey KeyOf(const std::wstring& path) {
     return key;
 }
 
-// The names in a folder, sorted.
-std::vector<std::wstring> NamesIn(const std::wstring& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..")
-            names.push_back(name);
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Puts a file named name holding bytes into the folder beside one whose
 // name differs only in letter case (Wine would open that one instead of
 // making a new file).
@@ -479,20 +462,16 @@ void WriteThrough(const std::wstring& path, const std::string& text,
 // in that file's own folder; the links stay links, and nothing else appears
 // or goes in either folder.
 TEST(CAtomicFileNames, ALinkIsFollowedToTheFileItNames) {
-    basetest::TempFolder temp;
-    const std::wstring home = temp.PathOf(L"home"), links = temp.PathOf(L"links");
-    ASSERT_TRUE(CreateDirectoryW(home.c_str(), nullptr));
-    ASSERT_TRUE(CreateDirectoryW(links.c_str(), nullptr));
-    const std::wstring file = home + L"\\doc.txt";
-    const std::wstring relative = links + L"\\relative.txt", chain = links + L"\\chain.txt";
-    ASSERT_TRUE(WriteBytes(file, "old"));
+    basetest::TempFolder home, links;
+    const std::wstring file = home.Write(L"doc.txt", "old");
+    const std::wstring relative = links.PathOf(L"relative.txt"), chain = links.PathOf(L"chain.txt");
     if (!RunUnixProgramUntil(
             L"ln", {file, relative}, [&] { return basetest::FileExists(relative); }, L"-sr"))
         GTEST_SKIP() << "no Unix ln here";
     ASSERT_TRUE(RunUnixProgramUntil(
         L"ln", {relative, chain}, [&] { return basetest::FileExists(chain); }, L"-s"));
     ASSERT_EQ(FinalFileOf(file), FinalFileOf(chain));
-    const std::vector<std::wstring> homeNames = NamesIn(home), linkNames = NamesIn(links);
+    const std::vector<std::wstring> homeNames = home.Files(), linkNames = links.Files();
 
     const struct {
         const char* name;
@@ -514,8 +493,8 @@ TEST(CAtomicFileNames, ALinkIsFollowedToTheFileItNames) {
         EXPECT_EQ(ReadBytes(file), c.name);
         EXPECT_EQ(FinalFileOf(relative), FinalFileOf(file)) << "the relative link is one still";
         EXPECT_EQ(FinalFileOf(chain), FinalFileOf(file)) << "the chain is one still";
-        EXPECT_EQ(NamesIn(home), homeNames);
-        EXPECT_EQ(NamesIn(links), linkNames);
+        EXPECT_EQ(home.Files(), homeNames);
+        EXPECT_EQ(links.Files(), linkNames);
     }
     // Wine cannot delete every link.
     EXPECT_TRUE(RunUnixProgramUntil(L"rm", {chain, relative}, [&] {

@@ -27,7 +27,8 @@ protected:
     CSavePipeline pipeline{&plugins, messages};
     CFaultyFileApi api;
 
-    bool Save(const std::wstring& text = kText) {
+    // With the file calls of api, or the fixture's own.
+    bool Save(const std::wstring& text = kText, Codex::IFileApi* with = nullptr) {
         CBlockSource source(text, {7});
         SDocumentSave save;
         save.pipeline = &pipeline;
@@ -38,7 +39,7 @@ protected:
         save.path = basetest::T(target);
         save.text = &source;
         save.box = &messages;
-        save.api = &api;
+        save.api = with ? with : &api;
         save.fallbackFolder = basetest::T(fallback.Path() + L"\\\\");
         return SaveDocumentFile(save);
     }
@@ -300,17 +301,7 @@ TEST_F(DocumentSaveTest, ANameTakenByAnotherFileIsLeftAlone) {
     } renaming;
     renaming.from = temp.Write(L"theirs.tmp", "theirs");
     renaming.to = target;
-    CBlockSource source(kText);
-    SDocumentSave save;
-    save.pipeline = &pipeline;
-    save.document = &document;
-    save.format.encoding = ceAnsi;
-    save.format.newline = nlWindows;
-    save.path = basetest::T(target);
-    save.text = &source;
-    save.box = &messages;
-    save.api = &renaming;
-    EXPECT_FALSE(SaveDocumentFile(save));
+    EXPECT_FALSE(Save(kText, &renaming));
     EXPECT_EQ(messages.failures,
               std::vector<std::string>{
                   "Failed to save document: \"" +
