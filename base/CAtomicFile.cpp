@@ -55,10 +55,22 @@ tlib::TString PlainFinalPath(const std::wstring& finalPath) {
 
 tlib::TString CAtomicFile::FileOf(const tlib::TString& path, IFileApi* api) {
     SFileKey key;
-    if (path.IsEmpty() || !IFileApi::Resolve(api).Identify(path.GetData(), &key) ||
-        key.finalPath.empty())
+    if (path.IsEmpty() || !IFileApi::Resolve(api).Identify(path.GetData(), &key))
         return path;
-    return PlainFinalPath(key.finalPath);
+    return FileNamed(path, key, IFileApi::Resolve(api));
+}
+
+tlib::TString CAtomicFile::FileNamed(const tlib::TString& path, const SFileKey& key,
+                                     IFileApi& api) {
+    if (key.finalPath.empty())
+        return path;
+    // Wine spells a name it cannot show in Win32 (a trailing dot) as
+    // another one: the final path counts only when it opens the same file.
+    const tlib::TString named = PlainFinalPath(key.finalPath);
+    SFileKey check;
+    if (!api.Identify(named.GetData(), &check) || !check.SameFile(key))
+        return path;
+    return named;
 }
 
 tlib::TString CAtomicFile::FolderOf(const tlib::TString& path) {
@@ -75,8 +87,7 @@ CAtomicFile::CAtomicFile(const tlib::TString& target, IFileApi* api, EPlacement 
       state(EState::Writing), kept(false), failureError(0), nameTaken(false), hasOriginal(false) {
     if (!target.IsEmpty() && this->api.Identify(target.GetData(), &original)) {
         hasOriginal = true;
-        if (!original.finalPath.empty())
-            this->target = PlainFinalPath(original.finalPath);
+        this->target = FileNamed(target, original, this->api);
     }
     tlib::TString folder = temporaryFolder.IsEmpty() ? FolderOf(this->target) : temporaryFolder;
     SFileOptions options = CFileSystem::GetDefaultOptions(false);

@@ -101,8 +101,9 @@ public:
     // final path: every symbolic link followed, each name spelled as
     // stored), in plain form ("X:\...", "\\server\share\...") unless
     // that would name another file (a name ending in a dot or a space keeps
-    // the "\\?\" form). path itself when nothing opens there or the system
-    // cannot tell.
+    // the "\\?\" form). path itself when nothing opens there, the system
+    // cannot tell, or the name it tells opens another file (Wine's final
+    // path of "t.txt." is "t.txt").
     static tlib::TString FileOf(const tlib::TString& path, IFileApi* api = nullptr);
 
 private:
@@ -121,6 +122,8 @@ private:
     bool hasOriginal;
     SFileKey original;
 
+    // FileOf for the file path opens, whose key is given.
+    static tlib::TString FileNamed(const tlib::TString& path, const SFileKey& key, IFileApi& api);
     // Closes the sink quietly and deletes the temporary file.
     void Discard();
     // Records error, discards the temporary file and throws text.

@@ -608,3 +608,18 @@ TEST_F(AtomicFileTest, AFileThatTookTheNameMeanwhileIsLeftAlone) {
         EXPECT_EQ(temp.Files(), Only(L"data.dat"));
     }
 }
+
+// "t.txt." beside "t.txt", reached through "\\?\": Wine tells the final
+// path of the first as the second's name. The save writes the name given.
+TEST(CAtomicFileNames, ANameTheSystemSpellsAsAnotherFileIsWrittenAsGiven) {
+    basetest::TempFolder temp;
+    const std::wstring plain = temp.Write(L"t.txt", "plain");
+    const std::wstring dotted = L"\\\\?\\" + temp.PathOf(L"t.txt.");
+    ASSERT_TRUE(WriteBytes(dotted, "dotted"));
+    ASSERT_EQ(ReadBytes(plain), "plain");
+    EXPECT_EQ(FinalFileOf(dotted), dotted);
+    WriteThrough(dotted, "new", CAtomicFile::EPlacement::ReplaceOrCopy);
+    EXPECT_EQ(ReadBytes(dotted), "new");
+    EXPECT_EQ(ReadBytes(plain), "plain");
+    EXPECT_TRUE(DeleteFileW(dotted.c_str()));
+}
