@@ -234,8 +234,9 @@ SStages SaveOnce(Inkwell::CText& text, uint8_t encoding, uint8_t newline,
     stages.push_back({"  number of such calls", sink.slow});
     stages.push_back({"commit: wait + last writes", flushStart - t2});
     stages.push_back({"  its own WriteFile calls", drainWrites});
-    for (const char* name : {"FlushFileBuffers", "CloseHandle", "GetFileAttributes", "CreateFile",
-                             "ReplaceFile", "MoveFileEx", "SetFileAttributes"})
+    for (const char* name :
+         {"FlushFileBuffers", "CloseHandle", "GetFileAttributes", "GetFileInformationByHandle",
+          "FindFirstFile", "CreateFile", "ReplaceFile", "MoveFileEx", "SetFileAttributes"})
         stages.push_back({std::string("commit: ") + name, commitCalls[name]});
     stages.push_back({"end of the file object (writer thread)", t4 - t3});
     stages.push_back({"writer thread: WriteFile total", writes});
