@@ -51,7 +51,7 @@ CDocument::~CDocument() {
 void CDocument::Watch() {
     Watched = false;
     Listening = false;
-    if (Path.IsEmpty())
+    if (Path.IsEmpty() || !App->IsLocalPath(Path))
         return;
     // Through a symbolic link: the file it points to, in its own folder.
     WatchPath = Codex::CAtomicFile::FileOf(Path);
