@@ -222,7 +222,8 @@ INSTANTIATE_TEST_SUITE_P(Places, OutsideFaultTest,
                                            SOutsideFault{"modeless:divide", true},
                                            SOutsideFault{"thread", false},
                                            SOutsideFault{"thread:stack", false},
-                                           SOutsideFault{"thread:illegal", false}));
+                                           SOutsideFault{"thread:illegal", false},
+                                           SOutsideFault{"runtimethread", false}));
 
 // The plug-in's thread faulted; before the report reaches the
 // user-interface thread, the user clicks its command: it fails at once,
