@@ -58,6 +58,50 @@ TRecord* OutermostRecord(const NT_TIB& tib) {
     return outermost;
 }
 
+// Whether the instruction that ends just before `after` is a call (a direct
+// one, or an indirect one in any of its lengths).
+bool EndsACall(const unsigned char* after) {
+    if (after[-5] == 0xE8)
+        return true;
+    for (int length = 2; length <= 7; length++) {
+        const unsigned char* at = after - length;
+        if (at[0] != 0xFF || (at[1] & 0x38) != 0x10)
+            continue;
+        int mod = at[1] >> 6, rm = at[1] & 7;
+        int size = 2 + (mod == 1 ? 1 : mod == 2 ? 4 : 0);
+        if (mod != 3 && rm == 4)
+            size += 1 + (mod == 0 && (at[2] & 7) == 5 ? 4 : 0);
+        else if (mod == 0 && rm == 5)
+            size += 4;
+        if (size == length)
+            return true;
+    }
+    return false;
+}
+
+struct SCallSite {
+    const unsigned char* after;
+    bool call;
+};
+
+void ReadCallSite(void* argument) {
+    auto* site = static_cast<SCallSite*>(argument);
+    site->call = EndsACall(site->after);
+}
+
+// A word on the stack that points just past a call in the library's code: a
+// return address, not the address of one of its functions nor data.
+bool IsReturnAddress(uintptr_t word, HMODULE module) {
+    const uintptr_t longestCall = 7;
+    if (word < longestCall ||
+        CPluginModules::FindCode(reinterpret_cast<const void*>(word - longestCall)) != module)
+        return false;
+    SCallSite site{reinterpret_cast<const unsigned char*>(word), false};
+    // The library may be on its way out: a fault while reading it means no.
+    CFaultTrap::SFault fault;
+    return !CFaultTrap::Run(&ReadCallSite, &site, fault) && site.call;
+}
+
 extern "C" __attribute__((noreturn)) void __stdcall QbEndPluginThread(HMODULE module, DWORD code,
                                                                       TRecord* outermost) {
     SetHandlerChain(outermost);
@@ -134,8 +178,10 @@ HMODULE CThreadFaultFilter::PluginOnStack(uintptr_t stackPointer) {
     if (stackPointer < low || stackPointer >= high)
         return nullptr;
     for (auto* word = reinterpret_cast<const uintptr_t*>(stackPointer & ~uintptr_t(3));
-         reinterpret_cast<uintptr_t>(word) + sizeof *word <= high; word++)
-        if (HMODULE module = CPluginModules::FindCode(reinterpret_cast<const void*>(*word)))
+         reinterpret_cast<uintptr_t>(word) + sizeof *word <= high; word++) {
+        HMODULE module = CPluginModules::FindCode(reinterpret_cast<const void*>(*word));
+        if (module && IsReturnAddress(*word, module))
             return module;
+    }
     return nullptr;
 }

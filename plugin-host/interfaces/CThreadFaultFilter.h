@@ -7,9 +7,12 @@
 // started itself); else the innermost plug-in library with code on the
 // thread's stack. The stack is read word by word from the fault's stack
 // pointer up to the stack's base, as the thread's own information block
-// gives them, and nothing outside that range: a word that lies in the code
-// of a plug-in library is taken for a return address into it. That needs no
-// frame pointers (plug-ins built with optimisation keep none), and it finds
+// gives them, and nothing outside that range: a word that points just past
+// a call instruction in the code of a plug-in library is a return address
+// into it (the library's code is read under a fault trap: it may be on its
+// way out). A plug-in function's address held by the host (a thread's
+// argument, a callback) is no return address. That needs no frame pointers
+// (plug-ins built with optimisation keep none), and it finds
 // the plug-in behind a thread that the C runtime started for it
 // (_beginthreadex, std::thread: their start routine is the runtime's) and
 // that faulted in a runtime function (strlen of a bad pointer). What lies

@@ -32,8 +32,9 @@
  *   threadwindow a thread of its own that makes a window of its own (class
  *                QbHostileWindow) and faults 200 ms later;
  *   modelessdialog  the modeless window, which at its timer shows the modal
- *                dialog, whose dialog procedure faults at its own timer
- *                (inside the dialog's loop, outside any call).
+ *                dialog (owned by the window's owner), whose dialog
+ *                procedure faults at its own timer (inside the dialog's
+ *                loop, outside any call).
  * The procedures of these windows and dialogs report WM_APP + 2 and their
  * destruction to the hook ("WindowMessage", "WindowDestroyed",
  * "DialogDestroyed").
@@ -254,7 +255,7 @@ static INT_PTR CALLBACK HostileDialog(HWND dialog, UINT message, WPARAM wParam, 
     return FALSE;
 }
 
-static void ShowHostileDialog(void);
+static void ShowHostileDialog(HWND owner);
 
 static LRESULT CALLBACK HostileWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     char kind[32];
@@ -265,7 +266,7 @@ static LRESULT CALLBACK HostileWindow(HWND window, UINT message, WPARAM wParam, 
     }
     if (message == WM_TIMER && Selected("modelessdialog", kind, sizeof kind)) {
         KillTimer(window, 1);
-        ShowHostileDialog();
+        ShowHostileDialog(GetWindow(window, GW_OWNER));
     }
     if (message == WM_APP + 2)
         Report("WindowMessage", 0);
@@ -274,7 +275,7 @@ static LRESULT CALLBACK HostileWindow(HWND window, UINT message, WPARAM wParam, 
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-static void ShowHostileDialog(void) {
+static void ShowHostileDialog(HWND owner) {
     struct {
         DLGTEMPLATE head;
         WORD menu, windowClass;
@@ -285,7 +286,7 @@ static void ShowHostileDialog(void) {
     dialog.head.cx = 160;
     dialog.head.cy = 60;
     lstrcpyW(dialog.title, L"Hostile dialog");
-    DialogBoxIndirectParamW(library, &dialog.head, GetActiveWindow(), HostileDialog, 0);
+    DialogBoxIndirectParamW(library, &dialog.head, owner, HostileDialog, 0);
 }
 
 static HWND MakeHostileWindow(DWORD style, UINT timer) {
@@ -333,7 +334,7 @@ static unsigned __stdcall HostileRuntimeThread(void* unused) {
 static void LeaveCodeBehind(SObjectHandle document) {
     char kind[32];
     if (Selected("dialog", kind, sizeof kind) || Selected("dialoglater", kind, sizeof kind))
-        ShowHostileDialog();
+        ShowHostileDialog(GetActiveWindow());
     if (Selected("boxwindow", kind, sizeof kind)) {
         static const WCHAR text[] = L"Hostile box";
         SPluginString string = {11, text};
