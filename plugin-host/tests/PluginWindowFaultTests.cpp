@@ -279,13 +279,24 @@ TEST_F(PluginFaultTest, NothingOfTheFaultedLibraryRunsWhileItsReportIsOnItsWay) 
 }
 
 // The plug-in's thread made a window of its own and faults: the window's
-// procedure gets no message after the fault, while the thread ends.
+// procedure gets no message after the fault, while the thread ends. The
+// window is gone before anything else runs on the thread (the report, then
+// the thread detach code of every library, which may process messages sent
+// to the thread's windows).
 TEST_F(PluginFaultTest, AFaultingThreadsWindowsGetNoMoreMessages) {
     CDocument* document = NewDocument(L"typed\n");
     CPluginInstance* plugin = StartHostile(L"hostile03");
+    const DWORD ui = GetCurrentThreadId();
+    int leftWhenReported = -1;
+    access.beforePost = [&](UINT message) {
+        if (message == WM_PLUGIN_FAULT_MESSAGE && GetCurrentThreadId() != ui)
+            leftWhenReported = ThreadWindowsOfClass(L"QbHostileWindow");
+    };
     CHostile hostile("threadwindow");
     ASSERT_EQ(PLUGIN_DONE, plugin->MenuCommand(document));
     ASSERT_TRUE(PumpUntil([&] { return !access.pluginErrors.empty(); }));
+    access.beforePost = nullptr;
+    EXPECT_EQ(0, leftWhenReported) << "the thread's window when it reported";
     std::vector<std::string> log = Log("hostile");
     EXPECT_EQ(0, std::count(log.begin(), log.end(), "WindowDestroyed"));
     EXPECT_EQ(nullptr, HostileWindow());
