@@ -51,17 +51,22 @@ bool SameAddresses(uint32_t a, uint32_t b) {
 // A consistent copy of the slot's addresses and the state it was read at;
 // false when the slot is free (or keeps changing).
 bool Read(const SSlot& slot, SRange& range, uint32_t& state) {
+    // Most slots are free: one load says so.
+    if (!slot.base.load(std::memory_order_relaxed))
+        return false;
     for (int attempt = 0; attempt < 64; attempt++) {
         state = slot.state.load(std::memory_order_acquire);
         if (Changing(state))
             continue;
         range.base = slot.base.load(std::memory_order_relaxed);
+        if (!range.base)
+            return false;
         range.end = slot.end.load(std::memory_order_relaxed);
         range.codeBegin = slot.codeBegin.load(std::memory_order_relaxed);
         range.codeEnd = slot.codeEnd.load(std::memory_order_relaxed);
         std::atomic_thread_fence(std::memory_order_acquire);
         if (SameAddresses(slot.state.load(std::memory_order_relaxed), state))
-            return range.base != 0;
+            return true;
     }
     return false;
 }
