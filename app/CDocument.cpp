@@ -71,11 +71,14 @@ bool CDocument::SetPath(const tlib::TString& given) {
     if (given.IsEmpty())
         throw fw::Exception("Invalid file path");
     const tlib::TString path = qb::CanonicalPath(qb::CurrentDirectory(), given);
-    if (UpperCasePath(path) == UpperCasePath(Path)) {
+    const CFileIdentity file = CFileIdentity::Of(path);
+    // Another letter case of this document's own name (on a case-sensitive
+    // folder a name that differs only in case can be another file).
+    if (UpperCasePath(path) == UpperCasePath(Path) &&
+        (Constructing || CFileIdentity::SameFileAt(path, file, Path, Identity))) {
         Path = path;
         return false;
     }
-    const CFileIdentity file = CFileIdentity::Of(path);
     // This document's own file under another name: it stays under the name
     // it is watched and listed by.
     if (!Constructing && file.SameFile(Identity))

@@ -24,12 +24,21 @@ std::wstring FinalPathOf(HANDLE file) {
     }
     return std::wstring();
 }
+
+uint64_t Join(DWORD high, DWORD low) {
+    return (static_cast<uint64_t>(high) << 32) | low;
+}
+
+uint64_t TimeOf(const FILETIME& time) {
+    return Join(time.dwHighDateTime, time.dwLowDateTime);
+}
 } // namespace
 
 CFileIdentity::CFileIdentity(uint32_t volumeSerial, uint64_t fileIndex, uint32_t links,
-                             const std::wstring& finalPath)
+                             const std::wstring& finalPath, uint64_t size, uint64_t creationTime,
+                             uint64_t lastWriteTime)
     : valid(true), volumeSerial(volumeSerial), fileIndex(fileIndex), links(links),
-      finalPath(finalPath) {}
+      finalPath(finalPath), size(size), creationTime(creationTime), lastWriteTime(lastWriteTime) {}
 
 CFileIdentity CFileIdentity::Of(const tlib::TString& path) {
     // Opening a pipe by its name would take one of its instances.
@@ -48,17 +57,33 @@ CFileIdentity CFileIdentity::Of(const tlib::TString& path) {
         return CFileIdentity();
     if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
         return CFileIdentity();
-    const uint64_t index =
-        (static_cast<uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
-    return CFileIdentity(information.dwVolumeSerialNumber, index, information.nNumberOfLinks,
-                         FinalPathOf(file.Get()));
+    return CFileIdentity(information.dwVolumeSerialNumber,
+                         Join(information.nFileIndexHigh, information.nFileIndexLow),
+                         information.nNumberOfLinks, FinalPathOf(file.Get()),
+                         Join(information.nFileSizeHigh, information.nFileSizeLow),
+                         TimeOf(information.ftCreationTime), TimeOf(information.ftLastWriteTime));
 }
 
 bool CFileIdentity::SameFile(const CFileIdentity& other) const {
     if (!valid || !other.valid || volumeSerial != other.volumeSerial ||
         fileIndex != other.fileIndex)
         return false;
-    if (links > 1 || other.links > 1 || finalPath.empty() || other.finalPath.empty())
+    const bool severalNames = links > 1 || other.links > 1;
+    if ((volumeSerial == 0 || severalNames) &&
+        (size != other.size || creationTime != other.creationTime ||
+         lastWriteTime != other.lastWriteTime))
+        return false;
+    if (severalNames || finalPath.empty() || other.finalPath.empty())
         return true;
     return finalPath == other.finalPath;
+}
+
+bool CFileIdentity::SameFileAt(const tlib::TString& path, const CFileIdentity& file,
+                               const tlib::TString& otherPath, const CFileIdentity& other) {
+    if (path == otherPath)
+        return true;
+    const bool lookAlike = UpperCasePath(path) == UpperCasePath(otherPath);
+    if (!file.IsValid() || !other.IsValid())
+        return lookAlike;
+    return file.SameFile(other) || (lookAlike && file.SameFile(Of(otherPath)));
 }

@@ -47,7 +47,13 @@ TEST(MakeAbsolutePath, ResolvesAgainstTheGivenDirectory) {
         {L"C:\\work", L"//server/share/d.txt", L"\\\\server\\share\\d.txt"},
         // The long and the device namespace name the same files.
         {L"C:\\work", L"\\\\?\\D:\\x\\a.txt", L"D:\\x\\a.txt"},
-        {L"C:\\work", L"\\\\?\\d:\\x\\..\\a.txt", L"d:\\a.txt"},
+        {L"C:\\work", L"\\\\?\\d:\\x\\a.txt", L"d:\\x\\a.txt"},
+        // Unless the plain form names another file: "\\?\" reaches names
+        // that the plain form loses (a trailing dot or blank, "..").
+        {L"C:\\work", L"\\\\?\\d:\\x\\..\\a.txt", L"\\\\?\\d:\\x\\..\\a.txt"},
+        {L"C:\\work", L"\\\\?\\D:\\x\\t.txt.", L"\\\\?\\D:\\x\\t.txt."},
+        {L"C:\\work", L"\\\\?\\D:\\x\\t.txt ", L"\\\\?\\D:\\x\\t.txt "},
+        {L"C:\\work", L"\\\\?\\UNC\\server\\share\\e.", L"\\\\?\\UNC\\server\\share\\e."},
         {L"C:\\work", L"\\\\.\\D:\\x\\.\\a.txt", L"D:\\x\\a.txt"},
         {L"C:\\work", L"//?/D:/x/a.txt", L"D:\\x\\a.txt"},
         {L"C:\\work", L"\\\\?\\UNC\\server\\share\\d.txt", L"\\\\server\\share\\d.txt"},
