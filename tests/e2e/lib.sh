@@ -131,6 +131,29 @@ type_text() {
   xdotool type --delay 60 "$text"
 }
 
+# The whole text of the document window with this caption, as Ctrl+A and
+# Ctrl+C put it on the clipboard (line ends as "\n", the last one dropped).
+window_text() {
+  keys "$1" ctrl+a ctrl+c
+  sleep 0.3
+  drive clipboard | tr -d '\r'
+}
+
+# Save As in the document window with this caption onto the Windows path
+# $2, answering Yes when the dialog asks whether to replace the file (Wine
+# captions that box "Error").
+save_as() {
+  keys "$1" alt+f a
+  wait_title "Save As"
+  sleep 0.5
+  xdotool type --delay 40 "$2"
+  xdotool key Return
+  if [ "${3:-}" = replace ]; then
+    drive click Error Yes || fail "no question whether to replace $2"
+  fi
+  wait_gone "Save As"
+}
+
 # Waits for the wine process of a start to end; its exit code in EXIT_CODE.
 wait_exit() {
   local pid=$1 deadline=$((SECONDS + ${2:-20}))
