@@ -8,6 +8,14 @@
 #include <vector>
 
 namespace {
+std::wstring Upper(std::wstring text) {
+    if (!text.empty())
+        CharUpperBuffW(&text[0], static_cast<DWORD>(text.size()));
+    return text;
+}
+
+// The path the system reaches the file by, every link and drive letter
+// resolved; empty when it cannot tell.
 std::wstring FinalPathOf(HANDLE file) {
     std::vector<wchar_t> buffer(MAX_PATH + 1);
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -15,14 +23,24 @@ std::wstring FinalPathOf(HANDLE file) {
             GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
         if (length == 0)
             return std::wstring();
-        if (length < buffer.size()) {
-            CharUpperBuffW(buffer.data(), length);
+        if (length < buffer.size())
             return std::wstring(buffer.data(), length);
-        }
         // Too small: length is the size needed, its NUL included.
         buffer.resize(length + 1);
     }
     return std::wstring();
+}
+
+// The folder where the file system holding finalPath is mounted (under Wine
+// each Unix file system has its own); empty when the system cannot tell.
+std::wstring VolumePathOf(const std::wstring& finalPath) {
+    if (finalPath.empty())
+        return std::wstring();
+    const std::wstring plain = qb::ToWide(PlainPathForm(qb::ToTString(finalPath)));
+    std::vector<wchar_t> buffer(plain.size() + 2);
+    if (!GetVolumePathNameW(plain.c_str(), buffer.data(), static_cast<DWORD>(buffer.size())))
+        return std::wstring();
+    return Upper(buffer.data());
 }
 
 uint64_t Join(DWORD high, DWORD low) {
@@ -33,12 +51,6 @@ uint64_t TimeOf(const FILETIME& time) {
     return Join(time.dwHighDateTime, time.dwLowDateTime);
 }
 } // namespace
-
-CFileIdentity::CFileIdentity(uint32_t volumeSerial, uint64_t fileIndex, uint32_t links,
-                             const std::wstring& finalPath, uint64_t size, uint64_t creationTime,
-                             uint64_t lastWriteTime)
-    : valid(true), volumeSerial(volumeSerial), fileIndex(fileIndex), links(links),
-      finalPath(finalPath), size(size), creationTime(creationTime), lastWriteTime(lastWriteTime) {}
 
 CFileIdentity CFileIdentity::Of(const tlib::TString& path) {
     // Opening a pipe by its name would take one of its instances.
@@ -57,11 +69,18 @@ CFileIdentity CFileIdentity::Of(const tlib::TString& path) {
         return CFileIdentity();
     if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
         return CFileIdentity();
-    return CFileIdentity(information.dwVolumeSerialNumber,
-                         Join(information.nFileIndexHigh, information.nFileIndexLow),
-                         information.nNumberOfLinks, FinalPathOf(file.Get()),
-                         Join(information.nFileSizeHigh, information.nFileSizeLow),
-                         TimeOf(information.ftCreationTime), TimeOf(information.ftLastWriteTime));
+    CFileIdentity identity;
+    identity.valid = true;
+    identity.volumeSerial = information.dwVolumeSerialNumber;
+    identity.fileIndex = Join(information.nFileIndexHigh, information.nFileIndexLow);
+    identity.links = information.nNumberOfLinks;
+    const std::wstring finalPath = FinalPathOf(file.Get());
+    identity.finalPath = Upper(finalPath);
+    identity.volumePath = VolumePathOf(finalPath);
+    identity.size = Join(information.nFileSizeHigh, information.nFileSizeLow);
+    identity.creationTime = TimeOf(information.ftCreationTime);
+    identity.lastWriteTime = TimeOf(information.ftLastWriteTime);
+    return identity;
 }
 
 bool CFileIdentity::SameFile(const CFileIdentity& other) const {
@@ -71,7 +90,7 @@ bool CFileIdentity::SameFile(const CFileIdentity& other) const {
     const bool severalNames = links > 1 || other.links > 1;
     if ((volumeSerial == 0 || severalNames) &&
         (size != other.size || creationTime != other.creationTime ||
-         lastWriteTime != other.lastWriteTime))
+         lastWriteTime != other.lastWriteTime || volumePath != other.volumePath))
         return false;
     if (severalNames || finalPath.empty() || other.finalPath.empty())
         return true;

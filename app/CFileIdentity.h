@@ -9,10 +9,13 @@
 // files on two Unix file systems mounted under one drive (two tmpfs folders
 // under Z:) can share both. Serial and index alone therefore prove nothing
 // where the serial is 0 or a file has several names (hard links, whose final
-// paths differ by name): there the size and the creation and last-write
-// times, read from the same handle, must agree as well, which two different
-// files practically never do. A file with a single name must agree in its
-// final path (every link and drive letter resolved by the system) too.
+// paths differ by name): there the folder the file system is mounted at
+// (which Wine tells for each Unix file system), the size and the creation
+// and last-write times, read from the same handle, must agree as well. The
+// times alone are not enough: Linux stamps files with a clock of a few
+// milliseconds, so two files written at once share them. A file with a
+// single name must agree in its final path (every link and drive letter
+// resolved by the system) too.
 //
 // An identity is taken from the file as it is now: a file replaced by a new
 // one (an atomic save writes a new file and renames it over the old) has a
@@ -29,9 +32,6 @@ class CFileIdentity {
 public:
     // The invalid identity: no file. It is the same file as nothing.
     CFileIdentity() = default;
-    CFileIdentity(uint32_t volumeSerial, uint64_t fileIndex, uint32_t links,
-                  const std::wstring& finalPath, uint64_t size, uint64_t creationTime,
-                  uint64_t lastWriteTime);
 
     // The identity of the file at path now; invalid when there is no file
     // there that can be examined (missing, a folder, a device or pipe, a
@@ -60,6 +60,7 @@ private:
     uint64_t size = 0;
     uint64_t creationTime = 0;
     uint64_t lastWriteTime = 0;
-    // Upper-cased; empty when the system could not tell it.
+    // Upper-cased; empty when the system could not tell them.
     std::wstring finalPath;
+    std::wstring volumePath;
 };

@@ -10,9 +10,10 @@
 #    name of the same file brings nothing new, while A.txt, another file,
 #    opens in a window of its own.
 # 4. Two tmpfs mounts, which Wine gives volume serial 0 and whose first
-#    files share their file index: m1/a.txt with a second name and m2/b.txt
-#    are two files; a Save As from a.txt onto b.txt writes b.txt and takes
-#    its name. Skipped where tmpfs cannot be mounted.
+#    files share their file index: m1/a.txt with a second name and m2/b.txt,
+#    of one size and with the same times, are two files: a start on b.txt
+#    opens it beside a.txt, and a Save As from a.txt onto b.txt writes b.txt
+#    and takes its name. Skipped where tmpfs cannot be mounted.
 . "$(dirname "$0")/lib.sh" "$1"
 docs="$E2E_TMP/docs"
 mkdir -p "$docs/case" "$docs/dots" "$docs/loading"
@@ -112,6 +113,9 @@ fi
 printf 'a\n' >"$E2E_TMP/m1/a.txt"
 ln "$E2E_TMP/m1/a.txt" "$E2E_TMP/m1/second name.txt"
 printf 'b\n' >"$E2E_TMP/m2/b.txt"
+# The same size and the same times, as two files written at once get them
+# from Linux's clock of a few milliseconds.
+touch -d '2020-01-01 12:00:00' "$E2E_TMP/m1/a.txt" "$E2E_TMP/m2/b.txt"
 inodes=$(stat -c %i "$E2E_TMP/m1/a.txt" "$E2E_TMP/m2/b.txt" | sort -u | wc -l)
 [ "$inodes" = 1 ] || echo "note: the two tmpfs files have different inode numbers here"
 start_in "$E2E_TMP/m1" a.txt
