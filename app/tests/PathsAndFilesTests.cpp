@@ -153,6 +153,46 @@ TEST(FileIdentity, SpellingsOfOneFileAgreeAndNothingElseDoes) {
     EXPECT_FALSE(CFileIdentity::Of(T(L"\\\\.\\pipe\\quillbox-test")).IsValid());
 }
 
+// A starter hands its command line over with every path made absolute for
+// it, each argument quoted so that the receiver splits it back unchanged.
+TEST(CommandLinePaths, AStarterMakesItsPathsAbsoluteForTheReceiver) {
+    testsupport::CTempFolder folder;
+    wchar_t previous[MAX_PATH];
+    ASSERT_GT(GetCurrentDirectoryW(MAX_PATH, previous), 0u);
+    ASSERT_TRUE(SetCurrentDirectoryW(folder.Path().c_str()));
+    const std::wstring here = folder.Path();
+    const std::wstring drive = here.substr(0, 2);
+    struct SCase {
+        std::wstring Given, Handed;
+    } cases[] = {
+        {L"a.txt", here + L"\\a.txt"},
+        {L"sub dir\\b c.txt", here + L"\\sub dir\\b c.txt"},
+        {L"..\\up.txt", here.substr(0, here.find_last_of(L'\\')) + L"\\up.txt"},
+        {drive + L"drive relative.txt", here + L"\\drive relative.txt"},
+        {L"\\rooted\\r.txt", drive + L"\\rooted\\r.txt"},
+        {L"*.txt", here + L"\\*.txt"},
+        // A folder: the backslash before the closing quote is doubled.
+        {L"sub\\", here + L"\\sub\\"},
+        {L"\\\\?\\" + here + L"\\t.txt.", L"\\\\?\\" + here + L"\\t.txt."},
+        {L"\\\\.\\pipe\\name", L"\\\\.\\pipe\\name"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(testsupport::Narrow(c.Given));
+        std::wstring quoted = c.Given;
+        if (!quoted.empty() && quoted.back() == L'\\')
+            quoted += L'\\';
+        const tlib::TString line =
+            qb::WithAbsolutePaths(T(L"\"C:\\Program Files\\Quillbox.exe\" \"" + quoted + L"\" x"));
+        tlib::TArray<tlib::TString> arguments;
+        ASSERT_FALSE(qb::SplitCommandLine(line, arguments));
+        ASSERT_EQ(3, arguments._GetCount());
+        EXPECT_EQ(L"C:\\Program Files\\Quillbox.exe", qb::ToWide(arguments[0]));
+        EXPECT_EQ(c.Handed, qb::ToWide(arguments[1]));
+        EXPECT_EQ(here + L"\\x", qb::ToWide(arguments[2]));
+    }
+    SetCurrentDirectoryW(previous);
+}
+
 TEST(FindMatchingFiles, PatternsGiveFullPathsAndMissingFilesNothing) {
     testsupport::CTempFolder folder;
     folder.Write(L"a.txt", "a\n");
