@@ -133,8 +133,9 @@ type_text() {
 
 # The whole text of the document window with this caption, as Ctrl+A and
 # Ctrl+C put it on the clipboard (line ends as "\n", the last one dropped).
+# The caret is left at the start, nothing selected.
 window_text() {
-  keys "$1" ctrl+a ctrl+c
+  keys "$1" ctrl+a ctrl+c ctrl+Home
   sleep 0.3
   drive clipboard | tr -d '\r'
 }
@@ -171,12 +172,24 @@ expect_file() {
   [ "$actual" = "$expected" ] || fail "$file holds '$actual', expected '$expected'"
 }
 
+# Mounts a file system of 1 MiB in memory (tmpfs) on the folder $1, made if
+# missing; fails where mounting is refused. Unmounted by the cleanup.
+E2E_MOUNTS=()
+mount_tmpfs() {
+  mkdir -p "$1"
+  mount -t tmpfs -o size=1m tmpfs "$1" 2>/dev/null || return 1
+  E2E_MOUNTS+=("$1")
+}
+
 e2e_cleanup() {
-  local pid
+  local pid m
   # The programs this scenario started, ended the hard way only if they are
-  # still there.
+  # still there, before the file systems they may hold files of go.
   drive killapp "Quillbox 0.3" >/dev/null 2>&1 || true
   drive killapp "Quillbox 0.3 Admin" >/dev/null 2>&1 || true
+  for m in "${E2E_MOUNTS[@]}"; do
+    umount -l "$m" 2>/dev/null || true
+  done
   # One that still waits (a box of a failed scenario, an instance that is
   # no longer findable by its title) is ended by its process id.
   local deadline=$((SECONDS + 5))

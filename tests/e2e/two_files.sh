@@ -17,15 +17,6 @@
 . "$(dirname "$0")/lib.sh" "$1"
 docs="$E2E_TMP/docs"
 mkdir -p "$docs/case" "$docs/dots" "$docs/loading"
-mounts=()
-two_files_cleanup() {
-  drive killapp "Quillbox 0.3" >/dev/null 2>&1 || true
-  local m
-  for m in "${mounts[@]}"; do
-    umount -l "$m" 2>/dev/null || true
-  done
-}
-trap 'two_files_cleanup; e2e_cleanup' EXIT
 
 # Closes the document windows with these captions, the last one ending the
 # instance of this part.
@@ -38,17 +29,23 @@ close_all() {
   wait_exit "$first"
 }
 
+# Starts the editor on file $2 of folder $1 and then a second time on file
+# $5 of folder $4: each opens a window of its own showing its text ($3, $6).
+two_windows() {
+  start_in "$1" "$2"
+  first=$LAST_PID
+  wait_title "$2 - Quillbox"
+  start_in "$4" "$5"
+  wait_exit "$LAST_PID"
+  wait_title "$5 - Quillbox"
+  [ "$(window_text "$5 - Quillbox")" = "$6" ] || fail "$5's window shows another text"
+  [ "$(window_text "$2 - Quillbox")" = "$3" ] || fail "$2's window shows another text"
+}
+
 # 1. Names that differ only in letter case.
 printf 'upper\n' >"$docs/case/A.txt"
 printf 'lower\n' >"$docs/case/a.txt"
-start_in "$docs/case" A.txt
-first=$LAST_PID
-wait_title "A.txt - Quillbox"
-start_in "$docs/case" a.txt
-wait_exit "$LAST_PID"
-wait_title "a.txt - Quillbox"
-[ "$(window_text "a.txt - Quillbox")" = lower ] || fail "a.txt's window shows another text"
-[ "$(window_text "A.txt - Quillbox")" = upper ] || fail "A.txt's window shows another text"
+two_windows "$docs/case" A.txt upper "$docs/case" a.txt lower
 close_all "a.txt - Quillbox" "A.txt - Quillbox"
 
 # 2. A name with a trailing dot.
@@ -99,13 +96,7 @@ wait_gone "a.txt* - Quillbox"
 close_all "A.txt - Quillbox"
 
 # 4. Two file systems that give their files the same identity numbers.
-for m in m1 m2; do
-  mkdir -p "$E2E_TMP/$m"
-  if mount -t tmpfs -o size=1m tmpfs "$E2E_TMP/$m" 2>/dev/null; then
-    mounts+=("$E2E_TMP/$m")
-  fi
-done
-if [ "${#mounts[@]}" != 2 ]; then
+if ! mount_tmpfs "$E2E_TMP/m1" || ! mount_tmpfs "$E2E_TMP/m2"; then
   echo "note: tmpfs cannot be mounted here (not root?); the two-file-systems part is skipped"
   echo "PASS $E2E_NAME"
   exit 0
@@ -118,13 +109,7 @@ printf 'b\n' >"$E2E_TMP/m2/b.txt"
 touch -d '2020-01-01 12:00:00' "$E2E_TMP/m1/a.txt" "$E2E_TMP/m2/b.txt"
 inodes=$(stat -c %i "$E2E_TMP/m1/a.txt" "$E2E_TMP/m2/b.txt" | sort -u | wc -l)
 [ "$inodes" = 1 ] || echo "note: the two tmpfs files have different inode numbers here"
-start_in "$E2E_TMP/m1" a.txt
-first=$LAST_PID
-wait_title "a.txt - Quillbox"
-start_in "$E2E_TMP/m2" b.txt
-wait_exit "$LAST_PID"
-wait_title "b.txt - Quillbox"
-[ "$(window_text "b.txt - Quillbox")" = b ] || fail "b.txt's window shows another text"
+two_windows "$E2E_TMP/m1" a.txt a "$E2E_TMP/m2" b.txt b
 keys "b.txt - Quillbox" ctrl+q
 wait_gone "b.txt - Quillbox"
 type_text "a.txt - Quillbox" "x"
