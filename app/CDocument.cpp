@@ -21,7 +21,7 @@ CDocument::CDocument(uint32_t id, const tlib::TString& path, uint8_t charset, ui
     Form =
         new TForm1(&fw::Application(), this, charset, newline, trailingNewline, invalidCharacters);
     // The window calls SetPath while it loads (the stored file name); the
-    // document is not in the path map yet and not watched.
+    // document is not among the application's documents yet and not watched.
     Constructing = true;
     try {
         Form->LoadInitialFile();

@@ -1,7 +1,7 @@
 // CQBApp: the editor's one application object, reached through the global
-// App. It owns the plug-in handler, the registry options, the open documents
-// and their path map, the save in progress, the recent-documents list, the
-// file-change listener and a hidden message-only window with its timers.
+// App. It owns the plug-in handler, the registry options, the open documents,
+// the save in progress, the recent-documents list, the file-change listener
+// and a hidden message-only window with its timers.
 //
 // Its operations are spread over files by topic:
 //   CQBApp.cpp              construction, Initialise, Shutdown, data folders,

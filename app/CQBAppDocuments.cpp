@@ -1,6 +1,7 @@
 // The application's documents: creating them (new or from a file), closing
-// them, the path map that keeps one file in one document, and the road of a
-// reported file change to the file-changed dialog.
+// them, finding the document of a file so that one file is open in one
+// document only, and the road of a reported file change to the file-changed
+// dialog.
 #include "app/CQBApp.h"
 
 #include "app/AppNames.h"

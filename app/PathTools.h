@@ -15,9 +15,10 @@ bool SplitCommandLine(const tlib::TString& commandLine, tlib::TArray<tlib::TStri
 // argument after the program made absolute the way the system makes it for
 // this process (GetFullPathNameW: against this process's current folder,
 // the current folder of another drive for "X:name", the current drive's
-// root for "\\dir\\name" and "/dir/name"), each argument quoted. A "\\?\"
-// or "\\.\" path is passed as it was given, and a command line that cannot be
-// split is returned as it is.
+// root for "\\dir\\name"; under Wine a Unix path "/dir/name" is the file
+// Wine reaches by it), each argument quoted. A "\\?\" or "\\.\" path is
+// passed as it was given, and a command line that cannot be split is
+// returned as it is.
 tlib::TString WithAbsolutePaths(const tlib::TString& commandLine);
 
 // A relative path joined to directory, an absolute one as it is; then "." and
