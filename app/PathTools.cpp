@@ -144,6 +144,7 @@ std::wstring KeepGivenCase(const std::wstring& given, const std::wstring& expand
         e = eEnd + 1;
     }
 }
+
 // "\\?\" followed by a drive or share path, spelled with "\" only: the
 // system hands the rest to the file system as it is, with no "." or ".."
 // resolved and no trailing dot or blank dropped.
