@@ -22,7 +22,7 @@ CDocument::CDocument(uint32_t id, const tlib::TString& path, uint8_t charset, ui
     Form =
         new TForm1(&fw::Application(), this, charset, newline, trailingNewline, invalidCharacters);
     // The window calls SetPath while it loads (the stored file name); the
-    // document is not in the path map yet and not watched.
+    // document is not among the application's documents yet and not watched.
     Constructing = true;
     try {
         Form->LoadInitialFile();
@@ -76,11 +76,14 @@ bool CDocument::SetPath(const tlib::TString& given) {
     if (given.IsEmpty())
         throw fw::Exception("Invalid file path");
     const tlib::TString path = qb::CanonicalPath(qb::CurrentDirectory(), given);
-    if (UpperCasePath(path) == UpperCasePath(Path)) {
+    const CFileIdentity file = CFileIdentity::Of(path);
+    // Another letter case of this document's own name (on a case-sensitive
+    // folder a name that differs only in case can be another file).
+    if (UpperCasePath(path) == UpperCasePath(Path) &&
+        (Constructing || CFileIdentity::SameFileAt(path, file, Path, Identity))) {
         Path = path;
         return false;
     }
-    const CFileIdentity file = CFileIdentity::Of(path);
     // This document's own file under another spelling of its name: it stays
     // under the name it is watched and listed by. A second name of the file
     // (a hard link) is a name of its own, taken as chosen.
