@@ -2,6 +2,7 @@
 
 #include "app/AppStrings.h"
 #include "app/logic/PathText.h"
+#include "base/IFileApi.h"
 #include "base/WinApi.h"
 #include "base/WinHandle.h"
 
@@ -12,23 +13,6 @@ std::wstring Upper(std::wstring text) {
     if (!text.empty())
         CharUpperBuffW(&text[0], static_cast<DWORD>(text.size()));
     return text;
-}
-
-// The path the system reaches the file by, every link and drive letter
-// resolved; empty when it cannot tell.
-std::wstring FinalPathOf(HANDLE file) {
-    std::vector<wchar_t> buffer(MAX_PATH + 1);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        DWORD length =
-            GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
-        if (length == 0)
-            return std::wstring();
-        if (length < buffer.size())
-            return std::wstring(buffer.data(), length);
-        // Too small: length is the size needed, its NUL included.
-        buffer.resize(length + 1);
-    }
-    return std::wstring();
 }
 
 // The folder where the file system holding finalPath is mounted (under Wine
@@ -74,7 +58,7 @@ CFileIdentity CFileIdentity::Of(const tlib::TString& path) {
     identity.volumeSerial = information.dwVolumeSerialNumber;
     identity.fileIndex = Join(information.nFileIndexHigh, information.nFileIndexLow);
     identity.links = information.nNumberOfLinks;
-    const std::wstring finalPath = FinalPathOf(file.Get());
+    const std::wstring finalPath = Codex::FinalPathOf(file.Get());
     identity.finalPath = Upper(finalPath);
     identity.volumePath = VolumePathOf(finalPath);
     identity.size = Join(information.nFileSizeHigh, information.nFileSizeLow);

@@ -6,8 +6,6 @@
 
 namespace Codex {
 
-namespace {
-
 std::wstring FinalPathOf(HANDLE file) {
     std::vector<wchar_t> buffer(MAX_PATH + 1);
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -22,6 +20,8 @@ std::wstring FinalPathOf(HANDLE file) {
     }
     return std::wstring();
 }
+
+namespace {
 
 class CSystemFileApi : public IFileApi {
 public:

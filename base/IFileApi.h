@@ -18,6 +18,10 @@
 
 namespace Codex {
 
+// The path the system reaches an open file by ("\\?\X:\..."), every link
+// and drive letter resolved; empty when it cannot tell.
+std::wstring FinalPathOf(HANDLE file);
+
 // What a name opens now, as the file system tells it from an open handle.
 struct SFileKey {
     DWORD volumeSerial = 0;
