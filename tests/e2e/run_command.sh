@@ -159,8 +159,11 @@ expect_all_stopped() {
   [ -z "$(ls -A "$work/tmp" | grep -v "^${KILLED_WINE:-/}\$")" ] ||
     fail "temporary files left: $(ls -A "$work/tmp")"
   [ ! -e "$work/run/run.session" ] || fail "run.session left"
-  # The display's socket is gone, unless another run took its number since.
-  if [ -e "/tmp/.X11-unix/X${screen#:}" ] && ! DISPLAY=$screen XAUTHORITY=$cookie xdpyinfo >/dev/null 2>&1; then
+  # The display's socket is gone, unless another run took its number since
+  # (a server of this run left running is caught above): a socket file that
+  # no server listens on is left over.
+  local socket="/tmp/.X11-unix/X${screen#:}"
+  if [ -e "$socket" ] && ! awk -v s="$socket" '$4 == "00010000" && $NF == s { found = 1 } END { exit !found }' /proc/net/unix; then
     fail "the socket of display $screen is left"
   fi
 }
