@@ -21,9 +21,13 @@
  *                menu of its own (the fault comes inside the menu's loop);
  *   modeless     a modeless window "Hostile window" (class QbHostileWindow)
  *                whose procedure faults at its timer 300 ms later, and at
- *                WM_APP + 1 sent to it ("modeless:sent": no timer, only
- *                then);
- *   thread       a thread of its own that faults 200 ms later.
+ *                a key or WM_APP + 1 that reaches it ("modeless:sent": no
+ *                timer, only then);
+ *   thread       a thread of its own that faults 200 ms later;
+ *   subclass     the window with the focus (the editor) is subclassed by a
+ *                procedure that faults at WM_GETDLGCODE;
+ *   subclassframe  the top-level window of the focus (the document window)
+ *                is subclassed by a procedure that faults at WM_SETTEXT.
  * A kind after one of these places is its fault kind, as below.
  * Kinds: null (the default: a write to address 0), divide (integer divide
  * by zero), illegal (an undefined instruction), stack (unbounded recursion),
@@ -213,7 +217,7 @@ static INT_PTR CALLBACK HostileDialog(HWND dialog, UINT message, WPARAM wParam, 
 }
 
 static LRESULT CALLBACK HostileWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_TIMER || message == WM_APP + 1) {
+    if (message == WM_TIMER || message == WM_APP + 1 || message == WM_KEYDOWN) {
         Fault("boxwindow");
         Fault("popup");
         Fault("modeless");
@@ -253,6 +257,26 @@ static HWND MakeHostileWindow(DWORD style, UINT timer) {
     return window;
 }
 
+static WNDPROC subclassed;
+static UINT subclassFault;
+
+static LRESULT CALLBACK HostileSubclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == subclassFault) {
+        Fault("subclass");
+        Fault("subclassframe");
+    }
+    return CallWindowProcW(subclassed, window, message, wParam, lParam);
+}
+
+/* Subclasses a window of the host's, as a plug-in adding key handling does. */
+static void Subclass(HWND window, UINT faultAt) {
+    if (!window || subclassed)
+        return;
+    subclassFault = faultAt;
+    subclassed =
+        (WNDPROC)SetWindowLongPtrW(window, GWLP_WNDPROC, (LONG_PTR)(void*)HostileSubclass);
+}
+
 static DWORD WINAPI HostileThread(void* unused) {
     (void)unused;
     Sleep(200);
@@ -285,6 +309,10 @@ static void LeaveCodeBehind(SObjectHandle document) {
                           strcmp(kind, "sent") == 0 ? 0 : 300);
     if (Selected("thread", kind, sizeof kind))
         CloseHandle(CreateThread(NULL, 0, HostileThread, NULL, 0, NULL));
+    if (Selected("subclass", kind, sizeof kind))
+        Subclass(GetFocus(), WM_GETDLGCODE);
+    if (Selected("subclassframe", kind, sizeof kind))
+        Subclass(GetAncestor(GetFocus(), GA_ROOT), WM_SETTEXT);
 }
 
 static void PassThrough(const SSaveProcessData* process) {
