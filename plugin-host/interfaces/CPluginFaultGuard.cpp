@@ -5,6 +5,7 @@
 #include "plugin-host/interfaces/CFaultTrap.h"
 #include "plugin-host/interfaces/CMenuLoopDispatch.h"
 #include "plugin-host/interfaces/CPluginModules.h"
+#include "plugin-host/interfaces/CSubclassCover.h"
 #include "plugin-host/interfaces/CThreadWindowSnapshot.h"
 #include "plugin-host/interfaces/IPluginDocumentAccess.h"
 
@@ -199,6 +200,13 @@ bool CPluginFaultGuard::RunStep(const MSG& msg, void (*step)(void*), void* argum
     if (!CPluginModules::Any()) {
         step(argument);
         return false;
+    }
+    // What the editor's code sends the message's window and its top-level
+    // window reaches a plug-in's procedure over them inside a trap of its
+    // own.
+    if (msg.hwnd) {
+        CSubclassCover::Cover(msg.hwnd);
+        CSubclassCover::Cover(GetAncestor(msg.hwnd, GA_ROOT));
     }
     HMODULE handler = HandlerOf(msg);
     // Nothing of a library whose code faulted runs again.
