@@ -52,7 +52,11 @@ void CMenuLoopDispatch::Stop() {
         DestroyWindow(window);
     window = nullptr;
     nudged = false;
-    deferred.clear();
+    // What a menu's loop left behind is still dispatched, once.
+    std::deque<MSG> left;
+    left.swap(deferred);
+    for (const MSG& msg : left)
+        DispatchMessageW(&msg);
 }
 
 bool CMenuLoopDispatch::IsNudge(const MSG& msg) {

@@ -24,7 +24,8 @@
 
 class CMenuLoopDispatch {
 public:
-    // Makes the window; Stop destroys it and forgets what was deferred.
+    // Makes the window; Stop destroys it and dispatches (without a trap)
+    // what is still deferred.
     static void Start();
     static void Stop();
     // Whether the message is the nudge (the filter leaves it to the loop).

@@ -94,7 +94,24 @@ public:
         DestroyWindow(window);
         PluginFaultTest::TearDown();
     }
+    // A document, the hostile plug-in and the window its command leaves,
+    // if any (QB_HOSTILE says where it faults).
+    HWND OpenHostileWindow() {
+        document = NewDocument(L"typed\n");
+        plugin = StartHostile(L"hostile03");
+        EXPECT_EQ(PLUGIN_DONE, plugin->MenuCommand(document));
+        return FindWindowW(L"QbHostileWindow", nullptr);
+    }
+    void ExpectOnlyHostileDisabled() {
+        ASSERT_TRUE(PumpUntil([&] { return !access.pluginErrors.empty(); }));
+        PumpUntil([] { return false; }, 200);
+        EXPECT_EQ(std::vector<CPluginInstance*>{plugin}, access.pluginErrors) << "told once";
+        ExpectDisabledForGood(plugin);
+        ExpectHostCarriesOn(document, L"typed\n");
+    }
     HWND window = nullptr;
+    CDocument* document = nullptr;
+    CPluginInstance* plugin = nullptr;
 };
 
 class LoopOnceTest : public LoopTest, public ::testing::WithParamInterface<SLoop> {};
@@ -102,8 +119,7 @@ class LoopOnceTest : public LoopTest, public ::testing::WithParamInterface<SLoop
 // A message posted before the loop runs: the loop meets it first, and its
 // handler's nested loop must not meet it again.
 TEST_P(LoopOnceTest, APostedMessageIsHandledOnce) {
-    CDocument* document = NewDocument(L"typed\n");
-    ASSERT_EQ(PLUGIN_DONE, StartHostile(L"hostile03")->MenuCommand(document));
+    OpenHostileWindow(); // a plug-in loaded: the guard traps
     PostMessageW(window, WM_APP, 0, 0);
     GetParam().run(window);
     PumpUntil([] { return false; }, 200);
@@ -119,31 +135,21 @@ INSTANTIATE_TEST_SUITE_P(Loops, LoopOnceTest,
 // A key for a plug-in's window met by a message box's loop: that dispatch
 // ends, the box goes on until it is answered, the plug-in is disabled once.
 TEST_F(LoopTest, AKeyToAPluginsWindowInABoxIsGuarded) {
-    CDocument* document = NewDocument(L"typed\n");
-    CPluginInstance* plugin = StartHostile(L"hostile03");
     CHostile fault("modeless:sent");
-    ASSERT_EQ(PLUGIN_DONE, plugin->MenuCommand(document));
-    HWND hostile = FindWindowW(L"QbHostileWindow", nullptr);
+    HWND hostile = OpenHostileWindow();
     ASSERT_NE(nullptr, hostile);
     PostMessageW(hostile, WM_KEYDOWN, 'A', 0);
     EXPECT_EQ(IDOK, BoxUntil(window, [hostile] { return !IsWindow(hostile); }));
     EXPECT_FALSE(IsWindow(hostile));
-    ASSERT_TRUE(PumpUntil([&] { return !access.pluginErrors.empty(); }));
-    PumpUntil([] { return false; }, 200);
-    EXPECT_EQ(std::vector<CPluginInstance*>{plugin}, access.pluginErrors);
-    ExpectDisabledForGood(plugin);
-    ExpectHostCarriesOn(document, L"typed\n");
+    ExpectOnlyHostileDisabled();
 }
 
 // A menu of the host's, opened by the program's loop: the timer of a
 // plug-in's window that faults in the menu's loop is guarded (the menu ends
 // with the fault), and the plug-in is disabled once.
 TEST_F(LoopTest, APluginsTimerInAMenuOfTheHostsIsGuarded) {
-    CDocument* document = NewDocument(L"typed\n");
-    CPluginInstance* plugin = StartHostile(L"hostile03");
     CHostile fault("modeless");
-    ASSERT_EQ(PLUGIN_DONE, plugin->MenuCommand(document));
-    HWND hostile = FindWindowW(L"QbHostileWindow", nullptr);
+    HWND hostile = OpenHostileWindow();
     ASSERT_NE(nullptr, hostile);
     menuFor = 5000;
     DWORD start = GetTickCount();
@@ -151,7 +157,5 @@ TEST_F(LoopTest, APluginsTimerInAMenuOfTheHostsIsGuarded) {
     ASSERT_TRUE(PumpUntil([&] { return !access.pluginErrors.empty(); }));
     EXPECT_LT(GetTickCount() - start, 3000u) << "the menu ended with the fault";
     EXPECT_FALSE(IsWindow(hostile));
-    EXPECT_EQ(std::vector<CPluginInstance*>{plugin}, access.pluginErrors);
-    ExpectDisabledForGood(plugin);
-    ExpectHostCarriesOn(document, L"typed\n");
+    ExpectOnlyHostileDisabled();
 }

@@ -17,14 +17,8 @@ mkdir -p "$E2E_TMP/docs"
 fault_in_subclass() {
   local place=$1 file=$2 key=$3 after=$4 caption
   echo "-- a subclassing procedure faults: $place"
-  printf 'old\n' >"$E2E_TMP/docs/$file"
-  export QB_HOSTILE=$place
-  open_with_plugins "$E2E_TMP/docs" "$file"
-  unset QB_HOSTILE
-  type_text "$file - Quillbox" "X"
-  wait_title "$file* - Quillbox"
-  # Plug-ins > Hostile: the command subclasses and returns.
-  keys "$file* - Quillbox" alt+p Down Return
+  # The command subclasses and returns.
+  run_hostile_command "$E2E_TMP/docs" "$file" "$place"
   sleep 0.5
   keys "$file* - Quillbox" "$key"
   answer_fault_box "Quillbox 0.3" "A plug-in has caused an error and will be disabled." "Hostile window"

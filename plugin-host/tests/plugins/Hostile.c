@@ -273,8 +273,7 @@ static void Subclass(HWND window, UINT faultAt) {
     if (!window || subclassed)
         return;
     subclassFault = faultAt;
-    subclassed =
-        (WNDPROC)SetWindowLongPtrW(window, GWLP_WNDPROC, (LONG_PTR)(void*)HostileSubclass);
+    subclassed = (WNDPROC)SetWindowLongPtrW(window, GWLP_WNDPROC, (LONG_PTR)(void*)HostileSubclass);
 }
 
 static DWORD WINAPI HostileThread(void* unused) {
