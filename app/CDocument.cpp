@@ -6,6 +6,7 @@
 #include "app/CQBApp.h"
 #include "app/plugins/AppPlugins.h"
 #include "app/forms/TForm1.h"
+#include "base/CAtomicFile.h"
 #include "framework/Application.h"
 #include "framework/Exception.h"
 
@@ -21,7 +22,7 @@ CDocument::CDocument(uint32_t id, const tlib::TString& path, uint8_t charset, ui
     Form =
         new TForm1(&fw::Application(), this, charset, newline, trailingNewline, invalidCharacters);
     // The window calls SetPath while it loads (the stored file name); the
-    // document is not in the path map yet and not watched.
+    // document is not among the application's documents yet and not watched.
     Constructing = true;
     try {
         Form->LoadInitialFile();
@@ -52,8 +53,12 @@ void CDocument::Watch() {
     Listening = false;
     if (Path.IsEmpty() || !App->IsLocalPath(Path))
         return;
+    // Through a symbolic link: the file it points to, in its own folder.
+    WatchPath = Codex::CAtomicFile::FileOf(Path);
+    if (!App->IsLocalPath(WatchPath))
+        return;
     // A file that cannot be watched stays open unwatched.
-    if (App->AddWatch(Path, this)) {
+    if (App->AddWatch(WatchPath, this)) {
         Watched = true;
         Listening = true;
     }
@@ -62,7 +67,7 @@ void CDocument::Watch() {
 void CDocument::Unwatch() {
     // A suspended registration is removed too.
     if (Watched)
-        App->RemoveWatch(Path, this);
+        App->RemoveWatch(WatchPath, this);
     Watched = false;
     Listening = false;
 }
@@ -71,14 +76,20 @@ bool CDocument::SetPath(const tlib::TString& given) {
     if (given.IsEmpty())
         throw fw::Exception("Invalid file path");
     const tlib::TString path = qb::CanonicalPath(qb::CurrentDirectory(), given);
-    if (UpperCasePath(path) == UpperCasePath(Path)) {
+    const CFileIdentity file = CFileIdentity::Of(path);
+    // Another letter case of this document's own name (on a case-sensitive
+    // folder a name that differs only in case can be another file).
+    if (UpperCasePath(path) == UpperCasePath(Path) &&
+        (Constructing || CFileIdentity::SameFileAt(path, file, Path, Identity))) {
         Path = path;
         return false;
     }
-    const CFileIdentity file = CFileIdentity::Of(path);
-    // This document's own file under another name: it stays under the name
-    // it is watched and listed by.
-    if (!Constructing && file.SameFile(Identity))
+    // This document's own file under another spelling of its name: it stays
+    // under the name it is watched and listed by. A second name of the file
+    // (a hard link) is a name of its own, taken as chosen.
+    if (!Constructing && file.SameFile(Identity) &&
+        UpperCasePath(Codex::CAtomicFile::FileOf(path)) ==
+            UpperCasePath(Codex::CAtomicFile::FileOf(Path)))
         return false;
     CDocument* holder = App->DocumentOfFile(path, file);
     if (holder && holder != this)
@@ -120,7 +131,7 @@ bool CDocument::Reload(bool mayAsk) {
 void CDocument::BeginSave() {
     Saving = true;
     if (Watched && Listening) {
-        App->SuspendWatch(Path, this);
+        App->SuspendWatch(WatchPath, this);
         Listening = false;
     }
 }
@@ -129,7 +140,7 @@ void CDocument::EndSave(bool failed) {
     Saving = false;
     if (Watched && !Listening) {
         Listening = true;
-        App->ResumeWatch(Path, this);
+        App->ResumeWatch(WatchPath, this);
     }
     if (!failed) {
         RecordFileStamp();
@@ -172,7 +183,7 @@ void CDocument::RecordIdentity() {
 }
 
 void CDocument::FileChanged(const tlib::TString& upperPath) {
-    if (upperPath != UpperCasePath(Path))
+    if (upperPath != UpperCasePath(WatchPath))
         throw fw::Exception("Invalid file change");
     // Another program may have put a new file in the old one's place.
     RecordIdentity();

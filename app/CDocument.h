@@ -27,6 +27,10 @@
 // each completed save (an atomic save renames a new file over the old) and
 // each change another program made.
 //
+// Watch: the file is watched where it lives: a path through a symbolic link
+// is watched as the file the link points to (in its own folder), which is
+// the file a save writes.
+//
 // Saving: while the document is saved its window refuses to close, and a
 // file-change action chosen meanwhile waits until the save has ended.
 #pragma once
@@ -53,7 +57,8 @@ public:
     bool HasPath() const { return !Path.IsEmpty(); }
     // true when refused (another document holds the file path names). The
     // path is kept in canonical form; a path naming this document's own file
-    // under another spelling changes nothing but the letter case.
+    // under another spelling of its name changes nothing but the letter
+    // case, while another name of the file (a hard link) becomes the path.
     bool SetPath(const tlib::TString& path);
     // After a Save As that did not save: back to the path the document had
     // (empty: none). Should another document have taken it meanwhile, this
@@ -101,6 +106,8 @@ private:
     CFileStamp Stamp;
     CFileIdentity Identity;
     bool LoadCutShort = false;
+    // The path the watch is registered under (see the top of this file).
+    tlib::TString WatchPath;
     // Set by FileLoaded: a load went through since CheckFileAfterLoad last ran.
     bool LoadToCheck = false;
 };

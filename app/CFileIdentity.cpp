@@ -8,6 +8,14 @@
 #include <vector>
 
 namespace {
+std::wstring Upper(std::wstring text) {
+    if (!text.empty())
+        CharUpperBuffW(&text[0], static_cast<DWORD>(text.size()));
+    return text;
+}
+
+// The path the system reaches the file by, every link and drive letter
+// resolved; empty when it cannot tell.
 std::wstring FinalPathOf(HANDLE file) {
     std::vector<wchar_t> buffer(MAX_PATH + 1);
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -15,21 +23,34 @@ std::wstring FinalPathOf(HANDLE file) {
             GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
         if (length == 0)
             return std::wstring();
-        if (length < buffer.size()) {
-            CharUpperBuffW(buffer.data(), length);
+        if (length < buffer.size())
             return std::wstring(buffer.data(), length);
-        }
         // Too small: length is the size needed, its NUL included.
         buffer.resize(length + 1);
     }
     return std::wstring();
 }
-} // namespace
 
-CFileIdentity::CFileIdentity(uint32_t volumeSerial, uint64_t fileIndex, uint32_t links,
-                             const std::wstring& finalPath)
-    : valid(true), volumeSerial(volumeSerial), fileIndex(fileIndex), links(links),
-      finalPath(finalPath) {}
+// The folder where the file system holding finalPath is mounted (under Wine
+// each Unix file system has its own); empty when the system cannot tell.
+std::wstring VolumePathOf(const std::wstring& finalPath) {
+    if (finalPath.empty())
+        return std::wstring();
+    const std::wstring plain = qb::ToWide(PlainPathForm(qb::ToTString(finalPath)));
+    std::vector<wchar_t> buffer(plain.size() + 2);
+    if (!GetVolumePathNameW(plain.c_str(), buffer.data(), static_cast<DWORD>(buffer.size())))
+        return std::wstring();
+    return Upper(buffer.data());
+}
+
+uint64_t Join(DWORD high, DWORD low) {
+    return (static_cast<uint64_t>(high) << 32) | low;
+}
+
+uint64_t TimeOf(const FILETIME& time) {
+    return Join(time.dwHighDateTime, time.dwLowDateTime);
+}
+} // namespace
 
 CFileIdentity CFileIdentity::Of(const tlib::TString& path) {
     // Opening a pipe by its name would take one of its instances.
@@ -48,17 +69,40 @@ CFileIdentity CFileIdentity::Of(const tlib::TString& path) {
         return CFileIdentity();
     if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
         return CFileIdentity();
-    const uint64_t index =
-        (static_cast<uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
-    return CFileIdentity(information.dwVolumeSerialNumber, index, information.nNumberOfLinks,
-                         FinalPathOf(file.Get()));
+    CFileIdentity identity;
+    identity.valid = true;
+    identity.volumeSerial = information.dwVolumeSerialNumber;
+    identity.fileIndex = Join(information.nFileIndexHigh, information.nFileIndexLow);
+    identity.links = information.nNumberOfLinks;
+    const std::wstring finalPath = FinalPathOf(file.Get());
+    identity.finalPath = Upper(finalPath);
+    identity.volumePath = VolumePathOf(finalPath);
+    identity.size = Join(information.nFileSizeHigh, information.nFileSizeLow);
+    identity.creationTime = TimeOf(information.ftCreationTime);
+    identity.lastWriteTime = TimeOf(information.ftLastWriteTime);
+    return identity;
 }
 
 bool CFileIdentity::SameFile(const CFileIdentity& other) const {
     if (!valid || !other.valid || volumeSerial != other.volumeSerial ||
         fileIndex != other.fileIndex)
         return false;
-    if (links > 1 || other.links > 1 || finalPath.empty() || other.finalPath.empty())
+    const bool severalNames = links > 1 || other.links > 1;
+    if ((volumeSerial == 0 || severalNames) &&
+        (size != other.size || creationTime != other.creationTime ||
+         lastWriteTime != other.lastWriteTime || volumePath != other.volumePath))
+        return false;
+    if (severalNames || finalPath.empty() || other.finalPath.empty())
         return true;
     return finalPath == other.finalPath;
+}
+
+bool CFileIdentity::SameFileAt(const tlib::TString& path, const CFileIdentity& file,
+                               const tlib::TString& otherPath, const CFileIdentity& other) {
+    if (path == otherPath)
+        return true;
+    const bool lookAlike = UpperCasePath(path) == UpperCasePath(otherPath);
+    if (!file.IsValid() || !other.IsValid())
+        return lookAlike;
+    return file.SameFile(other) || (lookAlike && file.SameFile(Of(otherPath)));
 }

@@ -4,12 +4,18 @@
 // through a link, another drive letter for the same folder) gives the same
 // identity, so that one file is open in one document only.
 //
-// Under Wine the serial number follows the drive letter and the index is the
-// Unix inode number, so two files on two Unix file systems mounted under one
-// drive (two tmpfs folders under Z:) can share both. The file's final path
-// (every link and drive letter resolved by the system) tells them apart: a
-// file with a single name must agree in it too. A file with several names
-// (hard links) is one file by serial and index alone.
+// Under Wine the serial number follows the drive letter (0 where the file
+// system gives none, as tmpfs) and the index is the Unix inode number, so two
+// files on two Unix file systems mounted under one drive (two tmpfs folders
+// under Z:) can share both. Serial and index alone therefore prove nothing
+// where the serial is 0 or a file has several names (hard links, whose final
+// paths differ by name): there the folder the file system is mounted at
+// (which Wine tells for each Unix file system), the size and the creation
+// and last-write times, read from the same handle, must agree as well. The
+// times alone are not enough: Linux stamps files with a clock of a few
+// milliseconds, so two files written at once share them. A file with a
+// single name must agree in its final path (every link and drive letter
+// resolved by the system) too.
 //
 // An identity is taken from the file as it is now: a file replaced by a new
 // one (an atomic save writes a new file and renames it over the old) has a
@@ -26,8 +32,6 @@ class CFileIdentity {
 public:
     // The invalid identity: no file. It is the same file as nothing.
     CFileIdentity() = default;
-    CFileIdentity(uint32_t volumeSerial, uint64_t fileIndex, uint32_t links,
-                  const std::wstring& finalPath);
 
     // The identity of the file at path now; invalid when there is no file
     // there that can be examined (missing, a folder, a device or pipe, a
@@ -37,11 +41,26 @@ public:
     bool IsValid() const { return valid; }
     bool SameFile(const CFileIdentity& other) const;
 
+    // Whether path (of identity file) and otherPath (of identity other, as
+    // last read) name one file. The same spelling always does. Otherwise,
+    // where both have an identity, the identity decides, whatever the names
+    // look like (A.txt and a.txt are two files on a case-sensitive folder);
+    // other's identity is read again before two look-alike names are taken
+    // for two files, since its file may have changed since it was read.
+    // Without both identities the paths compare without regard to case.
+    static bool SameFileAt(const tlib::TString& path, const CFileIdentity& file,
+                           const tlib::TString& otherPath, const CFileIdentity& other);
+
 private:
     bool valid = false;
     uint32_t volumeSerial = 0;
     uint64_t fileIndex = 0;
     uint32_t links = 0;
-    // Upper-cased; empty when the system could not tell it.
+    // Compared only where serial and index alone prove nothing.
+    uint64_t size = 0;
+    uint64_t creationTime = 0;
+    uint64_t lastWriteTime = 0;
+    // Upper-cased; empty when the system could not tell them.
     std::wstring finalPath;
+    std::wstring volumePath;
 };

@@ -1,7 +1,7 @@
 // CQBApp: the editor's one application object, reached through the global
-// App. It owns the plug-in handler, the registry options, the open documents
-// and their path map, the save in progress, the recent-documents list, the
-// file-change listener and a hidden message-only window with its timers.
+// App. It owns the plug-in handler, the registry options, the open documents,
+// the save in progress, the recent-documents list, the file-change listener
+// and a hidden message-only window with its timers.
 //
 // Its operations are spread over files by topic:
 //   CQBApp.cpp              construction, Initialise, Shutdown, data folders,
@@ -120,6 +120,9 @@ public:
     void CloseDocument(CDocument* document, bool dropFromDialog);
     // No document holds the file path names, however it is spelled.
     bool IsPathFree(const tlib::TString& path);
+    // A document's path changes from oldPath (empty: none) to newPath. The
+    // documents are found by their own paths and identities (DocumentOfFile),
+    // so two files whose names differ only in letter case can both be open.
     void ChangeDocumentPath(CDocument* document, const tlib::TString& oldPath,
                             const tlib::TString& newPath);
     // The listener's registrations; Add answers false when the file could not
@@ -142,8 +145,8 @@ public:
     // none.
     CDocument* FindDocument(const tlib::TString& path);
     // The same for a path in canonical form (CanonicalPath) and the identity
-    // of its file: the document under that path, else the document whose
-    // file has that identity.
+    // of its file: the document whose path and file are that path's
+    // (CFileIdentity::SameFileAt).
     CDocument* DocumentOfFile(const tlib::TString& canonicalPath, const CFileIdentity& file);
     CDocument* GetSavingDocument() const { return SavingDocument; }
 
@@ -220,16 +223,15 @@ private:
     HWND MessageWindow = nullptr;
     bool Initialised = false;
     tlib::TFastArray<CDocument*> Documents;
-    tlib::TStringMap<CDocument*> DocumentPaths;
     // The files whose documents are being created (their loads may run a
-    // modal loop in which other requests arrive): upper-case canonical path
-    // and identity.
+    // modal loop in which other requests arrive): canonical path and the
+    // identity of the file as the request found it.
     struct SOpeningFile {
-        tlib::TString Key;
+        tlib::TString Path;
         CFileIdentity File;
     };
     std::vector<SOpeningFile> OpeningFiles;
-    bool IsBeingOpened(const tlib::TString& key, const CFileIdentity& file) const;
+    bool IsBeingOpened(const tlib::TString& canonicalPath, const CFileIdentity& file) const;
     uint32_t NextDocumentId = 0;
     CDocument* SavingDocument = nullptr;
     CRecentDocuments* RecentDocuments = nullptr;

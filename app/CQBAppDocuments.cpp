@@ -1,6 +1,7 @@
 // The application's documents: creating them (new or from a file), closing
-// them, the path map that keeps one file in one document, and the road of a
-// reported file change to the file-changed dialog.
+// them, finding the document of a file so that one file is open in one
+// document only, and the road of a reported file change to the file-changed
+// dialog.
 #include "app/CQBApp.h"
 
 #include "app/AppNames.h"
@@ -50,7 +51,6 @@ CDocument* CQBApp::CreateDocument(const tlib::TString& path, uint8_t charset, ui
         return nullptr;
     }
     Documents.Add(document);
-    DocumentPaths.Add(UpperCasePath(document->Path), document);
     PluginHandler->DocumentCreate(document);
     // The watch runs now: a change made while the file loaded is reported.
     document->CheckFileAfterLoad();
@@ -65,8 +65,6 @@ void CQBApp::CloseDocument(CDocument* document, bool dropFromDialog) {
     if (PluginHandler->DocumentDelete(document))
         ShowBox("A plug-in has caused an error and will be disabled.", MB_ICONWARNING);
     Documents.RemoveItem(document);
-    if (document->HasPath())
-        DocumentPaths.RemoveIfPresent(UpperCasePath(document->Path));
     if (SavingDocument == document)
         SavingDocument = nullptr;
     delete document;
@@ -80,18 +78,10 @@ bool CQBApp::IsPathFree(const tlib::TString& path) {
     return FindDocument(path) == nullptr;
 }
 
-void CQBApp::ChangeDocumentPath(CDocument* document, const tlib::TString& oldPath,
-                                const tlib::TString& newPath) {
-    if (!oldPath.IsEmpty()) {
-        const tlib::TString key = UpperCasePath(oldPath);
-        if (!DocumentPaths.HasKey(key))
-            throw fw::Exception("Key does not exist");
-        DocumentPaths.Remove(key);
-        if (FileChangedForm && FileChangedForm->RemoveFile(oldPath))
-            FileChangedForm = nullptr;
-    }
-    if (!newPath.IsEmpty())
-        DocumentPaths.Add(UpperCasePath(newPath), document);
+void CQBApp::ChangeDocumentPath(CDocument*, const tlib::TString& oldPath, const tlib::TString&) {
+    // A change listed under the old path no longer concerns the document.
+    if (!oldPath.IsEmpty() && FileChangedForm && FileChangedForm->RemoveFile(oldPath))
+        FileChangedForm = nullptr;
 }
 
 CDocument* CQBApp::FindDocument(const tlib::TString& path) {
@@ -100,14 +90,18 @@ CDocument* CQBApp::FindDocument(const tlib::TString& path) {
 }
 
 CDocument* CQBApp::DocumentOfFile(const tlib::TString& canonicalPath, const CFileIdentity& file) {
-    // The path first: a file that does not exist (yet) has no identity.
-    const tlib::TString key = UpperCasePath(canonicalPath);
+    for (int32_t i = 0; i < Documents._GetCount(); ++i) {
+        CDocument* document = Documents[i];
+        if (document->HasPath() &&
+            CFileIdentity::SameFileAt(canonicalPath, file, document->Path, document->GetIdentity()))
+            return document;
+    }
+    return nullptr;
+}
+
+CDocument* CQBApp::DocumentOfKey(const tlib::TString& key) {
     for (int32_t i = 0; i < Documents._GetCount(); ++i) {
         if (Documents[i]->HasPath() && UpperCasePath(Documents[i]->Path) == key)
-            return Documents[i];
-    }
-    for (int32_t i = 0; i < Documents._GetCount(); ++i) {
-        if (Documents[i]->HasPath() && file.SameFile(Documents[i]->GetIdentity()))
             return Documents[i];
     }
     return nullptr;

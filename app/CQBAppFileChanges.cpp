@@ -55,10 +55,6 @@ bool CQBApp::ApplyFileChangeActions(const TFileChangeActions& actions) {
     return ::ApplyFileChangeActions(actions, documents);
 }
 
-CDocument* CQBApp::DocumentOfKey(const tlib::TString& key) {
-    return DocumentPaths.HasKey(key) ? DocumentPaths[key] : nullptr;
-}
-
 void CQBApp::FileChangedFormDestroyed(TFileChangedForm* form) {
     if (FileChangedForm == form)
         FileChangedForm = nullptr;

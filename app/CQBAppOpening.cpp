@@ -68,10 +68,10 @@ namespace {
 // of its document ends.
 template <class TList> struct SOpeningGuard {
     TList& list;
-    tlib::TString key;
+    tlib::TString path;
     ~SOpeningGuard() {
         for (auto i = list.begin(); i != list.end(); ++i) {
-            if (i->Key == key) {
+            if (i->Path == path) {
                 list.erase(i);
                 return;
             }
@@ -93,16 +93,16 @@ bool CQBApp::OpenDocument(const tlib::TString& path, bool& cancelled, uint8_t ch
     cancelled = false;
     // Every spelling of a file reaches one document: the path in its
     // canonical form, and the file's identity for what the form cannot tell
-    // (links, other drive letters for one folder).
+    // (links, other drive letters for one folder, look-alike names of two
+    // files).
     const tlib::TString canonical = qb::CanonicalPath(qb::CurrentDirectory(), path);
     const CFileIdentity file = CFileIdentity::Of(canonical);
-    const tlib::TString key = UpperCasePath(canonical);
-    if (IsBeingOpened(key, file))
+    if (IsBeingOpened(canonical, file))
         return false;
     CDocument* document = DocumentOfFile(canonical, file);
     if (!document) {
-        OpeningFiles.push_back({key, file});
-        SOpeningGuard<std::vector<SOpeningFile>> guard{OpeningFiles, key};
+        OpeningFiles.push_back({canonical, file});
+        SOpeningGuard<std::vector<SOpeningFile>> guard{OpeningFiles, canonical};
         try {
             document =
                 CreateDocument(canonical, charset, newline, trailingNewline, invalidCharacters);
@@ -121,9 +121,9 @@ bool CQBApp::OpenDocument(const tlib::TString& path, bool& cancelled, uint8_t ch
     return false;
 }
 
-bool CQBApp::IsBeingOpened(const tlib::TString& key, const CFileIdentity& file) const {
+bool CQBApp::IsBeingOpened(const tlib::TString& canonicalPath, const CFileIdentity& file) const {
     for (const SOpeningFile& opening : OpeningFiles) {
-        if (opening.Key == key || file.SameFile(opening.File))
+        if (CFileIdentity::SameFileAt(canonicalPath, file, opening.Path, opening.File))
             return true;
     }
     return false;

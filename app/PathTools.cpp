@@ -48,6 +48,52 @@ bool SplitCommandLine(const tlib::TString& commandLine, tlib::TArray<tlib::TStri
 }
 
 namespace {
+// One argument as CommandLineToArgvW reads it back: in quotes, a quote
+// escaped, and backslashes doubled where a quote follows them.
+void AppendQuoted(std::wstring& line, const std::wstring& argument) {
+    line += L'"';
+    size_t backslashes = 0;
+    for (wchar_t unit : argument) {
+        if (unit == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        line.append(unit == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        line += unit;
+        backslashes = 0;
+    }
+    line.append(2 * backslashes, L'\\');
+    line += L'"';
+}
+
+std::wstring FullPathOf(const std::wstring& path) {
+    if (path.empty() || path.compare(0, 4, L"\\\\?\\") == 0 || path.compare(0, 4, L"\\\\.\\") == 0)
+        return path;
+    DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0)
+        return path;
+    std::vector<wchar_t> buffer(size + 1);
+    const DWORD length =
+        GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+    return length == 0 || length >= buffer.size() ? path : std::wstring(buffer.data(), length);
+}
+} // namespace
+
+tlib::TString WithAbsolutePaths(const tlib::TString& commandLine) {
+    tlib::TArray<tlib::TString> arguments;
+    if (SplitCommandLine(commandLine, arguments) || arguments._GetCount() == 0)
+        return commandLine;
+    std::wstring line;
+    // The program's name is read without escapes: it needs none.
+    line += L'"' + ToWide(arguments[0]) + L'"';
+    for (int32_t i = 1; i < arguments._GetCount(); ++i) {
+        line += L' ';
+        AppendQuoted(line, FullPathOf(ToWide(arguments[i])));
+    }
+    return ToTString(line);
+}
+
+namespace {
 // The system takes "/" as a separator too; the rest of the program (the
 // folder of a pattern's matches, the key by which open documents and the
 // recent list compare paths) knows only "\", so a path is made to use that
@@ -98,6 +144,31 @@ std::wstring KeepGivenCase(const std::wstring& given, const std::wstring& expand
         e = eEnd + 1;
     }
 }
+
+// "\\?\" followed by a drive or share path, spelled with "\" only: the
+// system hands the rest to the file system as it is, with no "." or ".."
+// resolved and no trailing dot or blank dropped.
+bool IsVerbatimPath(const tlib::TString& path) {
+    const wchar_t* p = path.GetData();
+    return path.length > 4 && p[0] == L'\\' && p[1] == L'\\' && p[2] == L'?' && p[3] == L'\\' &&
+           !IsDeviceNamespacePath(path);
+}
+
+// The plain form of a verbatim path names the same file only when the
+// system's normalisation of plain paths leaves it as it is ("t.txt." would
+// lose its dot and name "t.txt", "a\..\b" would become "b", "x\nul" a
+// device).
+bool SpellsTheSame(const tlib::TString& plain) {
+    const std::wstring given = ToWide(plain);
+    wchar_t full[MAX_PATH];
+    const DWORD length = GetFullPathNameW(given.c_str(), MAX_PATH, full, nullptr);
+    if (length == 0 || length >= MAX_PATH || length != given.size())
+        return false;
+    // The drive letter's case names no other file.
+    const size_t from =
+        given.size() >= 2 && given[1] == L':' && towupper(given[0]) == towupper(full[0]) ? 1 : 0;
+    return given.compare(from, std::wstring::npos, full + from, length - from) == 0;
+}
 } // namespace
 
 tlib::TString MakeAbsolutePath(const tlib::TString& directory, const tlib::TString& path) {
@@ -106,6 +177,11 @@ tlib::TString MakeAbsolutePath(const tlib::TString& directory, const tlib::TStri
     // into another name.
     if (IsDeviceNamespacePath(plain))
         return plain;
+    if (IsVerbatimPath(path) && !SpellsTheSame(plain)) {
+        if (plain.length >= MAX_PATH)
+            throw fw::Exception("Path too long");
+        return path;
+    }
     std::wstring given = ToWide(plain);
     wchar_t joined[MAX_PATH];
     if (PathIsRelativeW(given.c_str())) {
@@ -133,7 +209,7 @@ tlib::TString MakeAbsolutePath(const tlib::TString& directory, const tlib::TStri
 tlib::TString LongPathForm(const tlib::TString& path) {
     std::wstring given = ToWide(path);
     const size_t root = RootEnd(given);
-    if (root == std::wstring::npos || IsDeviceNamespacePath(path))
+    if (root == std::wstring::npos || IsDeviceNamespacePath(path) || IsVerbatimPath(path))
         return path;
     if (given[1] == L':')
         given[0] = towupper(given[0]);

@@ -11,10 +11,22 @@ namespace qb {
 // The system's split (the program path first); true when it failed.
 bool SplitCommandLine(const tlib::TString& commandLine, tlib::TArray<tlib::TString>& arguments);
 
+// The command line of this process as another process must read it: every
+// argument after the program made absolute the way the system makes it for
+// this process (GetFullPathNameW: against this process's current folder,
+// the current folder of another drive for "X:name", the current drive's
+// root for "\\dir\\name"; under Wine a Unix path "/dir/name" is the file
+// Wine reaches by it), each argument quoted. A "\\?\" or "\\.\" path is
+// passed as it was given, and a command line that cannot be split is
+// returned as it is.
+tlib::TString WithAbsolutePaths(const tlib::TString& commandLine);
+
 // A relative path joined to directory, an absolute one as it is; then "." and
 // ".." resolved. "/" counts as "\", and a drive or share path spelled in the
-// long or device namespace ("\\?\X:\...") is taken in its plain form first;
-// a path naming a device ("\\.\pipe\name") is returned as it was given.
+// long or device namespace ("\\?\X:\...") is taken in its plain form first,
+// unless the plain form would name another file: "\\?\X:\dir\t.txt." (a
+// name with a trailing dot, which only "\\?\" reaches) is returned as it was
+// given, as is a path naming a device ("\\.\pipe\name").
 // Throws "Path too long" for a directory or absolute path of 260 units or
 // more, "PathAppend() failed" and "PathCanonicalize() failed".
 tlib::TString MakeAbsolutePath(const tlib::TString& directory, const tlib::TString& path);
@@ -22,8 +34,8 @@ tlib::TString MakeAbsolutePath(const tlib::TString& directory, const tlib::TStri
 // The long form of an absolute path: every 8.3 short name in it replaced by
 // the long name the file system stores, as far as the path exists (a file
 // that does not exist yet keeps its name while its folders are expanded),
-// and the drive letter in upper case. A long form of 260 units or more, and
-// a device path, are returned as they were given.
+// and the drive letter in upper case. A long form of 260 units or more, a
+// device path and a "\\?\" path are returned as they were given.
 tlib::TString LongPathForm(const tlib::TString& path);
 
 // The form in which a path is compared and watched: MakeAbsolutePath, then

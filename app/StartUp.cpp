@@ -132,7 +132,11 @@ int HandOff(const std::wstring& directory) {
     DWORD process = 0;
     GetWindowThreadProcessId(running, &process);
     AllowSetForegroundWindow(process);
-    std::vector<unsigned char> record = BuildHandoffRecord(directory, GetCommandLineW());
+    // The running instance has another current folder, and other current
+    // folders on each drive: the paths are made absolute here, where they
+    // mean what the user meant.
+    std::vector<unsigned char> record =
+        BuildHandoffRecord(directory, ToWide(WithAbsolutePaths(ToTString(GetCommandLineW()))));
     COPYDATASTRUCT data = {0, static_cast<DWORD>(record.size()), record.data()};
     SendMessageW(running, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
     return 0;
@@ -155,7 +159,8 @@ void RunFirstInstance(HINSTANCE instance, const tlib::TString& directory) {
     // From here on a second start finds this instance and can hand off.
     application.SetTitle(Names().Title);
     FailStartUpForTest("findable");
-    const int result = App->ParseCommandLine(directory, ToTString(GetCommandLineW()));
+    const int result =
+        App->ParseCommandLine(directory, WithAbsolutePaths(ToTString(GetCommandLineW())));
     const SStartAction action = StartActionFor(result, Names().Admin);
     if (action.Unexpected)
         throw fw::Exception("Unexpected value");

@@ -32,7 +32,46 @@ bool IsSeparator(wchar_t c) {
     return c == L'\\' || c == L'/' || c == L':';
 }
 
+// The plain spelling of a final path ("\\?\X:\..." as "X:\...",
+// "\\?\UNC\server\..." as "\\server\..."), or the final path itself when
+// the system would read the plain spelling as another name.
+tlib::TString PlainFinalPath(const std::wstring& finalPath) {
+    std::wstring plain;
+    if (finalPath.compare(0, 8, L"\\\\?\\UNC\\") == 0)
+        plain = L"\\\\" + finalPath.substr(8);
+    else if (finalPath.compare(0, 4, L"\\\\?\\") == 0 && finalPath.size() >= 7 &&
+             finalPath[5] == L':' && finalPath[6] == L'\\')
+        plain = finalPath.substr(4);
+    else
+        return tlib::TString(static_cast<uint32_t>(finalPath.size()), finalPath.data());
+    wchar_t full[MAX_PATH];
+    const DWORD n = GetFullPathNameW(plain.c_str(), MAX_PATH, full, nullptr);
+    if (n == 0 || n >= MAX_PATH || plain.compare(full) != 0)
+        return tlib::TString(static_cast<uint32_t>(finalPath.size()), finalPath.data());
+    return tlib::TString(static_cast<uint32_t>(plain.size()), plain.data());
+}
+
 } // namespace
+
+tlib::TString CAtomicFile::FileOf(const tlib::TString& path, IFileApi* api) {
+    SFileKey key;
+    if (path.IsEmpty() || !IFileApi::Resolve(api).Identify(path.GetData(), &key))
+        return path;
+    return FileNamed(path, key, IFileApi::Resolve(api));
+}
+
+tlib::TString CAtomicFile::FileNamed(const tlib::TString& path, const SFileKey& key,
+                                     IFileApi& api) {
+    if (key.finalPath.empty())
+        return path;
+    // Wine spells a name it cannot show in Win32 (a trailing dot) as
+    // another one: the final path counts only when it opens the same file.
+    const tlib::TString named = PlainFinalPath(key.finalPath);
+    SFileKey check;
+    if (!api.Identify(named.GetData(), &check) || !check.SameFile(key))
+        return path;
+    return named;
+}
 
 tlib::TString CAtomicFile::FolderOf(const tlib::TString& path) {
     const wchar_t* units = path.GetData();
@@ -45,8 +84,12 @@ tlib::TString CAtomicFile::FolderOf(const tlib::TString& path) {
 CAtomicFile::CAtomicFile(const tlib::TString& target, IFileApi* api, EPlacement placement,
                          const tlib::TString& temporaryFolder)
     : api(IFileApi::Resolve(api)), placement(placement), target(target), sink(nullptr),
-      state(EState::Writing), kept(false), failureError(0) {
-    tlib::TString folder = temporaryFolder.IsEmpty() ? FolderOf(target) : temporaryFolder;
+      state(EState::Writing), kept(false), failureError(0), nameTaken(false), hasOriginal(false) {
+    if (!target.IsEmpty() && this->api.Identify(target.GetData(), &original)) {
+        hasOriginal = true;
+        this->target = FileNamed(target, original, this->api);
+    }
+    tlib::TString folder = temporaryFolder.IsEmpty() ? FolderOf(this->target) : temporaryFolder;
     SFileOptions options = CFileSystem::GetDefaultOptions(false);
     HANDLE handle = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < kNameAttempts; attempt++) {
@@ -106,6 +149,16 @@ void CAtomicFile::Fail(const wchar_t* text, DWORD error) {
     throw tlib::TException(L"%ls", text);
 }
 
+bool CAtomicFile::CheckName(SFileKey& now) {
+    if (!api.Identify(target.GetData(), &now))
+        return false;
+    if (!hasOriginal || !now.SameFile(original)) {
+        nameTaken = true;
+        Fail(L"CAtomicFile::Commit() - The name now opens another file", ERROR_FILE_EXISTS);
+    }
+    return true;
+}
+
 void CAtomicFile::RestoreAttributes(DWORD original) {
     // Best effort: the content is in place either way.
     DWORD now = api.GetAttributes(target.GetData());
@@ -142,11 +195,18 @@ void CAtomicFile::Commit() {
         Fail(L"CAtomicFile::Commit() - The file is read-only", ERROR_ACCESS_DENIED);
     }
 
+    SFileKey now;
+    const bool opens = exists && CheckName(now);
     if (exists && placement == EPlacement::Copy) {
         CopyIntoTarget();
         return;
     }
     if (exists) {
+        // Every name of a file with several keeps showing its content.
+        if (opens && now.links > 1 && placement == EPlacement::ReplaceOrCopy) {
+            CopyIntoTarget();
+            return;
+        }
         // A target that another program holds open without delete sharing
         // cannot be replaced. Find that out before ReplaceFileW, which under
         // Wine leaves an empty file of its own behind in that case.
@@ -161,6 +221,15 @@ void CAtomicFile::Commit() {
             CopyIntoTarget();
             return;
         }
+        if (api.CountSpellings(target.GetData()) > 1) {
+            // Names that differ only in letter case: the rename onto the
+            // exact name, checked just above to open the original.
+            if (!api.Move(temporary.GetData(), target.GetData()))
+                Fail(L"CAtomicFile::Commit() - MoveFileEx() failed", GetLastError());
+            state = EState::Committed;
+            RestoreAttributes(attributes);
+            return;
+        }
         if (api.Replace(target.GetData(), temporary.GetData())) {
             state = EState::Committed;
             RestoreAttributes(attributes);
@@ -170,8 +239,10 @@ void CAtomicFile::Commit() {
         if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT ||
             error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
             // The original may be gone: from here on the temporary file is
-            // never deleted unless it has become the target.
+            // never deleted unless it has become the target. Nor is it moved
+            // onto a file the name opens now that is not the original.
             kept = true;
+            CheckName(now);
             if (!api.Move(temporary.GetData(), target.GetData()))
                 Fail(L"CAtomicFile::Commit() - MoveFileEx() failed", GetLastError());
             kept = false;

@@ -1,6 +1,16 @@
 // Codex::CAtomicFile: writes a file so that it is either wholly replaced or
 // left exactly as it was.
 //
+// The target is the file the given name opens when the object is made,
+// under the name the system knows it by (FileOf): a symbolic link is
+// followed to the file it points to, through every link of a chain, so the
+// file is written where it lives and the link stays a link. What the name
+// opened then (volume, file index) is kept: every step that puts the new
+// content in place first checks that the name still opens that file (or
+// still nothing), and stops otherwise, so a save never lands on another
+// file (IsNameTaken). On a file system that tells letter case apart (Linux
+// under Wine), "A.txt" opens "a.txt" once "A.txt" itself has gone.
+//
 // The new content goes into a temporary file with a short unique name
 // ("~qb" + 8 hex digits + ".tmp") in the target's folder, created with
 // CREATE_NEW (another name is tried when one exists), without sharing and
@@ -11,7 +21,12 @@
 //     attributes are set again when the replacement dropped them;
 //   - MoveFileExW (replace existing, write through) when there is no
 //     original, or the volume cannot replace (ERROR_INVALID_FUNCTION,
-//     ERROR_NOT_SUPPORTED).
+//     ERROR_NOT_SUPPORTED);
+//   - MoveFileExW onto the exact name when the folder holds other names
+//     that differ from it only in letter case: Wine's ReplaceFileW removes
+//     the original first and then fails, and the move that would finish
+//     the job finds the other file; a rename onto the exact name opens the
+//     exact spelling first. The hidden and system attributes are set again.
 // A read-only target, a folder, and a target that another program holds
 // open without delete sharing are refused before the replacement.
 //
@@ -20,18 +35,21 @@
 // stays byte for byte as it was. The one exception: when ReplaceFileW
 // reports that the original may already have been moved away
 // (ERROR_UNABLE_TO_MOVE_REPLACEMENT, ..._2), the move that finishes the job
-// is tried, and if that fails too the temporary file is kept, since it may
-// be the only copy left on disk (IsTemporaryKept, GetTemporaryPath).
+// is tried, and if that fails too (or the name now opens another file) the
+// temporary file is kept, since it may be the only copy left on disk
+// (IsTemporaryKept, GetTemporaryPath).
 //
-// Where the replacement is impossible but writing into the target would
-// work, the placement may allow the finished temporary file to be copied
-// into the target in place (opened without truncation, written, its end
-// set, flushed): ReplaceOrCopy does this for a target that another program
-// holds open without delete sharing; Copy always does it, for a temporary
-// file made in another folder because the target's folder refuses new
-// files. Every failure before the copy leaves the target untouched; an I/O
-// error during the copy may leave it partly written, and the temporary file
-// is then kept.
+// Where the replacement is impossible or unwanted but writing into the
+// target works, the placement may allow the finished temporary file to be
+// copied into the target in place (opened without truncation, written, its
+// end set, flushed): ReplaceOrCopy does this for a target that another
+// program holds open without delete sharing, and for a file with more than
+// one name (hard links), which a replacement would split into a new file
+// under this name and the old one under the others; Copy always does it,
+// for a temporary file made in another folder because the target's folder
+// refuses new files. Every failure before the copy leaves the target
+// untouched; an I/O error during the copy may leave it partly written, and
+// the temporary file is then kept.
 //
 // An object destroyed without a successful Commit removes its temporary
 // file, apart from such a kept one. Failures throw tlib::TException; the
@@ -68,13 +86,25 @@ public:
     // Puts the written file in place of the target.
     void Commit();
 
+    // The file written: the given name resolved by FileOf.
     const tlib::TString& GetTarget() const { return target; }
     const tlib::TString& GetTemporaryPath() const { return temporary; }
     bool IsTemporaryKept() const { return kept; }
     DWORD GetFailureError() const { return failureError; }
+    // Commit stopped because the name opens another file than the one it
+    // opened when this object was made; that file was not touched.
+    bool IsNameTaken() const { return nameTaken; }
 
     // The folder part of path, with its final separator ("" for a bare name).
     static tlib::TString FolderOf(const tlib::TString& path);
+    // The name of the file that path opens now, as the system knows it (its
+    // final path: every symbolic link followed, each name spelled as
+    // stored), in plain form ("X:\...", "\\server\share\...") unless
+    // that would name another file (a name ending in a dot or a space keeps
+    // the "\\?\" form). path itself when nothing opens there, the system
+    // cannot tell, or the name it tells opens another file (Wine's final
+    // path of "t.txt." is "t.txt").
+    static tlib::TString FileOf(const tlib::TString& path, IFileApi* api = nullptr);
 
 private:
     enum class EState { Writing, Committed, Failed };
@@ -87,11 +117,20 @@ private:
     EState state;
     bool kept;
     DWORD failureError;
+    bool nameTaken;
+    // What the name opened when the object was made.
+    bool hasOriginal;
+    SFileKey original;
 
+    // FileOf for the file path opens, whose key is given.
+    static tlib::TString FileNamed(const tlib::TString& path, const SFileKey& key, IFileApi& api);
     // Closes the sink quietly and deletes the temporary file.
     void Discard();
     // Records error, discards the temporary file and throws text.
     [[noreturn]] void Fail(const wchar_t* text, DWORD error);
+    // Fails unless the name opens the original file now, or nothing.
+    // Returns whether it opens something, with its key in now.
+    bool CheckName(SFileKey& now);
     // Copies the finished temporary file into the target and deletes it.
     void CopyIntoTarget();
     // Sets the hidden and system attributes of the original again when the

@@ -99,4 +99,12 @@ BOOL CFaultyFileApi::SetAttributes(const wchar_t* path, DWORD attributes) {
     return Fails(EFileCall::SetAttributes) ? FALSE : system.SetAttributes(path, attributes);
 }
 
+BOOL CFaultyFileApi::Identify(const wchar_t* path, SFileKey* key) {
+    return Fails(EFileCall::Identify) ? FALSE : system.Identify(path, key);
+}
+
+DWORD CFaultyFileApi::CountSpellings(const wchar_t* path) {
+    return Fails(EFileCall::CountSpellings) ? 0 : system.CountSpellings(path);
+}
+
 } // namespace Codex

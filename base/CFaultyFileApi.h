@@ -28,6 +28,8 @@ enum class EFileCall {
     Delete,
     GetAttributes,
     SetAttributes,
+    Identify,
+    CountSpellings,
     Count
 };
 
@@ -53,6 +55,9 @@ public:
     BOOL Delete(const wchar_t* path) override;
     DWORD GetAttributes(const wchar_t* path) override;
     BOOL SetAttributes(const wchar_t* path, DWORD attributes) override;
+    BOOL Identify(const wchar_t* path, SFileKey* key) override;
+    // A failing search counts no name.
+    DWORD CountSpellings(const wchar_t* path) override;
 
 private:
     static const int kCalls = static_cast<int>(EFileCall::Count);

@@ -1,8 +1,27 @@
 #include "base/IFileApi.h"
 
+#include "base/WinHandle.h"
+
+#include <vector>
+
 namespace Codex {
 
 namespace {
+
+std::wstring FinalPathOf(HANDLE file) {
+    std::vector<wchar_t> buffer(MAX_PATH + 1);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        DWORD length =
+            GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
+        if (length == 0)
+            return std::wstring();
+        if (length < buffer.size())
+            return std::wstring(buffer.data(), length);
+        // Too small: length is the size needed, its NUL included.
+        buffer.resize(length + 1);
+    }
+    return std::wstring();
+}
 
 class CSystemFileApi : public IFileApi {
 public:
@@ -30,6 +49,41 @@ public:
     DWORD GetAttributes(const wchar_t* path) override { return GetFileAttributesW(path); }
     BOOL SetAttributes(const wchar_t* path, DWORD attributes) override {
         return SetFileAttributesW(path, attributes);
+    }
+    BOOL Identify(const wchar_t* path, SFileKey* key) override {
+        tlib::TWinHandle file(CreateFileW(path, FILE_READ_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, 0, nullptr));
+        BY_HANDLE_FILE_INFORMATION information;
+        if (!file.Valid() || GetFileType(file.Get()) != FILE_TYPE_DISK ||
+            !GetFileInformationByHandle(file.Get(), &information) ||
+            (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            return FALSE;
+        key->volumeSerial = information.dwVolumeSerialNumber;
+        key->index =
+            (static_cast<uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+        key->links = information.nNumberOfLinks;
+        key->finalPath = FinalPathOf(file.Get());
+        return TRUE;
+    }
+    DWORD CountSpellings(const wchar_t* path) override {
+        const std::wstring pattern = std::wstring(path) + L"*";
+        const wchar_t* name = path;
+        for (const wchar_t* p = path; *p; ++p) {
+            if (*p == L'\\' || *p == L'/' || *p == L':')
+                name = p + 1;
+        }
+        WIN32_FIND_DATAW found;
+        HANDLE find = FindFirstFileW(pattern.c_str(), &found);
+        if (find == INVALID_HANDLE_VALUE)
+            return 0;
+        DWORD count = 0;
+        do {
+            if (CompareStringOrdinal(found.cFileName, -1, name, -1, TRUE) == CSTR_EQUAL)
+                count++;
+        } while (FindNextFileW(find, &found));
+        FindClose(find);
+        return count;
     }
 };
 

@@ -14,8 +14,23 @@
 #include "base/WinApi.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Codex {
+
+// What a name opens now, as the file system tells it from an open handle.
+struct SFileKey {
+    DWORD volumeSerial = 0;
+    uint64_t index = 0;
+    DWORD links = 0;
+    // The file's own path ("\\?\X:\..."), every link followed and each
+    // name spelled as stored; empty when the system cannot tell it.
+    std::wstring finalPath;
+
+    bool SameFile(const SFileKey& other) const {
+        return volumeSerial == other.volumeSerial && index == other.index;
+    }
+};
 
 class IFileApi {
 public:
@@ -41,6 +56,14 @@ public:
     virtual BOOL Delete(const wchar_t* path) = 0;
     virtual DWORD GetAttributes(const wchar_t* path) = 0;
     virtual BOOL SetAttributes(const wchar_t* path, DWORD attributes) = 0;
+    // Opens path for its attributes only (every sharing allowed, links
+    // followed) and reads the key of the file it opens: FALSE when nothing
+    // opens there, or what opens is a folder or no disk file.
+    virtual BOOL Identify(const wchar_t* path, SFileKey* key) = 0;
+    // How many names of path's folder spell path's file name, letter case
+    // aside (a search for the name followed by "*"): 0 or 1, except on a
+    // file system that tells letter case apart.
+    virtual DWORD CountSpellings(const wchar_t* path) = 0;
 
     // The system's calls.
     static IFileApi& System();

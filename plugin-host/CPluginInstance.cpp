@@ -355,7 +355,7 @@ void CPluginInstance::ReleaseLibrary(HMODULE library) {
     if (FaultsIn([&] { FreeLibrary(library); }))
         faulted = true;
     else
-        CPluginModules::Remove(library);
+        CPluginModules::Remove(library, this);
 }
 
 bool CPluginInstance::Call(const std::function<bool(IPluginInterface*)>& call) {

@@ -14,9 +14,10 @@
 # the address that shows it in a browser, password included: the X and VNC
 # server Xvnc, the window manager openbox and noVNC served by websockify; all
 # of them stop when the editor ends, on Ctrl+C, or when this command is
-# killed. A second start meanwhile hands its file to the running editor on
-# that screen. With a display that has no window manager it starts openbox
-# there.
+# killed. While documents have unsaved changes, the first Ctrl+C names them
+# and ends nothing; a second one ends everything without saving. A second
+# start meanwhile hands its file to the running editor on that screen. With
+# a display that has no window manager it starts openbox there.
 #   QB_RUN_WEB_PORT, QB_RUN_VNC_PORT  the ports (default: the first free ones
 #                                     from 6080 and 5900)
 #   QB_RUN_SCREEN                     the screen's size (default 1280x800)
@@ -218,15 +219,16 @@ start_screen() {
 }
 
 show_address() {
-  say "Quillbox shows on a screen of its own ($DISPLAY); open this address in a browser:"
-  echo
-  echo "    $address"
-  echo
+  # The warning comes first, where it is read before the address is used.
   case $address in
     http://localhost:*) ;;
     *) say "whoever has this address has the editor, with your rights on this machine; the" \
            "connection is not encrypted" ;;
   esac
+  say "Quillbox shows on a screen of its own ($DISPLAY); open this address in a browser:"
+  echo
+  echo "    $address"
+  echo
   say "a VNC viewer on this machine: localhost:$SCREEN_VNC_PORT, password $SCREEN_PASSWORD"
 }
 
@@ -243,9 +245,13 @@ prepare_prefix() {
   fi
   # The registry files appear only when the Wine server writes them, so a
   # finished prefix is marked.
+  # The prefix (settings, the recent list) and the documents are the user's
+  # alone, also where an earlier start made them open to others.
+  documents=$run_dir/documents
+  mkdir -p -m 700 "$WINEPREFIX" "$documents"
+  chmod go= "$WINEPREFIX" "$documents"
   if [ ! -e "$WINEPREFIX/.quillbox-prefix" ]; then
     say "making the Wine prefix $WINEPREFIX (once, a few seconds)"
-    mkdir -p "$WINEPREFIX"
     logged "making the Wine prefix" "$wine_log" wineboot -i
     touch "$WINEPREFIX/.quillbox-prefix"
   fi
@@ -266,8 +272,6 @@ prepare_prefix() {
     echo "$managed" >"$WINEPREFIX/.quillbox-managed"
   fi
 
-  documents=$run_dir/documents
-  mkdir -p "$documents"
   if [ ! -e "$documents/Welcome.txt" ]; then
     cp "$root/app/sample/Welcome.txt" "$documents/Welcome.txt"
   fi
@@ -278,6 +282,130 @@ prepare_prefix() {
   local f
   for f in "${file_paths[@]}"; do
     args+=("$(winepath -w "$f" 2>/dev/null)")
+  done
+}
+
+# --- Ctrl+C -------------------------------------------------------------------
+
+# Ctrl+C while the editor runs throws nothing away unasked. The first one
+# asks the screen which documents have unsaved changes (a document window's
+# caption is then "NAME* - Quillbox"): with none, everything ends at once;
+# with some, the terminal names them, nothing ends, and a second Ctrl+C ends
+# everything without saving. A Ctrl+C that comes while the screen is asked
+# belongs to the first. Once every document is saved after the question,
+# the question is forgotten and the next Ctrl+C is a first one again.
+#
+# The trap only notes the Ctrl+C: the loop that waits for the editor answers
+# it, so that no answer is cut short by the next Ctrl+C. The editor and the
+# commands that ask the screen run in the background, where the terminal's
+# Ctrl+C does not reach them. On a display of the user's own, Quillbox
+# windows of other starts count too: asking once too often loses nothing.
+
+on_interrupt() {
+  # Before the editor runs, once the question was put, and in a start that
+  # hands its file to the editor of another, it ends at once.
+  if [ -z "$editor" ] || [ $asked = 1 ] || [ ${#session[@]} -gt 0 ]; then
+    exit 130
+  fi
+  interrupted=1
+}
+
+# The names of the documents with unsaved changes on $DISPLAY, one a line,
+# without the characters that would steer a terminal. Fails when the
+# display does not answer.
+unsaved_documents() {
+  local ids id name suffix
+  # A search that finds nothing and one that cannot ask fail alike.
+  timeout 5 xdotool getdisplaygeometry >/dev/null 2>&1 || return 1
+  ids=$(timeout 5 xdotool search --name '\* - (Admin )?Quillbox$' 2>/dev/null) || [ $? = 1 ] || return 1
+  for id in $ids; do
+    # A window closed meanwhile has no name.
+    name=$(timeout 5 xdotool getwindowname "$id" 2>/dev/null) || continue
+    for suffix in '* - Quillbox' '* - Admin Quillbox'; do
+      if [[ $name == *"$suffix" ]]; then
+        printf '%s\n' "${name%"$suffix"}"
+        break
+      fi
+    done
+  done | LC_ALL=C sed 's/[[:cntrl:]]//g; s/\xc2[\x80-\x9f]//g'
+}
+
+# Asks the screen in the background into $tmp/unsaved; a Ctrl+C meanwhile is
+# part of the question being answered.
+ask_screen() {
+  local status
+  unsaved_documents >"$tmp/unsaved" 2>/dev/null &
+  asker=$!
+  while :; do
+    status=0
+    wait "$asker" || status=$?
+    if [ $interrupted = 0 ]; then
+      asker=""
+      return $status
+    fi
+    interrupted=0
+  done
+}
+
+answer_interrupt() {
+  local name
+  if ! ask_screen; then
+    say "the screen does not say which documents have unsaved changes; press Ctrl+C" \
+        "again to end Quillbox without saving them"
+  elif [ ! -s "$tmp/unsaved" ]; then
+    exit 130
+  else
+    say "these documents have unsaved changes:"
+    while IFS= read -r name; do
+      say "    $name"
+    done <"$tmp/unsaved"
+    if [ -n "$address" ]; then
+      say "save them in the browser, or press Ctrl+C again to end Quillbox without saving"
+    else
+      say "save them in Quillbox, or press Ctrl+C again to end it without saving"
+    fi
+  fi
+  asked=1
+}
+
+# Once the question was put: whether everything is saved by now.
+forget_question_when_saved() {
+  if ask_screen && [ ! -s "$tmp/unsaved" ]; then
+    asked=0
+    say "every document is saved now"
+  fi
+}
+
+# Waits for the editor to end, answering Ctrl+C meanwhile and, once the
+# question was put, looking every two seconds whether everything was saved.
+# Returns the editor's exit status.
+wait_for_editor() {
+  local status ended
+  while :; do
+    # Also a Ctrl+C that came after the last wait, before this one.
+    if [ $interrupted = 1 ]; then
+      interrupted=0
+      answer_interrupt
+    fi
+    status=0 ended="" sleeper=""
+    if [ $asked = 1 ]; then
+      sleep 2 &
+      sleeper=$!
+      wait -n -p ended "$editor" "$sleeper" || status=$?
+    else
+      wait -n -p ended "$editor" || status=$?
+    fi
+    # Interrupted by a trap, wait leaves no process id.
+    ended=${ended:-}
+    if [ -n "$sleeper" ] && [ "$ended" != "$sleeper" ]; then
+      kill "$sleeper" 2>/dev/null || true
+    fi
+    sleeper=""
+    if [ "$ended" = "$editor" ]; then
+      return $status
+    elif [ $interrupted = 0 ] && [ $asked = 1 ]; then
+      forget_question_when_saved
+    fi
   done
 }
 
@@ -295,11 +423,14 @@ start_editor() {
     say "starting $program (Wine's messages: $wine_log)"
   fi
   cd "$documents"
+  # A private folder for the answers to Ctrl+C, also beside a screen of the
+  # user's own.
+  [ -n "$tmp" ] || tmp=$(mktemp -d "${TMPDIR:-/tmp}/quillbox-run.XXXXXX")
   # In the background, so that Ctrl+C reaches this script at once.
   wine "$build/bin/$program" "${args[@]}" >>"$wine_log" 2>&1 &
   editor=$!
   local status=0
-  wait "$editor" || status=$?
+  wait_for_editor || status=$?
   editor=""
   if [ $status != 0 ]; then
     tail -n 20 "$wine_log" >&2
@@ -327,11 +458,21 @@ remove_server_folder() {
 
 finish() {
   trap - EXIT INT TERM HUP
+  # What answers Ctrl+C: none of it outlives the command.
+  local helper
+  for helper in $asker $sleeper; do
+    kill "$helper" 2>/dev/null || true
+  done
   if [ -n "$editor" ] && kill -0 "$editor" 2>/dev/null; then
-    # Stopped from outside (Ctrl+C): the editor and whatever Wine still runs
-    # in this prefix end with it; unsaved text is lost.
+    # Stopped from outside (Ctrl+C without unsaved changes or a second one
+    # after the question, or a kill): the editor and whatever Wine still
+    # runs in this prefix end with it; unsaved text is lost.
     kill "$editor" 2>/dev/null || true
-    wineserver -k >/dev/null 2>&1 || true
+    # A start that hands its file over ends itself alone: the editor it
+    # hands to, and Wine's processes, are another start's.
+    if [ ${#session[@]} = 0 ]; then
+      wineserver -k >/dev/null 2>&1 || true
+    fi
     wait "$editor" 2>/dev/null || true
   fi
   # The screen goes first: Wine's own processes (its desktop among them)
@@ -351,12 +492,13 @@ finish() {
 
 main() {
   file_paths=()
-  tmp="" editor="" own_session=0 own_screen=0 prefix_set=0 address=""
+  tmp="" editor="" own_session=0 own_screen=0 prefix_set=0 address="" interrupted=0 asked=0
+  asker="" sleeper=""
   read_options "$@"
   find_session
   build_editor
   trap finish EXIT
-  trap 'exit 130' INT
+  trap on_interrupt INT
   trap 'exit 143' TERM
   trap 'exit 129' HUP
   start_screen

@@ -7,6 +7,10 @@
 # Shift+Tab). It is the user's alone: X clients need the cookie in
 # $XAUTHORITY, VNC viewers the password made afresh for each start, and the
 # VNC port listens on this machine only; noVNC reaches it through websockify.
+# Wrong passwords never lock viewers out (Xvnc would refuse every viewer of
+# an address for a while after five, and every viewer comes through
+# websockify from this machine): the owner can always connect, and a fresh
+# password of eight letters and digits is not guessed by trying.
 #
 # Each helper runs in a session of its own (setsid), so a Ctrl+C in the
 # terminal reaches run.sh alone, which stops them in order; a parent-death
@@ -178,7 +182,7 @@ screen_start_display() {
     Xvnc -displayfd 3 -geometry "${QB_RUN_SCREEN:-1280x800}" -depth 24 \
     -rfbport PORT -localhost -SecurityTypes VncAuth -PasswordFile "$dir/vncpasswd" \
     -auth "$dir/xauthority" -desktop Quillbox -nolisten tcp -AlwaysShared \
-    3>"$dir/display" || return 1
+    -UseBlacklist=0 3>"$dir/display" || return 1
   SCREEN_VNC_PORT=$SCREEN_PORT
   SCREEN_DISPLAY_PID=$SCREEN_LAST
   export DISPLAY=":$(head -n 1 "$dir/display")" XAUTHORITY="$dir/xauthority"

@@ -4,8 +4,9 @@
 // through a "\\?\" path is watched like any other.
 //
 // A symbolic link to a folder and a second drive letter for it cannot be
-// made from inside Wine: the test run makes them (linked_folders.sh) in
-// $QB_TEST_TMP/links, and without them those two spellings are skipped.
+// made from inside Wine, nor two names that differ only in letter case: the
+// test run makes them (linked_folders.sh) in $QB_TEST_TMP/links, and without
+// them the tests that need them are skipped.
 #include "AppFixture.h"
 
 #include "app/AppStrings.h"
@@ -173,6 +174,43 @@ protected:
 };
 
 } // namespace
+
+// Two names that differ only in letter case name two files on a
+// case-sensitive folder: where both files have an identity it decides, and
+// the identity of the file already known is read again, so a file replaced
+// since then is still known by its name. Win32 cannot make the second name
+// (it opens the first); the test run makes both (linked_folders.sh).
+TEST(FileIdentityOfLookAlikes, OneFileOnlyWhenTheFileSystemSaysSo) {
+    const SLinkedFolder links = LinkedFolder();
+    if (links.Target.empty())
+        GTEST_SKIP() << "no look-alike names from the test run";
+    const std::wstring folder = links.Target.substr(0, links.Target.find_last_of(L'\\'));
+    const std::wstring upper = folder + L"\\lookalike\\A.txt";
+    const std::wstring lower = folder + L"\\lookalike\\a.txt";
+    ASSERT_FALSE(CFileIdentity::Of(T(upper)).SameFile(CFileIdentity::Of(T(lower))));
+    const std::wstring missing = folder + L"\\lookalike\\New.txt";
+    auto sameAt = [](const std::wstring& path, const std::wstring& known,
+                     const CFileIdentity& knownIdentity) {
+        return CFileIdentity::SameFileAt(T(path), CFileIdentity::Of(T(path)), T(known),
+                                         knownIdentity);
+    };
+    const CFileIdentity lowerNow = CFileIdentity::Of(T(lower));
+    EXPECT_TRUE(sameAt(lower, lower, lowerNow));
+    EXPECT_FALSE(sameAt(upper, lower, lowerNow));
+    EXPECT_FALSE(sameAt(lower, upper, CFileIdentity::Of(T(upper))));
+    // Without a file on one side the names decide.
+    EXPECT_TRUE(sameAt(folder + L"\\lookalike\\NEW.TXT", missing, CFileIdentity()));
+    EXPECT_FALSE(sameAt(folder + L"\\lookalike\\Other.txt", missing, CFileIdentity()));
+
+    // Another program replaces a.txt: the identity kept from before is old.
+    const std::wstring replacement = folder + L"\\lookalike\\replacement.tmp";
+    testsupport::WriteBytes(replacement, "lower\n");
+    ASSERT_TRUE(MoveFileExW(replacement.c_str(), lower.c_str(), MOVEFILE_REPLACE_EXISTING));
+    ASSERT_FALSE(lowerNow.SameFile(CFileIdentity::Of(T(lower))));
+    EXPECT_TRUE(sameAt(lower, lower, lowerNow));
+    EXPECT_TRUE(sameAt(folder + L"\\LOOKALIKE\\a.txt", lower, lowerNow));
+    EXPECT_FALSE(sameAt(upper, lower, lowerNow));
+}
 
 TEST_F(FileIdentityTest, EverySpellingOnEveryRoadBringsTheOpenWindowToTheFront) {
     qb::InstallApplicationWindowProc();

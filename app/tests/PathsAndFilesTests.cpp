@@ -47,7 +47,13 @@ TEST(MakeAbsolutePath, ResolvesAgainstTheGivenDirectory) {
         {L"C:\\work", L"//server/share/d.txt", L"\\\\server\\share\\d.txt"},
         // The long and the device namespace name the same files.
         {L"C:\\work", L"\\\\?\\D:\\x\\a.txt", L"D:\\x\\a.txt"},
-        {L"C:\\work", L"\\\\?\\d:\\x\\..\\a.txt", L"d:\\a.txt"},
+        {L"C:\\work", L"\\\\?\\d:\\x\\a.txt", L"d:\\x\\a.txt"},
+        // Unless the plain form names another file: "\\?\" reaches names
+        // that the plain form loses (a trailing dot or blank, "..").
+        {L"C:\\work", L"\\\\?\\d:\\x\\..\\a.txt", L"\\\\?\\d:\\x\\..\\a.txt"},
+        {L"C:\\work", L"\\\\?\\D:\\x\\t.txt.", L"\\\\?\\D:\\x\\t.txt."},
+        {L"C:\\work", L"\\\\?\\D:\\x\\t.txt ", L"\\\\?\\D:\\x\\t.txt "},
+        {L"C:\\work", L"\\\\?\\UNC\\server\\share\\e.", L"\\\\?\\UNC\\server\\share\\e."},
         {L"C:\\work", L"\\\\.\\D:\\x\\.\\a.txt", L"D:\\x\\a.txt"},
         {L"C:\\work", L"//?/D:/x/a.txt", L"D:\\x\\a.txt"},
         {L"C:\\work", L"\\\\?\\UNC\\server\\share\\d.txt", L"\\\\server\\share\\d.txt"},
@@ -145,6 +151,46 @@ TEST(FileIdentity, SpellingsOfOneFileAgreeAndNothingElseDoes) {
     EXPECT_FALSE(missing.SameFile(missing));
     // A pipe is never opened to be examined (that would take an instance).
     EXPECT_FALSE(CFileIdentity::Of(T(L"\\\\.\\pipe\\quillbox-test")).IsValid());
+}
+
+// A starter hands its command line over with every path made absolute for
+// it, each argument quoted so that the receiver splits it back unchanged.
+TEST(CommandLinePaths, AStarterMakesItsPathsAbsoluteForTheReceiver) {
+    testsupport::CTempFolder folder;
+    wchar_t previous[MAX_PATH];
+    ASSERT_GT(GetCurrentDirectoryW(MAX_PATH, previous), 0u);
+    ASSERT_TRUE(SetCurrentDirectoryW(folder.Path().c_str()));
+    const std::wstring here = folder.Path();
+    const std::wstring drive = here.substr(0, 2);
+    struct SCase {
+        std::wstring Given, Handed;
+    } cases[] = {
+        {L"a.txt", here + L"\\a.txt"},
+        {L"sub dir\\b c.txt", here + L"\\sub dir\\b c.txt"},
+        {L"..\\up.txt", here.substr(0, here.find_last_of(L'\\')) + L"\\up.txt"},
+        {drive + L"drive relative.txt", here + L"\\drive relative.txt"},
+        {L"\\rooted\\r.txt", drive + L"\\rooted\\r.txt"},
+        {L"*.txt", here + L"\\*.txt"},
+        // A folder: the backslash before the closing quote is doubled.
+        {L"sub\\", here + L"\\sub\\"},
+        {L"\\\\?\\" + here + L"\\t.txt.", L"\\\\?\\" + here + L"\\t.txt."},
+        {L"\\\\.\\pipe\\name", L"\\\\.\\pipe\\name"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(testsupport::Narrow(c.Given));
+        std::wstring quoted = c.Given;
+        if (!quoted.empty() && quoted.back() == L'\\')
+            quoted += L'\\';
+        const tlib::TString line =
+            qb::WithAbsolutePaths(T(L"\"C:\\Program Files\\Quillbox.exe\" \"" + quoted + L"\" x"));
+        tlib::TArray<tlib::TString> arguments;
+        ASSERT_FALSE(qb::SplitCommandLine(line, arguments));
+        ASSERT_EQ(3, arguments._GetCount());
+        EXPECT_EQ(L"C:\\Program Files\\Quillbox.exe", qb::ToWide(arguments[0]));
+        EXPECT_EQ(c.Handed, qb::ToWide(arguments[1]));
+        EXPECT_EQ(here + L"\\x", qb::ToWide(arguments[2]));
+    }
+    SetCurrentDirectoryW(previous);
 }
 
 TEST(FindMatchingFiles, PatternsGiveFullPathsAndMissingFilesNothing) {

@@ -92,6 +92,9 @@ bool SaveDocumentFile(const SDocumentSave& save) {
         save.pipeline->GetTextFormatFilter()->Finish();
         file->Commit();
     } catch (...) {
+        if (file && file->IsNameTaken())
+            failure = "Failed to save document: \"" + fw::WideToAnsi(file->GetTarget().GetData()) +
+                      "\" now names another file, which was left as it is.";
         if (file && file->IsTemporaryKept()) {
             failure += "\r\nThe saved text was kept in \"" +
                        fw::WideToAnsi(file->GetTemporaryPath().GetData()) + "\".";

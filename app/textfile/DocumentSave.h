@@ -16,11 +16,20 @@
 // error during that copy can leave the target partly written, and then the
 // temporary file is kept and the failure box names it.
 //
+// The file written is the one the path opens, where it lives: through a
+// symbolic link, the file at the end of the chain, in its own folder; a
+// file with several names (hard links) is written in place so that every
+// name shows the new text (see CAtomicFile). A save that finds its file's
+// name opening another file (one whose name differs only in letter case,
+// once the document's own has gone) stops and leaves that file alone.
+//
 // Boxes: "Failed to save document: \"<path>\" is a pipe, not a file." (a
 // folder, a device) before anything begins when the path is no file (see
 // PathKind.h); "Failed to save document: Unable to create file." when no
-// temporary file can be made, a refusal while the handlers are collected
-// with its own text, every other failure "Failed to save document.".
+// temporary file can be made; "Failed to save document: \"<file>\" now
+// names another file, which was left as it is." for a name taken by another
+// file; a refusal while the handlers are collected with its own text; every
+// other failure "Failed to save document.".
 #pragma once
 
 #include "app/textfile/CSavePipeline.h"

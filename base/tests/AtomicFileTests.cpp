@@ -4,7 +4,9 @@
 #include "base/CFaultyFileApi.h"
 #include "base/WinApi.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -412,4 +414,212 @@ TEST_F(AtomicFileTest, PlacementsThatCopyInPlace) {
     EXPECT_FALSE(file.IsTemporaryKept());
     EXPECT_EQ(ReadBytes(target), "before");
     EXPECT_TRUE(elsewhere.Files().empty());
+}
+
+// The names below (symbolic and hard links, names that differ only in
+// letter case) cannot be made from inside Wine: a Unix program makes them,
+// and the tests are skipped where none can be started.
+namespace {
+
+using testsupport::RunUnixProgramUntil;
+
+std::wstring FinalFileOf(const std::wstring& path) {
+    return basetest::W(CAtomicFile::FileOf(T(path)));
+}
+
+Codex::SFileKey KeyOf(const std::wstring& path) {
+    Codex::SFileKey key;
+    EXPECT_TRUE(Codex::IFileApi::System().Identify(path.c_str(), &key)) << basetest::Narrow(path);
+    return key;
+}
+
+// Puts a file named name holding bytes into the folder beside one whose
+// name differs only in letter case (Wine would open that one instead of
+// making a new file).
+bool AddLookAlike(const basetest::TempFolder& temp, const std::wstring& name,
+                  const std::string& bytes) {
+    const std::wstring side = temp.PathOf(L"side");
+    if (!CreateDirectoryW(side.c_str(), nullptr) || !WriteBytes(side + L"\\" + name, bytes))
+        return false;
+    const std::wstring path = temp.PathOf(name);
+    const bool moved = RunUnixProgramUntil(L"mv", {side + L"\\" + name, temp.Path()}, [&] {
+        return Codex::IFileApi::System().CountSpellings(path.c_str()) == 2;
+    });
+    RemoveDirectoryW(side.c_str());
+    return moved;
+}
+
+void WriteThrough(const std::wstring& path, const std::string& text,
+                  CAtomicFile::EPlacement placement, Codex::IFileApi* api = nullptr) {
+    CAtomicFile atomic(T(path), api, placement);
+    atomic.GetSink().WriteData(text.data(), static_cast<uint32_t>(text.size()));
+    atomic.Commit();
+}
+
+} // namespace
+
+// A save through a symbolic link writes the file at the end of the chain,
+// in that file's own folder; the links stay links, and nothing else appears
+// or goes in either folder.
+TEST(CAtomicFileNames, ALinkIsFollowedToTheFileItNames) {
+    basetest::TempFolder home, links;
+    const std::wstring file = home.Write(L"doc.txt", "old");
+    const std::wstring relative = links.PathOf(L"relative.txt"), chain = links.PathOf(L"chain.txt");
+    if (!RunUnixProgramUntil(
+            L"ln", {file, relative}, [&] { return basetest::FileExists(relative); }, L"-sr"))
+        GTEST_SKIP() << "no Unix ln here";
+    ASSERT_TRUE(RunUnixProgramUntil(
+        L"ln", {relative, chain}, [&] { return basetest::FileExists(chain); }, L"-s"));
+    ASSERT_EQ(FinalFileOf(file), FinalFileOf(chain));
+    const std::vector<std::wstring> homeNames = home.Files(), linkNames = links.Files();
+
+    const struct {
+        const char* name;
+        std::wstring link;
+        CAtomicFile::EPlacement placement;
+    } cases[] = {
+        {"relative link", relative, CAtomicFile::EPlacement::Replace},
+        {"chain of links", chain, CAtomicFile::EPlacement::ReplaceOrCopy},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            CAtomicFile atomic(T(c.link), nullptr, c.placement);
+            EXPECT_EQ(CAtomicFile::FolderOf(atomic.GetTemporaryPath()),
+                      CAtomicFile::FolderOf(T(FinalFileOf(file))));
+            atomic.GetSink().WriteData(c.name, static_cast<uint32_t>(strlen(c.name)));
+            atomic.Commit();
+        }
+        EXPECT_EQ(ReadBytes(file), c.name);
+        EXPECT_EQ(FinalFileOf(relative), FinalFileOf(file)) << "the relative link is one still";
+        EXPECT_EQ(FinalFileOf(chain), FinalFileOf(file)) << "the chain is one still";
+        EXPECT_EQ(home.Files(), homeNames);
+        EXPECT_EQ(links.Files(), linkNames);
+    }
+    // Wine cannot delete every link.
+    EXPECT_TRUE(RunUnixProgramUntil(L"rm", {chain, relative}, [&] {
+        return !basetest::FileExists(chain) && !basetest::FileExists(relative);
+    }));
+}
+
+// A file with a second name is written in place by a placement that may
+// copy: both names show the new content and stay one file.
+TEST(CAtomicFileNames, AFileWithTwoNamesStaysOneFile) {
+    basetest::TempFolder temp;
+    const std::wstring file = temp.Write(L"doc.txt", "old"), twin = temp.PathOf(L"twin.txt");
+    if (!RunUnixProgramUntil(L"ln", {file, twin}, [&] { return basetest::FileExists(twin); }))
+        GTEST_SKIP() << "no Unix ln here";
+    const CAtomicFile::EPlacement placement = CAtomicFile::EPlacement::ReplaceOrCopy;
+    WriteThrough(file, "through the first", placement);
+    EXPECT_EQ(ReadBytes(twin), "through the first");
+    WriteThrough(twin, "through the second name", placement);
+    EXPECT_EQ(ReadBytes(file), "through the second name");
+    const Codex::SFileKey a = KeyOf(file), b = KeyOf(twin);
+    EXPECT_TRUE(a.SameFile(b));
+    EXPECT_EQ(a.links, 2u);
+    EXPECT_EQ(temp.Files(), (std::vector<std::wstring>{L"doc.txt", L"twin.txt"}));
+}
+
+// "A.txt" beside "a.txt": a save of A.txt writes A.txt, under that name,
+// and a.txt keeps its bytes, also when Wine's ReplaceFileW would remove the
+// original and fail. A step that finds the name opening another file stops
+// without touching it.
+TEST(CAtomicFileNames, ANameThatDiffersOnlyInCaseIsAnotherFile) {
+    basetest::TempFolder temp;
+    const std::wstring upper = temp.Write(L"A.txt", "upper"), lower = temp.PathOf(L"a.txt");
+    if (!AddLookAlike(temp, L"a.txt", "lower"))
+        GTEST_SKIP() << "no second spelling can be made here";
+    const std::vector<std::wstring> both = {L"A.txt", L"a.txt"};
+
+    for (auto placement :
+         {CAtomicFile::EPlacement::Replace, CAtomicFile::EPlacement::ReplaceOrCopy}) {
+        WriteThrough(upper, "Qupper", placement);
+        EXPECT_EQ(ReadBytes(upper), "Qupper");
+        EXPECT_EQ(ReadBytes(lower), "lower");
+        EXPECT_EQ(temp.Files(), both);
+        ASSERT_TRUE(WriteBytes(upper, "upper"));
+    }
+
+    // Wine's ReplaceFileW where the folder's search misses the other name:
+    // the original is gone, and the move that would finish the job must not
+    // land on a.txt. The new content is kept in the temporary file.
+    class CRemovingReplace : public Codex::CFaultyFileApi {
+    public:
+        BOOL Replace(const wchar_t* replaced, const wchar_t*) override {
+            DeleteFileW(replaced);
+            SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+            return FALSE;
+        }
+    } removing;
+    removing.Fail(EFileCall::CountSpellings, ERROR_FILE_NOT_FOUND);
+    {
+        CAtomicFile atomic(T(upper), &removing);
+        atomic.GetSink().WriteData("Qupper", 6);
+        EXPECT_THROW_TEXT(atomic.Commit(),
+                          L"CAtomicFile::Commit() - The name now opens another file");
+        EXPECT_TRUE(atomic.IsNameTaken());
+        EXPECT_TRUE(atomic.IsTemporaryKept());
+        EXPECT_EQ(ReadBytes(basetest::W(atomic.GetTemporaryPath())), "Qupper");
+        EXPECT_TRUE(DeleteFileW(atomic.GetTemporaryPath().GetData()));
+    }
+    EXPECT_EQ(ReadBytes(lower), "lower");
+    EXPECT_EQ(temp.Files(), std::vector<std::wstring>{L"a.txt"});
+
+    // The original went before the save was placed: the name now opens the
+    // other file, which stays as it is; nothing is kept.
+    ASSERT_TRUE(AddLookAlike(temp, L"A.txt", "upper"));
+    for (auto placement : {CAtomicFile::EPlacement::Replace, CAtomicFile::EPlacement::ReplaceOrCopy,
+                           CAtomicFile::EPlacement::Copy}) {
+        CAtomicFile atomic(T(upper), nullptr, placement);
+        atomic.GetSink().WriteData("Qupper", 6);
+        ASSERT_TRUE(DeleteFileW(upper.c_str()));
+        EXPECT_THROW_TEXT(atomic.Commit(),
+                          L"CAtomicFile::Commit() - The name now opens another file");
+        EXPECT_TRUE(atomic.IsNameTaken());
+        EXPECT_FALSE(atomic.IsTemporaryKept());
+        EXPECT_EQ(ReadBytes(lower), "lower");
+        EXPECT_EQ(temp.Files(), std::vector<std::wstring>{L"a.txt"});
+        ASSERT_TRUE(AddLookAlike(temp, L"A.txt", "upper"));
+    }
+}
+
+// Between the start of a save and its placement another program put a file
+// under the name: the save stops and leaves that file as it is.
+TEST_F(AtomicFileTest, AFileThatTookTheNameMeanwhileIsLeftAlone) {
+    const std::wstring other = temp.PathOf(L"other.dat");
+    const struct {
+        const char* name;
+        bool original;
+    } cases[] = {{"a new file's name", false}, {"a file renamed over the original", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileW(target.c_str());
+        if (c.original) {
+            ASSERT_TRUE(WriteBytes(target, "original"));
+        }
+        CAtomicFile atomic(T(target));
+        atomic.GetSink().WriteData("ours", 4);
+        ASSERT_TRUE(WriteBytes(other, "theirs"));
+        ASSERT_TRUE(MoveFileExW(other.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING));
+        EXPECT_THROW_TEXT(atomic.Commit(),
+                          L"CAtomicFile::Commit() - The name now opens another file");
+        EXPECT_TRUE(atomic.IsNameTaken());
+        EXPECT_EQ(ReadBytes(target), "theirs");
+        EXPECT_EQ(temp.Files(), Only(L"data.dat"));
+    }
+}
+
+// "t.txt." beside "t.txt", reached through "\\?\": Wine tells the final
+// path of the first as the second's name. The save writes the name given.
+TEST(CAtomicFileNames, ANameTheSystemSpellsAsAnotherFileIsWrittenAsGiven) {
+    basetest::TempFolder temp;
+    const std::wstring plain = temp.Write(L"t.txt", "plain");
+    const std::wstring dotted = L"\\\\?\\" + temp.PathOf(L"t.txt.");
+    ASSERT_TRUE(WriteBytes(dotted, "dotted"));
+    ASSERT_EQ(ReadBytes(plain), "plain");
+    EXPECT_EQ(FinalFileOf(dotted), dotted);
+    WriteThrough(dotted, "new", CAtomicFile::EPlacement::ReplaceOrCopy);
+    EXPECT_EQ(ReadBytes(dotted), "new");
+    EXPECT_EQ(ReadBytes(plain), "plain");
+    EXPECT_TRUE(DeleteFileW(dotted.c_str()));
 }

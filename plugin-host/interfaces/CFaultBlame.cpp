@@ -26,10 +26,18 @@ int CFaultBlame::Choose(uint32_t, const void* address, const void* const* tags, 
             return -1;
     }
     *blame = culprit;
+    int chosen = 0;
+    bool enclosed = false;
     for (int i = 0; i < count; i++) {
         const STag* tag = static_cast<const STag*>(tags[i]);
         if (tag && tag->kind == STag::Call && tag->module == culprit)
             return i;
+        // The plug-in's own dispatches further out, up to the first call (or
+        // trap of someone else's) that encloses the fault.
+        if (!tag || tag->kind == STag::Call)
+            enclosed = true;
+        else if (!enclosed && tag->module == culprit)
+            chosen = i;
     }
-    return 0;
+    return chosen;
 }

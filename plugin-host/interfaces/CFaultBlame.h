@@ -12,9 +12,12 @@
 //    message, and with none, the host's own: no trap answers, and the
 //    program ends as it would without the traps.
 // The fault then ends the plug-in's own innermost call on the thread when it
-// has one (a fault in a nested loop of that call ends the call), and
-// otherwise the innermost trap: the dispatch of the message, or another
-// plug-in's call (which fails without being its fault).
+// has one (a fault in a nested loop of that call ends the call); otherwise
+// the outermost dispatch to the plug-in's own code that no call encloses (a
+// fault in a modal loop that the plug-in's window runs ends the dispatch to
+// that window, and what the loop did is undone); and otherwise the innermost
+// trap: the dispatch of the message, or another plug-in's call (which fails
+// without being its fault).
 #pragma once
 
 #include "base/WinApi.h"

@@ -6,6 +6,7 @@
 #include "plugin-host/interfaces/CMenuLoopDispatch.h"
 #include "plugin-host/interfaces/CPluginModules.h"
 #include "plugin-host/interfaces/CSubclassCover.h"
+#include "plugin-host/interfaces/CThreadFaultFilter.h"
 #include "plugin-host/interfaces/CThreadWindowSnapshot.h"
 #include "plugin-host/interfaces/IPluginDocumentAccess.h"
 
@@ -24,15 +25,6 @@ std::mutex& AccessLock() {
 
 DWORD uiThread = 0;
 HHOOK filterHook = nullptr;
-LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
-// Set on a thread while its end runs: a second fault there (in a library's
-// thread detach code) ends it without further ado.
-DWORD endingSlot = TLS_OUT_OF_INDEXES;
-
-using TQueryThread = LONG(WINAPI*)(HANDLE thread, int infoClass, void* info, ULONG size,
-                                   ULONG* returned);
-TQueryThread queryThread = nullptr;
-constexpr int kThreadStartAddress = 9;
 
 void DispatchThunk(void* msg) {
     DispatchMessageW(static_cast<MSG*>(msg));
@@ -98,63 +90,6 @@ LRESULT CALLBACK FilterHook(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(filterHook, code, wParam, lParam);
 }
 
-HMODULE ThreadStartModule() {
-    void* start = nullptr;
-    if (!queryThread ||
-        queryThread(GetCurrentThread(), kThreadStartAddress, &start, sizeof start, nullptr) != 0)
-        return nullptr;
-    return CPluginModules::Find(start);
-}
-
-extern "C" __attribute__((noreturn)) void __stdcall QbEndPluginThread(HMODULE module, DWORD code) {
-    TlsSetValue(endingSlot, reinterpret_cast<void*>(1));
-    CThreadWindowSnapshot::DestroyWindowsOf(module, false);
-    CPluginFaultGuard::Report(module);
-    ExitThread(code);
-}
-
-extern "C" __attribute__((noreturn)) void __stdcall QbTerminateThisThread(HMODULE, DWORD code) {
-    TerminateThread(GetCurrentThread(), code);
-    for (;;)
-        Sleep(INFINITE);
-}
-
-// A fault that nothing on its thread handled: a thread of a plug-in ends
-// there, by a stub run on what is left of its stack.
-LONG WINAPI UnhandledFilter(EXCEPTION_POINTERS* pointers) {
-    const EXCEPTION_RECORD* record = pointers->ExceptionRecord;
-    HMODULE module = nullptr;
-    if (GetCurrentThreadId() != uiThread && !CFaultTrap::IsActive()) {
-        module = CPluginModules::Find(record->ExceptionAddress);
-        if (!module)
-            module = ThreadStartModule();
-    }
-    if (!module)
-        return previousFilter ? previousFilter(pointers) : EXCEPTION_CONTINUE_SEARCH;
-    bool ending = TlsGetValue(endingSlot) != nullptr;
-    // Below the thread's outermost structured handler record, which the
-    // stub's own calls may still need; the frames there are abandoned.
-    NT_TIB* tib;
-    __asm__("movl %%fs:0x18, %0" : "=r"(tib));
-    EXCEPTION_REGISTRATION_RECORD* outermost = tib->ExceptionList;
-    for (EXCEPTION_REGISTRATION_RECORD* r = outermost;
-         r && r != reinterpret_cast<EXCEPTION_REGISTRATION_RECORD*>(-1); r = r->Next)
-        outermost = r;
-    uintptr_t top = reinterpret_cast<uintptr_t>(outermost);
-    if (top <= reinterpret_cast<uintptr_t>(tib->StackLimit) ||
-        top > reinterpret_cast<uintptr_t>(tib->StackBase))
-        top = reinterpret_cast<uintptr_t>(tib->StackBase);
-    auto* stack = reinterpret_cast<DWORD*>((top - 1024) & ~uintptr_t(15));
-    stack[0] = 0;
-    stack[1] = reinterpret_cast<DWORD>(module);
-    stack[2] = record->ExceptionCode;
-    CONTEXT* context = pointers->ContextRecord;
-    context->Esp = reinterpret_cast<DWORD>(stack);
-    context->Eip = reinterpret_cast<DWORD>(ending ? &QbTerminateThisThread : &QbEndPluginThread);
-    context->EFlags &= ~0x400u; // the direction flag
-    return EXCEPTION_CONTINUE_EXECUTION;
-}
-
 } // namespace
 
 void CPluginFaultGuard::Install(IPluginDocumentAccess& access) {
@@ -164,14 +99,7 @@ void CPluginFaultGuard::Install(IPluginDocumentAccess& access) {
     }
     CFaultBlame::Install();
     uiThread = GetCurrentThreadId();
-    static const bool once = [] {
-        endingSlot = TlsAlloc();
-        queryThread = reinterpret_cast<TQueryThread>(reinterpret_cast<void*>(
-            GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationThread")));
-        previousFilter = SetUnhandledExceptionFilter(&UnhandledFilter);
-        return true;
-    }();
-    (void)once;
+    CThreadFaultFilter::Install(uiThread);
     CMenuLoopDispatch::Start();
     if (!filterHook)
         filterHook = SetWindowsHookExW(WH_MSGFILTER, &FilterHook, nullptr, uiThread);
@@ -231,22 +159,27 @@ void CPluginFaultGuard::Report(HMODULE module) {
     if (!module)
         return;
     CPluginModules::MarkFaulted(module);
+    // One message for every report that was not waiting already; the
+    // message itself names nothing.
+    if (!CPluginModules::NoteReport(module))
+        return;
     std::lock_guard<std::mutex> lock(AccessLock());
     if (current)
-        current->PostToApp(WM_PLUGIN_FAULT_MESSAGE, 0, reinterpret_cast<LPARAM>(module));
+        current->PostToApp(WM_PLUGIN_FAULT_MESSAGE, 0, 0);
 }
 
-bool CPluginFaultGuard::HandleMessage(UINT message, WPARAM, LPARAM lParam) {
+bool CPluginFaultGuard::HandleMessage(UINT message, WPARAM, LPARAM) {
     if (message != WM_PLUGIN_FAULT_MESSAGE)
         return false;
-    HMODULE module = reinterpret_cast<HMODULE>(lParam);
-    CThreadWindowSnapshot::DestroyWindowsOf(module);
-    CPluginInstance* plugin = CPluginModules::OwnerOf(module);
-    IPluginDocumentAccess* access = current;
-    if (!plugin || !access)
-        return true;
-    plugin->NoteFault();
-    if (!plugin->IsInvalid())
-        access->PluginError(plugin);
+    // Only the faults recorded by Report: the message may come from anyone.
+    while (HMODULE module = CPluginModules::TakeReport()) {
+        CThreadWindowSnapshot::DestroyWindowsOf(module);
+        IPluginDocumentAccess* access = current;
+        for (CPluginInstance* plugin : CPluginModules::OwnersOf(module)) {
+            plugin->NoteFault();
+            if (access && !plugin->IsInvalid())
+                access->PluginError(plugin);
+        }
+    }
     return true;
 }

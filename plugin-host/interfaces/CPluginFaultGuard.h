@@ -26,16 +26,18 @@
 //    A fault in the host's own code is not answered: the program ends as it
 //    would without the guard.
 //  - Other threads: a fault that no handler of the thread takes, in the code
-//    of a plug-in library or on a thread whose start routine lies in one (a
-//    thread the plug-in started), ends that thread alone: the top-level
-//    exception filter sends it to a stub that destroys the thread's windows
-//    of the plug-in and calls ExitThread. Locks the thread held stay held.
-// Either way the plug-in is reported: Report marks its library faulted and
-// posts a message (WM_PLUGIN_FAULT_MESSAGE) to the user-interface thread,
-// where HandleMessage destroys its windows there, notes the fault on the
-// plug-in and hands it to IPluginDocumentAccess::PluginError (disabled, with
-// the user told), unless it is already invalid. A timer procedure of a
-// faulted library is not called again.
+//    of a plug-in library, on a thread whose start routine lies in one, or
+//    with a plug-in's code on the thread's stack, ends that thread alone
+//    (CThreadFaultFilter). Locks the thread held stay held.
+// Either way the plug-in is reported: Report marks its library faulted,
+// records the report on the library's entry (CPluginModules) and posts a
+// message (WM_PLUGIN_FAULT_MESSAGE) to the user-interface thread. The
+// message only says that reports are waiting (anyone may post it): for each
+// report recorded, HandleMessage destroys the library's windows there, notes
+// the fault on its plug-ins and hands each to
+// IPluginDocumentAccess::PluginError (disabled, with the user told), unless
+// it is already invalid. A timer procedure of a faulted library is not
+// called again.
 //
 // One guard at a time (the host's): Install on the user-interface thread,
 // Uninstall (with the same access object) before the access object goes.

@@ -8,6 +8,7 @@
 #include "plugin-host/interfaces/CFaultTrap.h"
 #include "plugin-host/interfaces/CPluginModules.h"
 #include "plugin-host/interfaces/CPluginCall.h"
+#include "plugin-host/interfaces/CThreadFaultFilter.h"
 #include "plugin-host/interfaces/CheckedCall.h"
 
 #include <gtest/gtest.h>
@@ -303,6 +304,27 @@ TEST(FaultTrap, EveryExceptionLeftUnhandledEndsTheCall) {
     ExpectProcessWorks();
 }
 
+// A hardware fault that the called code handles itself (a handler of its
+// own that continues) leaves the thread's last error as the code set it:
+// the trap, which the system asks first about every such fault, keeps it.
+TEST(FaultTrap, AFaultTheCodeHandlesItselfKeepsItsLastError) {
+    DWORD lastError = 0;
+    CFaultTrap::SFault fault;
+    EXPECT_FALSE(CFaultTrap::Run(
+        [](void* result) {
+            EXCEPTION_REGISTRATION_RECORD record;
+            record.Next = reinterpret_cast<EXCEPTION_REGISTRATION_RECORD*>(ReadFs(0));
+            record.Handler = reinterpret_cast<PEXCEPTION_ROUTINE>(&ContinueAny);
+            WriteFs0(&record);
+            SetLastError(ERROR_INVALID_DATA);
+            RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
+            *static_cast<DWORD*>(result) = GetLastError();
+            WriteFs0(record.Next);
+        },
+        &lastError, fault));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_DATA), lastError);
+}
+
 TEST(FaultTrap, TrapsArePerThread) {
     bool trapped = false;
     std::thread([&] { trapped = Trapped(&NullWrite); }).join();
@@ -552,6 +574,12 @@ TEST(FaultBlame, TheFaultEndsThePluginsOwnCallOrElseTheInnermostTrap) {
         {"a library being loaded", inHost, {&callUnknown}, 0, nullptr},
         {"system code called by A's window", inHost, {&dispatchA}, 0, a},
         {"system code called by A's window in A's call", inHost, {&dispatchA, &callA}, 1, a},
+        {"A's window in a loop of A's window", inA, {&dispatchA, &dispatchHost, &dispatchA}, 2, a},
+        {"A's window in a loop of B's call in A's window",
+         inA,
+         {&dispatchA, &callB, &dispatchA},
+         0,
+         a},
         {"the host handling a message", inHost, {&dispatchHost}, -1, nullptr},
         {"the host handling a message in B's call", inHost, {&dispatchHost, &callB}, -1, nullptr},
         {"a trap of someone else's", inHost, {nullptr, &callB}, 0, nullptr},
@@ -564,4 +592,80 @@ TEST(FaultBlame, TheFaultEndsThePluginsOwnCallOrElseTheInnermostTrap) {
         EXPECT_EQ(test.chosen, chosen) << test.name;
         EXPECT_EQ(test.blame, blame) << test.name;
     }
+}
+
+namespace {
+
+uintptr_t StackPointer() {
+    uintptr_t pointer;
+    __asm__ volatile("movl %%esp, %0" : "=r"(pointer));
+    return pointer;
+}
+
+DWORD WINAPI NoteLibraryOnStack(void* found) {
+    *static_cast<HMODULE*>(found) = CThreadFaultFilter::PluginOnStack(StackPointer());
+    return 0;
+}
+
+} // namespace
+
+// Whose code is on a thread's stack: the stand-in for plug-in A
+// (libwinpthread) has a return address on the stack of a thread it runs a
+// routine for (a std::thread), as the C runtime has for a plug-in's
+// _beginthreadex thread; a thread the system started in the host's own code
+// has none of either stand-in's.
+TEST(ThreadFaultFilter, TheLibraryWithAReturnAddressOnTheStackIsFound) {
+    CStandInPlugins plugins;
+    HMODULE runtimeThread = nullptr;
+    std::thread([&] { NoteLibraryOnStack(&runtimeThread); }).join();
+    EXPECT_EQ(plugins.a, runtimeThread);
+    HMODULE systemThread = plugins.a;
+    HANDLE thread = CreateThread(nullptr, 0, &NoteLibraryOnStack, &systemThread, 0, nullptr);
+    ASSERT_NE(nullptr, thread);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    EXPECT_EQ(nullptr, systemThread);
+    EXPECT_EQ(nullptr, CThreadFaultFilter::PluginOnStack(0)) << "a stack pointer off the stack";
+}
+
+namespace {
+
+CPluginInstance* FakeOwner(int number) {
+    return reinterpret_cast<CPluginInstance*>(static_cast<uintptr_t>(number * 16));
+}
+
+} // namespace
+
+// One library loaded by two plug-ins (the same file under two entries) is
+// theirs until both have freed it; a handle of it that a plug-in did not add
+// (mapped to be examined) frees nothing.
+TEST(PluginModules, ALibraryLoadedTwiceStaysUntilBothLoadsAreFreed) {
+    HMODULE library = GetModuleHandleW(L"libgcc_s_dw2-1.dll");
+    ASSERT_NE(nullptr, library);
+    const void* code = reinterpret_cast<const char*>(library) + 0x1000;
+    CPluginModules::Add(library, FakeOwner(1));
+    CPluginModules::Add(library, FakeOwner(2));
+    EXPECT_EQ((std::vector<CPluginInstance*>{FakeOwner(1), FakeOwner(2)}),
+              CPluginModules::OwnersOf(library));
+    CPluginModules::Remove(library, FakeOwner(1));
+    EXPECT_EQ(library, CPluginModules::Find(code)) << "the second load still holds it";
+    EXPECT_EQ(std::vector<CPluginInstance*>{FakeOwner(2)}, CPluginModules::OwnersOf(library));
+    CPluginModules::Remove(library, FakeOwner(3));
+    EXPECT_EQ(library, CPluginModules::Find(code)) << "a handle no plug-in added";
+    CPluginModules::Remove(library, FakeOwner(2));
+    EXPECT_EQ(nullptr, CPluginModules::Find(code));
+    EXPECT_TRUE(CPluginModules::OwnersOf(library).empty());
+}
+
+// The code of a library is its executable sections; its headers are part
+// of it but no code.
+TEST(PluginModules, CodeIsTheLibrarysExecutableSections) {
+    CStandInPlugins plugins;
+    const void* code = reinterpret_cast<const void*>(&CPluginModules::Find);
+    EXPECT_EQ(plugins.a, CPluginModules::Find(plugins.a));
+    EXPECT_EQ(nullptr, CPluginModules::FindCode(plugins.a)) << "the headers";
+    const void* inA = reinterpret_cast<const void*>(GetProcAddress(plugins.a, "pthread_self"));
+    ASSERT_NE(nullptr, inA);
+    EXPECT_EQ(plugins.a, CPluginModules::FindCode(inA));
+    EXPECT_EQ(nullptr, CPluginModules::FindCode(code)) << "the host's own code";
 }

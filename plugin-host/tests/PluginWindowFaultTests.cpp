@@ -11,6 +11,8 @@
 
 #include "framework/Application.h"
 
+#include <algorithm>
+
 namespace {
 
 struct SClassCount {
@@ -171,8 +173,11 @@ TEST_P(WindowFaultTest, AfterAFaultInAModalLoopTheProgramTakesInputAgain) {
     EXPECT_EQ(window, GetActiveWindow());
     EXPECT_EQ(editor, GetFocus()) << "the editor has the keyboard back";
     // Messages still on their way to the faulted code (its timers) find
-    // nothing to run.
+    // nothing to run, and its dialog procedure saw nothing of its dialog's
+    // end.
     PumpFor(500);
+    std::vector<std::string> log = Log("hostile");
+    EXPECT_EQ(0, std::count(log.begin(), log.end(), "DialogDestroyed"));
     EXPECT_TRUE(access.pluginErrors.empty()) << "the call's own failure, reported by its caller";
     ExpectDisabledForGood(plugin);
     ExpectHostCarriesOn(document, L"typed\n");
@@ -222,7 +227,8 @@ INSTANTIATE_TEST_SUITE_P(Places, OutsideFaultTest,
                                            SOutsideFault{"modeless:divide", true},
                                            SOutsideFault{"thread", false},
                                            SOutsideFault{"thread:stack", false},
-                                           SOutsideFault{"thread:illegal", false}));
+                                           SOutsideFault{"thread:illegal", false},
+                                           SOutsideFault{"runtimethread", false}));
 
 // The plug-in's thread faulted; before the report reaches the
 // user-interface thread, the user clicks its command: it fails at once,
@@ -241,6 +247,188 @@ TEST_F(PluginFaultTest, ACommandClickedBeforeTheReportArrivesRunsNothing) {
     EXPECT_TRUE(access.pluginErrors.empty()) << "the failed click told the user already";
     ExpectDisabledForGood(plugin);
     ExpectHostCarriesOn(document, L"typed\n");
+}
+
+// What the faulted code could still be reached through between the fault
+// and the user-interface thread's handling of the report.
+TEST_F(PluginFaultTest, NothingOfTheFaultedLibraryRunsWhileItsReportIsOnItsWay) {
+    CDocument* document = NewDocument(L"typed\n");
+    CPluginInstance* plugin = StartHostile(L"hostile03");
+    // The command leaves a window of the plug-in's here and a thread that
+    // faults 200 ms later; nothing is dispatched meanwhile.
+    CHostile hostile("windowthread");
+    ASSERT_EQ(PLUGIN_DONE, plugin->MenuCommand(document));
+    HMODULE module = plugin->GetModule();
+    HWND window = HostileWindow();
+    ASSERT_NE(nullptr, window);
+    DWORD start = GetTickCount();
+    while (!CPluginModules::IsFaulted(module) && GetTickCount() - start < 5000)
+        Sleep(20);
+    ASSERT_TRUE(CPluginModules::IsFaulted(module));
+    // A message for the window, dispatched before the report.
+    PostMessageW(window, WM_APP + 2, 0, 0);
+    MSG message;
+    ASSERT_TRUE(PeekMessageW(&message, window, WM_APP + 2, WM_APP + 2, PM_REMOVE));
+    fw::Application().Dispatch(message);
+    ASSERT_TRUE(PumpUntil([&] { return !access.pluginErrors.empty(); }));
+    std::vector<std::string> log = Log("hostile");
+    EXPECT_EQ(0, std::count(log.begin(), log.end(), "WindowMessage")) << "the procedure ran";
+    EXPECT_EQ(nullptr, HostileWindow());
+    ExpectDisabledForGood(plugin);
+    ExpectHostCarriesOn(document, L"typed\n");
+}
+
+// The plug-in's thread made a window of its own and faults: the window's
+// procedure gets no message after the fault, while the thread ends. The
+// window is gone before anything else runs on the thread (the report, then
+// the thread detach code of every library, which may process messages sent
+// to the thread's windows).
+TEST_F(PluginFaultTest, AFaultingThreadsWindowsGetNoMoreMessages) {
+    CDocument* document = NewDocument(L"typed\n");
+    CPluginInstance* plugin = StartHostile(L"hostile03");
+    const DWORD ui = GetCurrentThreadId();
+    int leftWhenReported = -1;
+    access.beforePost = [&](UINT message) {
+        if (message == WM_PLUGIN_FAULT_MESSAGE && GetCurrentThreadId() != ui)
+            leftWhenReported = ThreadWindowsOfClass(L"QbHostileWindow");
+    };
+    CHostile hostile("threadwindow");
+    ASSERT_EQ(PLUGIN_DONE, plugin->MenuCommand(document));
+    ASSERT_TRUE(PumpUntil([&] { return !access.pluginErrors.empty(); }));
+    access.beforePost = nullptr;
+    EXPECT_EQ(0, leftWhenReported) << "the thread's window when it reported";
+    std::vector<std::string> log = Log("hostile");
+    EXPECT_EQ(0, std::count(log.begin(), log.end(), "WindowDestroyed"));
+    EXPECT_EQ(nullptr, HostileWindow());
+    ExpectDisabledForGood(plugin);
+    ExpectHostCarriesOn(document, L"typed\n");
+}
+
+namespace {
+
+// The handlers of this thread's chain of structured handler records.
+std::vector<const void*> ThreadHandlers() {
+    NT_TIB* tib;
+    __asm__("movl %%fs:0x18, %0" : "=r"(tib));
+    std::vector<const void*> handlers;
+    auto* end = reinterpret_cast<EXCEPTION_REGISTRATION_RECORD*>(-1);
+    for (EXCEPTION_REGISTRATION_RECORD* record = tib->ExceptionList;
+         record != end && record >= tib->StackLimit && record < tib->StackBase &&
+         handlers.size() < 100;
+         record = record->Next)
+        handlers.push_back(reinterpret_cast<const void*>(record->Handler));
+    return handlers;
+}
+
+} // namespace
+
+// The plug-in's thread faults under a structured handler of its own, which
+// declines the fault. While the thread ends (here: as it reports), its chain
+// of handlers no longer leads into the abandoned frames: no handler of the
+// faulted library would run again at a later exception there.
+TEST_F(PluginFaultTest, AnEndingThreadsHandlersLeaveTheAbandonedFrames) {
+    CDocument* document = NewDocument(L"typed\n");
+    CPluginInstance* plugin = StartHostile(L"hostile03");
+    ASSERT_EQ(PLUGIN_DONE, plugin->MenuCommand(document)) << "loaded and behaving";
+    HMODULE module = plugin->GetModule();
+    const DWORD ui = GetCurrentThreadId();
+    std::vector<const void*> handlers;
+    bool seen = false;
+    access.beforePost = [&](UINT message) {
+        if (message == WM_PLUGIN_FAULT_MESSAGE && GetCurrentThreadId() != ui) {
+            handlers = ThreadHandlers();
+            seen = true;
+        }
+    };
+    CHostile hostile("thread:declined");
+    ASSERT_EQ(PLUGIN_DONE, plugin->MenuCommand(document));
+    ASSERT_TRUE(PumpUntil([&] { return !access.pluginErrors.empty(); }));
+    access.beforePost = nullptr;
+    ASSERT_TRUE(seen);
+    EXPECT_FALSE(handlers.empty());
+    for (const void* handler : handlers)
+        EXPECT_NE(module, CPluginModules::Find(handler)) << "a handler of the plug-in's";
+    ExpectDisabledForGood(plugin);
+    ExpectHostCarriesOn(document, L"typed\n");
+}
+
+// A modeless window of the plug-in's shows a modal dialog owned by the
+// document window at its timer, a loop outside any call of the host's, and
+// the dialog's procedure faults inside that loop: the owner, which the loop
+// disabled, takes input again.
+TEST_F(PluginFaultTest, AFaultInAModelessWindowsModalLoopLeavesItsOwnerEnabled) {
+    CDocument* document = NewDocument(L"typed\n");
+    CPluginInstance* plugin = StartHostile(L"hostile03");
+    ASSERT_EQ(PLUGIN_DONE, plugin->MenuCommand(document)) << "loaded and behaving";
+    HWND window = form->Handle();
+    SetForegroundWindow(window);
+    SetActiveWindow(window);
+    CHostile hostile("modelessdialog");
+    ASSERT_EQ(PLUGIN_DONE, plugin->MenuCommand(document));
+    ASSERT_TRUE(PumpUntil([&] { return !access.pluginErrors.empty(); }));
+    PumpFor(300);
+    EXPECT_TRUE(IsWindowEnabled(window)) << "the dialog's owner takes input";
+    EXPECT_EQ(0, ThreadWindowsOfClass(L"#32770")) << "no dialog is left";
+    EXPECT_EQ(nullptr, HostileWindow());
+    EXPECT_EQ(1u, access.pluginErrors.size()) << "told once";
+    ExpectDisabledForGood(plugin);
+    ExpectHostCarriesOn(document, L"typed\n");
+}
+
+namespace {
+
+class CFreedForm : public fw::TForm {
+public:
+    explicit CFreedForm(bool* freed) : fw::TForm(nullptr), freed(freed) {}
+    ~CFreedForm() override { *freed = true; }
+
+private:
+    bool* freed;
+};
+
+} // namespace
+
+// A framework window's handler sends the plug-in's window a message, and the
+// plug-in faults there: the dispatch is abandoned with the framework's count
+// of handlers on the stack still raised in its frames. A form released
+// afterwards is still freed when the loop is next idle.
+TEST_F(PluginFaultTest, AFormReleasedAfterAnAbandonedDispatchIsFreed) {
+    CDocument* document = NewDocument(L"typed\n");
+    CPluginInstance* plugin = StartHostile(L"hostile03");
+    CHostile hostile("modeless:sent");
+    ASSERT_EQ(PLUGIN_DONE, plugin->MenuCommand(document));
+    HWND hostileWindow = HostileWindow();
+    ASSERT_NE(nullptr, hostileWindow);
+    auto* sender = new fw::TForm(nullptr);
+    sender->OnClose = [hostileWindow](fw::TObject*, fw::TCloseAction&) {
+        SendMessageW(hostileWindow, WM_APP + 1, 0, 0);
+    };
+    PostMessageW(sender->Handle(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !access.pluginErrors.empty(); }));
+    ExpectDisabledForGood(plugin);
+    bool freed = false;
+    (new CFreedForm(&freed))->Release();
+    fw::Application().ProcessMessages();
+    EXPECT_TRUE(freed);
+    delete sender;
+}
+
+// Another program posts the fault message with a loaded plug-in's library
+// in it: nothing happens. Only faults that the guard recorded are acted on.
+TEST_F(PluginFaultTest, AFaultMessageFromElsewhereDisablesNothing) {
+    CDocument* document = NewDocument(L"typed\n");
+    CPluginInstance* plugin = StartHostile(L"hostile03");
+    ASSERT_EQ(PLUGIN_DONE, plugin->MenuCommand(document));
+    HMODULE module = plugin->GetModule();
+    for (WPARAM wParam : {WPARAM(0), reinterpret_cast<WPARAM>(module)})
+        PostMessageW(access.messageWindow, WM_PLUGIN_FAULT_MESSAGE, wParam,
+                     reinterpret_cast<LPARAM>(module));
+    PumpFor(300);
+    EXPECT_TRUE(access.pluginErrors.empty());
+    EXPECT_TRUE(plugin->IsEnabled());
+    EXPECT_FALSE(plugin->HasFaulted());
+    EXPECT_FALSE(CPluginModules::IsFaulted(module));
+    EXPECT_EQ(PLUGIN_DONE, plugin->MenuCommand(document));
 }
 
 // Plug-in A's window faults while plug-in B (c03) is in a call: A is
@@ -413,6 +601,52 @@ TEST_F(PluginFaultTest, AFaultInTheHostsOwnCodeIsNotSwallowed) {
         },
         ::testing::ExitedWithCode(kAccessViolation), "");
     DestroyWindow(window);
+}
+
+namespace {
+
+// Calls a plug-in's export from a frame far below the caller's, so that what
+// the call leaves on the stack lies well below the caller's stack pointer
+// (out of reach of the exception dispatch that comes later).
+__attribute__((noinline)) void CallFarBelow(void* pluginExport) {
+    volatile char below[16384];
+    below[0] = 0;
+    reinterpret_cast<void(__stdcall*)()>(pluginExport)();
+    below[1] = below[0];
+}
+
+DWORD WINAPI HostThreadThatFaults(void* pluginExport) {
+    if (pluginExport)
+        CallFarBelow(pluginExport);
+    *static_cast<volatile int*>(nullptr) = 1;
+    return 0;
+}
+
+} // namespace
+
+// A thread of the host's own faults in the host's code, with a plug-in
+// loaded: no plug-in code is on its stack, so it is no plug-in's fault, and
+// the program ends as it would without the guard. That holds too for a
+// thread that was handed a plug-in's function (its address is on the stack,
+// but no return address into the plug-in) and called it earlier: what that
+// call left below the stack pointer is not taken for the plug-in's frames.
+TEST_F(PluginFaultTest, AFaultOnAThreadWithNoPluginCodeOnItsStackIsNotSwallowed) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    CDocument* document = NewDocument(L"typed\n");
+    CPluginInstance* plugin = StartHostile(L"hostile03");
+    ASSERT_EQ(PLUGIN_DONE, plugin->MenuCommand(document));
+    void* pluginExport =
+        reinterpret_cast<void*>(GetProcAddress(plugin->GetModule(), "PluginClose"));
+    ASSERT_NE(nullptr, pluginExport);
+    for (void* earlier : {static_cast<void*>(nullptr), pluginExport})
+        EXPECT_EXIT(
+            {
+                CloseHandle(CreateThread(nullptr, 0, &HostThreadThatFaults, earlier, 0, nullptr));
+                PumpFor(2000);
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(kAccessViolation), "")
+            << (earlier ? "after a call into the plug-in" : "plug-in code never ran there");
 }
 
 // A library the host has freed is no plug-in's any more, even while another

@@ -17,16 +17,11 @@ ln -s docs "$E2E_TMP/link"
 # then name it by.
 win=$(winpath "$docs")
 
-# Another drive letter for the folder, for this scenario only; and the
-# mounts of the last part. Both go before the scenario's own cleanup.
+# Another drive letter for the folder, for this scenario only; it goes
+# before the scenario's own cleanup.
 letter=""
-mounts=()
 identity_cleanup() {
   drive killapp "Quillbox 0.3" >/dev/null 2>&1 || true
-  local m
-  for m in "${mounts[@]}"; do
-    umount -l "$m" 2>/dev/null || true
-  done
   [ -z "$letter" ] || rm -f "$WINEPREFIX/dosdevices/$letter:"
 }
 trap 'identity_cleanup; e2e_cleanup' EXIT
@@ -98,13 +93,11 @@ expect_file "$docs/c.txt" "new changed outside"
 
 # Two files of two Unix file systems with the same inode number.
 for m in t1 t2; do
-  mkdir -p "$E2E_TMP/$m"
-  if mount -t tmpfs -o size=1m tmpfs "$E2E_TMP/$m" 2>/dev/null; then
-    mounts+=("$E2E_TMP/$m")
+  if mount_tmpfs "$E2E_TMP/$m"; then
     printf '%s\n' "$m" >"$E2E_TMP/$m/f.txt"
   fi
 done
-if [ "${#mounts[@]}" = 2 ]; then
+if [ "${#E2E_MOUNTS[@]}" = 2 ]; then
   inodes=$(stat -c %i "$E2E_TMP/t1/f.txt" "$E2E_TMP/t2/f.txt" | sort -u | wc -l)
   [ "$inodes" = 1 ] || echo "note: the two tmpfs files have different inode numbers here"
   start_in "$E2E_TMP/t1" f.txt

@@ -131,6 +131,30 @@ type_text() {
   xdotool type --delay 60 "$text"
 }
 
+# The whole text of the document window with this caption, as Ctrl+A and
+# Ctrl+C put it on the clipboard (line ends as "\n", the last one dropped).
+# The caret is left at the start, nothing selected.
+window_text() {
+  keys "$1" ctrl+a ctrl+c ctrl+Home
+  sleep 0.3
+  drive clipboard | tr -d '\r'
+}
+
+# Save As in the document window with this caption onto the Windows path
+# $2, answering Yes when the dialog asks whether to replace the file (Wine
+# captions that box "Error").
+save_as() {
+  keys "$1" alt+f a
+  wait_title "Save As"
+  sleep 0.5
+  xdotool type --delay 40 "$2"
+  xdotool key Return
+  if [ "${3:-}" = replace ]; then
+    drive click Error Yes || fail "no question whether to replace $2"
+  fi
+  wait_gone "Save As"
+}
+
 # Waits for the wine process of a start to end; its exit code in EXIT_CODE.
 wait_exit() {
   local pid=$1 deadline=$((SECONDS + ${2:-20}))
@@ -148,12 +172,24 @@ expect_file() {
   [ "$actual" = "$expected" ] || fail "$file holds '$actual', expected '$expected'"
 }
 
+# Mounts a file system of 1 MiB in memory (tmpfs) on the folder $1, made if
+# missing; fails where mounting is refused. Unmounted by the cleanup.
+E2E_MOUNTS=()
+mount_tmpfs() {
+  mkdir -p "$1"
+  mount -t tmpfs -o size=1m tmpfs "$1" 2>/dev/null || return 1
+  E2E_MOUNTS+=("$1")
+}
+
 e2e_cleanup() {
-  local pid
+  local pid m
   # The programs this scenario started, ended the hard way only if they are
-  # still there.
+  # still there, before the file systems they may hold files of go.
   drive killapp "Quillbox 0.3" >/dev/null 2>&1 || true
   drive killapp "Quillbox 0.3 Admin" >/dev/null 2>&1 || true
+  for m in "${E2E_MOUNTS[@]}"; do
+    umount -l "$m" 2>/dev/null || true
+  done
   # One that still waits (a box of a failed scenario, an instance that is
   # no longer findable by its title) is ended by its process id.
   local deadline=$((SECONDS + 5))

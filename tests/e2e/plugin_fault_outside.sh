@@ -1,6 +1,8 @@
 # Code an interface-0.3 plug-in leaves running after its menu command has
 # returned faults later: the procedure of its modeless window at the
-# window's timer, or a thread the plug-in started itself. The editor keeps
+# window's timer, a thread the plug-in started itself, or a thread the C
+# runtime started for it (_beginthreadex) that faults inside the runtime's
+# strlen. The editor keeps
 # running: the window (or the thread) goes, the user is told once that the
 # plug-in is disabled, the manager lists it as invalid, and the text typed
 # before and after is kept and saved.
@@ -31,4 +33,5 @@ fault_later() {
 
 fault_later modeless a.txt
 fault_later thread b.txt
+fault_later runtimethread c.txt
 echo "PASS $E2E_NAME"

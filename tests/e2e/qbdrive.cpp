@@ -5,6 +5,7 @@
 //
 //   qbdrive list                            every visible top-level window:
 //                                           handle, process, class, caption
+//   qbdrive clipboard                       the clipboard's text
 //   qbdrive wait <caption> [ms]             waits until a visible window has
 //                                           exactly this caption
 //   qbdrive gone <caption> [ms]             waits until none has it
@@ -526,6 +527,21 @@ int wmain(int argc, wchar_t** argv) {
             std::printf("%p %lu %ls \"%ls\"\n", static_cast<void*>(w.Handle), w.Process,
                         w.Class.c_str(), w.Caption.c_str());
         return 0;
+    }
+    if (command == L"clipboard") {
+        // The text on the clipboard, as a pasting program gets it.
+        if (!OpenClipboard(nullptr))
+            return 1;
+        int result = 1;
+        if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+            if (const wchar_t* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+                std::printf("%ls\n", text);
+                GlobalUnlock(data);
+                result = 0;
+            }
+        }
+        CloseClipboard();
+        return result;
     }
     if (command == L"foreground") {
         wchar_t text[256] = L"";

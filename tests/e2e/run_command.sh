@@ -8,19 +8,25 @@
 #     the page serves noVNC; the VNC port asks for that password and refuses
 #     others, the X display refuses clients without the session's cookie,
 #     and the password is in no process's arguments and no file others can
-#     read. Clicks on the desktop start no program (the programs openbox's
-#     own menu would start leave a mark) and leave the window manager
-#     running. A second start hands its file over and says so; every
-#     printable character typed as a browser sends it is saved as typed,
-#     Shift+F3 finds backwards and Shift+Tab in the save question goes
-#     backwards. Ctrl+Q ends the editor and the command says what it waits
+#     read, wrong passwords never lock the owner out, and the documents
+#     and the prefix are closed to other users. Clicks on the desktop start
+#     no program (the programs openbox's own menu would start leave a mark)
+#     and leave the window manager running. A second start hands its file
+#     over and says so, and Ctrl+C in its terminal ends that start alone;
+#     every printable character typed as a browser sends it is saved as
+#     typed, Shift+F3 finds backwards and Shift+Tab in the save question
+#     goes backwards. Ctrl+Q ends the editor and the command says what it waits
 #     for; nothing is left.
 #  2. Without a document, serving every machine, beside a record of a
 #     session that is no session: the record is not taken for one, the
-#     address names this machine and warns; Ctrl+C stops everything.
+#     address names this machine and the warning comes before it; with
+#     nothing unsaved one Ctrl+C stops everything.
 #  3. A SIGKILL of the command ends the screen and everything on it.
 #  4. A QB_RUN_WEB_PORT another program listens on is refused with
 #     websockify's log, and the killed run's folder is removed.
+#  5. With unsaved changes the first Ctrl+C (two at once count as one) names
+#     the documents and ends nothing; once they are saved the next Ctrl+C
+#     asks afresh, and a second one ends everything without saving.
 set -u
 bin=$(cd "$1" && pwd)
 build=$(dirname "$bin")
@@ -197,8 +203,13 @@ security=$(vncgrab "$vnc_port" --info --watch 0 2>&1)
 echo "$security" | grep -q '^security: ' || fail "no security types from the VNC port: $security"
 echo "$security" | grep -q '^security: .*\b1\b' && fail "the VNC port lets viewers in without a password: $security"
 wrong=$(echo "$password" | tr 'A-Za-z0-9' 'B-Za-z0-9A')
-vncgrab "$vnc_port" --password "$wrong" --watch 0 2>/dev/null && fail "a wrong password was accepted"
-name=$(vncgrab "$vnc_port" --password "$password" --info --watch 0) || fail "the printed password was refused"
+# Wrong passwords from another connection (another user of this machine, or
+# any machine when the page serves every one) never lock the owner out.
+for _ in 1 2 3 4 5 6; do
+  vncgrab "$vnc_port" --password "$wrong" --watch 0 2>/dev/null && fail "a wrong password was accepted"
+done
+name=$(vncgrab "$vnc_port" --password "$password" --info --watch 0 2>"$work/vnc.err") ||
+  fail "the printed password was refused after six wrong ones: $(cat "$work/vnc.err")"
 echo "$name" | grep -qx 'name: Quillbox' || fail "the desktop is not named Quillbox: $name"
 DISPLAY=$screen XAUTHORITY=/dev/null xdpyinfo >/dev/null 2>&1 && fail "the X display admits clients without the cookie"
 DISPLAY=$screen XAUTHORITY=$cookie xdpyinfo >/dev/null 2>&1 || fail "the session's cookie does not open the display"
@@ -221,6 +232,19 @@ for font in /usr/share/wine/fonts/*.ttf; do
     fail "Wine's font ${font##*/} is not in the prefix"
 done
 [ -f "$work/run/documents/Welcome.txt" ] || fail "no documents/Welcome.txt"
+# The documents and the prefix (settings, the recent list) are the user's
+# alone.
+for f in "$work/run/documents" "$work/run/wineprefix"; do
+  [ $((0$(stat -c %a "$f") & 077)) = 0 ] || fail "$f is open to others ($(stat -c %a "$f"))"
+done
+if [ "$(id -u)" = 0 ]; then
+  # Another user, through descriptors: the test's own folders around them
+  # are closed anyway.
+  setpriv --reuid=nobody --regid=nogroup --clear-groups sh -c \
+    'ls /dev/fd/3/ || cat /dev/fd/3/Welcome.txt || cat /dev/fd/4/user.reg' \
+    3<"$work/run/documents" 4<"$work/run/wineprefix" >"$work/nobody.out" 2>&1 &&
+    fail "another user reads the documents or the prefix: $(head -c 300 "$work/nobody.out")"
+fi
 
 # What a browser shows is what the VNC server sends: a picture of the
 # screen with the window's contents (not a black one).
@@ -269,6 +293,28 @@ grep -q 'already runs at .*: handing .*typed.txt to it' "$work/handoff.out" ||
   fail "the second start did not say it hands its file over"
 grep -q 'starting Quillbox.exe' "$work/handoff.out" && fail "the second start said it starts Quillbox.exe"
 grep -q 'handed over' "$work/handoff.out" || fail "the second start did not say it handed the file over"
+
+# Ctrl+C in the terminal of a start that is handing its file over ends that
+# start alone, never the editor it hands to.
+start_run interrupted "$work" "$work/typed.txt"
+interrupted_pid=$RUN_PID
+RUN_PID=$first_pid OUT=$work/first.out
+for ((i = 0; i < 1200; i++)); do
+  grep -q 'handing' "$work/interrupted.out" && break
+  sleep 0.05
+done
+kill -INT -- "-$interrupted_pid"
+deadline=$((SECONDS + 30))
+while kill -0 "$interrupted_pid" 2>/dev/null; do
+  [ $SECONDS -lt $deadline ] || fail "the interrupted handing start did not end"
+  sleep 0.1
+done
+wait "$interrupted_pid"
+echo "the interrupted handing start ended with $? (130: the Ctrl+C came while it handed over)"
+# Whatever would end the editor has happened by now.
+sleep 2
+kill -0 "$first_pid" 2>/dev/null || fail "Ctrl+C in a handing start ended the first start"
+has_window 'typed.txt - Quillbox' || fail "Ctrl+C in a handing start closed the editor it handed to"
 
 step "typing"
 # Every printable character as a browser on a US keyboard sends it.
@@ -329,12 +375,19 @@ RUN_ENV=()
 wait_for 240 grep -q '^    http://' "$OUT" || fail "no address printed"
 grep -q '^    http://localhost:' "$OUT" && fail "the address for other machines names localhost"
 grep -q 'whoever has this address has the editor' "$OUT" || fail "no warning for an address other machines reach"
+# The warning comes where it is read: before the address.
+grep 'whoever has this address\|^    http://' "$OUT" | head -1 | grep -q 'whoever' ||
+  fail "the warning comes after the address: $(cat "$OUT")"
 grep -q 'already runs' "$OUT" && fail "a record of no session was taken for a running one"
 read_screen
 wait_for 60 has_window Quillbox || fail "no welcome window 'Quillbox' on $screen"
 no_window 'Welcome.txt - Quillbox' || fail "a document opened"
+# Nothing unsaved: one Ctrl+C ends it all at once.
+interrupted=$SECONDS
 kill -INT -- "-$RUN_PID"
 expect_all_stopped
+echo "Ctrl+C to the command's end: $((SECONDS - interrupted)) s"
+grep -q 'Ctrl+C again' "$OUT" && fail "Ctrl+C without unsaved changes asked again: $(cat "$OUT")"
 
 step "third start, killed"
 # --- 3. A SIGKILL of the command ends the screen ---------------------------
@@ -376,4 +429,52 @@ grep -q "websockify could not listen on port $taken (QB_RUN_WEB_PORT)" "$OUT" ||
   fail "the taken port was not named"
 grep -q '^    http://' "$OUT" && fail "an address was printed for a port of another program"
 [ ! -e "$killed_folder" ] || fail "the folder of the killed run is left: $killed_folder"
+step "fifth start: Ctrl+C with unsaved changes"
+# --- 5. Ctrl+C while documents have unsaved changes ---------------------------
+printf 'kept\r\n' >"$work/kept.txt"
+start_run fifth "$work" "$work/kept.txt"
+read_screen
+wait_for 60 has_window 'kept.txt - Quillbox' || fail "no window 'kept.txt - Quillbox' on $screen"
+vncgrab "$vnc_port" --password "$password" --key 0xffe3+0xff57 --type saved --watch 0.3 ||
+  fail "no keys through VNC"
+wait_for 20 has_window 'kept.txt\* - Quillbox' || fail "the typing did not mark kept.txt as changed"
+# Two at once: the second comes while the first looks for unsaved changes,
+# before anything was said, and counts as the first.
+kill -INT -- "-$RUN_PID"
+kill -INT -- "-$RUN_PID"
+wait_for 20 grep -q 'Ctrl+C again' "$OUT" ||
+  fail "the first Ctrl+C did not say how to go on: $(cat "$OUT")"
+grep -qx 'run:     kept.txt' "$OUT" || fail "the first Ctrl+C did not name kept.txt: $(cat "$OUT")"
+sed -n '/unsaved changes/,/Ctrl+C again/p' "$OUT"
+# Whatever would end it has happened by now.
+sleep 2
+kill -0 "$RUN_PID" 2>/dev/null || fail "the first Ctrl+C ended the run command"
+has_window 'kept.txt\* - Quillbox' || fail "the first Ctrl+C closed the document"
+[ "$(tr -d '\r' <"$work/kept.txt")" = kept ] || fail "kept.txt changed on disk: $(cat "$work/kept.txt")"
+
+# Saved in the browser: the run command notices, and the next Ctrl+C is a
+# first one again, which names what is unsaved by then.
+vncgrab "$vnc_port" --password "$password" --key 0xffe3+0x73 --watch 0.3 || fail "no keys through VNC"
+wait_for 20 has_window 'kept.txt - Quillbox' || fail "kept.txt was not saved"
+wait_for 20 grep -q 'every document is saved' "$OUT" ||
+  fail "the command did not notice that everything was saved: $(cat "$OUT")"
+vncgrab "$vnc_port" --password "$password" --type lost --pause 0.3 --key 0xffe3+0x6e --pause 1 \
+  --type new --watch 0.3 || fail "no keys through VNC"
+wait_for 20 has_window 'kept.txt\* - Quillbox' || fail "the typing did not mark kept.txt as changed"
+wait_for 20 has_window 'Untitled\* - Quillbox' || fail "no changed new document"
+kill -INT -- "-$RUN_PID"
+warned() { [ "$(grep -c 'Ctrl+C again' "$OUT")" = 2 ]; }
+wait_for 20 warned || fail "the Ctrl+C after saving did not ask again: $(cat "$OUT")"
+for document in kept.txt Untitled; do
+  sed -n '/every document is saved/,$p' "$OUT" | grep -qx "run:     $document" ||
+    fail "the question after saving did not name $document: $(cat "$OUT")"
+done
+sleep 2
+kill -0 "$RUN_PID" 2>/dev/null || fail "the first Ctrl+C after saving ended the run command"
+
+# The second Ctrl+C ends everything without saving.
+kill -INT -- "-$RUN_PID"
+expect_all_stopped
+[ "$(tr -d '\r' <"$work/kept.txt")" = $'kept\nsaved' ] ||
+  fail "kept.txt does not hold what was saved: $(cat "$work/kept.txt")"
 echo "PASS run_command"

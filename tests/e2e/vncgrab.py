@@ -69,7 +69,8 @@ def handshake(sock, password, info):
     sock.sendall(b"RFB 003.008\n")
     (count,) = struct.unpack("B", read_exact(sock, 1))
     if count == 0:
-        raise RuntimeError(read_reason(sock))
+        raise RuntimeError("the server refused the connection at once: %s"
+                           % (read_reason(sock) or "no reason given"))
     types = list(read_exact(sock, count))
     if info:
         print("security: %s" % " ".join(str(t) for t in types), flush=True)

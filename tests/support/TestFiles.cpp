@@ -63,7 +63,8 @@ void RemoveTree(const std::wstring& path) {
     RemoveDirectoryW(folder.c_str());
 }
 
-bool RunUnixProgram(const std::wstring& program, const std::vector<std::wstring>& paths) {
+bool RunUnixProgram(const std::wstring& program, const std::vector<std::wstring>& paths,
+                    const std::wstring& options) {
     // Wine's own export: the Unix name of a Windows path, allocated on the
     // process heap.
     typedef char*(__cdecl * TUnixName)(const wchar_t*);
@@ -73,6 +74,8 @@ bool RunUnixProgram(const std::wstring& program, const std::vector<std::wstring>
     if (!unixName || GetFileAttributesW(binary.c_str()) == INVALID_FILE_ATTRIBUTES)
         return false;
     std::wstring command = program;
+    if (!options.empty())
+        command += L" " + options;
     for (const std::wstring& path : paths) {
         char* name = unixName(path.c_str());
         if (!name)
@@ -119,16 +122,21 @@ template <class Pred> bool Within10s(Pred done) {
 }
 } // namespace
 
+bool RunUnixProgramUntil(const std::wstring& program, const std::vector<std::wstring>& paths,
+                         const std::function<bool()>& done, const std::wstring& options) {
+    return RunUnixProgram(program, paths, options) && Within10s(done);
+}
+
 bool RenameFromOutside(const std::wstring& from, const std::wstring& to) {
-    return RunUnixProgram(L"mv", {from, to}) && Within10s([&] { return !Found(from); });
+    return RunUnixProgramUntil(L"mv", {from, to}, [&] { return !Found(from); });
 }
 
 bool MakeFifo(const std::wstring& path) {
-    return RunUnixProgram(L"mkfifo", {path}) && Within10s([&] { return Found(path); });
+    return RunUnixProgramUntil(L"mkfifo", {path}, [&] { return Found(path); });
 }
 
 bool RemoveFifo(const std::wstring& path) {
-    return RunUnixProgram(L"rm", {path}) && Within10s([&] { return !Found(path); });
+    return RunUnixProgramUntil(L"rm", {path}, [&] { return !Found(path); });
 }
 
 } // namespace testsupport

@@ -1,6 +1,7 @@
 // Whole files for tests: read, write, look for and remove them.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,14 @@ void RemoveTree(const std::wstring& path);
 // own rules (sharing) do not stop. Wine can neither wait for it nor tell its
 // exit code, so callers wait for its effect. False where it cannot be
 // started (not Wine, no such program); callers skip then.
-bool RunUnixProgram(const std::wstring& program, const std::vector<std::wstring>& paths);
+// Options are handed on as they are, before the paths.
+bool RunUnixProgram(const std::wstring& program, const std::vector<std::wstring>& paths,
+                    const std::wstring& options = std::wstring());
+// RunUnixProgram, then waits up to ten seconds for its effect: false when
+// the program could not be started or done never held.
+bool RunUnixProgramUntil(const std::wstring& program, const std::vector<std::wstring>& paths,
+                         const std::function<bool()>& done,
+                         const std::wstring& options = std::wstring());
 // Another program renames from over to, also while to is held open.
 bool RenameFromOutside(const std::wstring& from, const std::wstring& to);
 // Makes a Unix FIFO (named pipe) at path, which Windows cannot make, and

@@ -70,6 +70,12 @@ public:
     BOOL SetAttributes(const wchar_t* path, DWORD attributes) override {
         return Timed("SetFileAttributes", [&] { return system.SetAttributes(path, attributes); });
     }
+    BOOL Identify(const wchar_t* path, Codex::SFileKey* key) override {
+        return Timed("GetFileInformationByHandle", [&] { return system.Identify(path, key); });
+    }
+    DWORD CountSpellings(const wchar_t* path) override {
+        return Timed("FindFirstFile", [&] { return system.CountSpellings(path); });
+    }
 
     std::vector<SCall> calls;
 
@@ -228,8 +234,9 @@ SStages SaveOnce(Inkwell::CText& text, uint8_t encoding, uint8_t newline,
     stages.push_back({"  number of such calls", sink.slow});
     stages.push_back({"commit: wait + last writes", flushStart - t2});
     stages.push_back({"  its own WriteFile calls", drainWrites});
-    for (const char* name : {"FlushFileBuffers", "CloseHandle", "GetFileAttributes", "CreateFile",
-                             "ReplaceFile", "MoveFileEx", "SetFileAttributes"})
+    for (const char* name :
+         {"FlushFileBuffers", "CloseHandle", "GetFileAttributes", "GetFileInformationByHandle",
+          "FindFirstFile", "CreateFile", "ReplaceFile", "MoveFileEx", "SetFileAttributes"})
         stages.push_back({std::string("commit: ") + name, commitCalls[name]});
     stages.push_back({"end of the file object (writer thread)", t4 - t3});
     stages.push_back({"writer thread: WriteFile total", writes});

@@ -1,6 +1,7 @@
 // The document save on real files, with faults injected at every point.
 #include "app/textfile/tests/SaveFakes.h"
 #include "app/textfile/tests/TextFileTestSupport.h"
+#include "base/CAtomicFile.h"
 #include "base/CFaultyFileApi.h"
 #include "base/tests/TestSupport.h"
 
@@ -26,7 +27,8 @@ protected:
     CSavePipeline pipeline{&plugins, messages};
     CFaultyFileApi api;
 
-    bool Save(const std::wstring& text = kText) {
+    // With the file calls of api, or the fixture's own.
+    bool Save(const std::wstring& text = kText, Codex::IFileApi* with = nullptr) {
         CBlockSource source(text, {7});
         SDocumentSave save;
         save.pipeline = &pipeline;
@@ -37,7 +39,7 @@ protected:
         save.path = basetest::T(target);
         save.text = &source;
         save.box = &messages;
-        save.api = &api;
+        save.api = with ? with : &api;
         save.fallbackFolder = basetest::T(fallback.Path() + L"\\\\");
         return SaveDocumentFile(save);
     }
@@ -282,4 +284,31 @@ TEST_F(DocumentSaveTest, TheHolderOfTheTargetSeesTheNewBytes) {
     ASSERT_TRUE(ReadFile(other, bytes, sizeof bytes, &got, nullptr));
     EXPECT_EQ(std::string(bytes, got), kSaved);
     CloseHandle(other);
+}
+
+// Another program puts a file under the name while the text is written:
+// the save stops, says so, leaves that file as it is and keeps the text
+// unsaved.
+TEST_F(DocumentSaveTest, ANameTakenByAnotherFileIsLeftAlone) {
+    ASSERT_TRUE(basetest::WriteBytes(target, kOriginal));
+    class CRenameOver : public CFaultyFileApi {
+    public:
+        std::wstring from, to;
+        BOOL Flush(HANDLE handle) override {
+            MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING);
+            return CFaultyFileApi::Flush(handle);
+        }
+    } renaming;
+    renaming.from = temp.Write(L"theirs.tmp", "theirs");
+    renaming.to = target;
+    EXPECT_FALSE(Save(kText, &renaming));
+    EXPECT_EQ(messages.failures,
+              std::vector<std::string>{
+                  "Failed to save document: \"" +
+                  basetest::Narrow(basetest::W(Codex::CAtomicFile::FileOf(basetest::T(target)))) +
+                  "\" now names another file, which was left as it is."});
+    EXPECT_EQ(basetest::ReadBytes(target), "theirs");
+    EXPECT_EQ(temp.Files(), std::vector<std::wstring>{L"doc.txt"});
+    EXPECT_EQ(document.endings, std::vector<bool>{true});
+    ExpectIdle();
 }

@@ -24,10 +24,24 @@
  *                a key or WM_APP + 1 that reaches it ("modeless:sent": no
  *                timer, only then);
  *   thread       a thread of its own that faults 200 ms later;
+ *   runtimethread  a thread started through the C runtime (_beginthreadex:
+ *                the start routine is the runtime's) that faults 200 ms
+ *                later inside a runtime function (strlen of a bad pointer);
+ *   windowthread the hidden window of boxwindow, without its timer, and the
+ *                thread of thread;
+ *   threadwindow a thread of its own that makes a window of its own (class
+ *                QbHostileWindow) and faults 200 ms later;
+ *   modelessdialog  the modeless window, which at its timer shows the modal
+ *                dialog (owned by the window's owner), whose dialog
+ *                procedure faults at its own timer (inside the dialog's
+ *                loop, outside any call);
  *   subclass     the window with the focus (the editor) is subclassed by a
  *                procedure that faults at WM_GETDLGCODE;
  *   subclassframe  the top-level window of the focus (the document window)
  *                is subclassed by a procedure that faults at WM_SETTEXT.
+ * The procedures of these windows and dialogs report WM_APP + 2 and their
+ * destruction to the hook ("WindowMessage", "WindowDestroyed",
+ * "DialogDestroyed").
  * A kind after one of these places is its fault kind, as below.
  * Kinds: null (the default: a write to address 0), divide (integer divide
  * by zero), illegal (an undefined instruction), stack (unbounded recursion),
@@ -36,7 +50,8 @@
  * compiler's runtime that nothing catches), raise (an exception code of the
  * plug-in's own that nothing handles), fpu (no fault: the floating-point
  * control state is changed to single precision and truncation, and the
- * plug-in carries on).
+ * plug-in carries on), declined (a write to address 0 under a structured
+ * handler of the plug-in's own that declines it).
  *
  * The variable is read at every place, so one loaded copy serves a test
  * that changes it. Every export reports its call to the test program's hook
@@ -46,6 +61,8 @@
 
 #include <windows.h>
 
+#include <process.h>
+#include <stdint.h>
 #include <string.h>
 
 static HINSTANCE library;
@@ -87,6 +104,26 @@ static void Report(const char* name, uint32_t event) {
     hook(&call);
 }
 
+static EXCEPTION_DISPOSITION __cdecl Decline(EXCEPTION_RECORD* record, void* frame,
+                                             CONTEXT* context, void* dispatch) {
+    (void)record;
+    (void)frame;
+    (void)context;
+    (void)dispatch;
+    return ExceptionContinueSearch;
+}
+
+/* A write to address 0 under a handler of its own in the thread's chain of
+ * structured handlers, which declines it. */
+__attribute__((noinline)) static void FaultUnderOwnHandler(void) {
+    EXCEPTION_REGISTRATION_RECORD record;
+    __asm__ volatile("movl %%fs:0, %0" : "=r"(record.Next));
+    record.Handler = (PEXCEPTION_ROUTINE)(void*)Decline;
+    __asm__ volatile("movl %0, %%fs:0" : : "r"(&record) : "memory");
+    *(volatile int*)0 = 1;
+    __asm__ volatile("movl %0, %%fs:0" : : "r"(record.Next) : "memory");
+}
+
 /* Faults here when QB_HOSTILE names the place (and the kind is not
  * "unbalanced", which PluginInitialise handles itself). */
 static void Fault(const char* place) {
@@ -107,7 +144,9 @@ static void Fault(const char* place) {
         unsigned short single = 0x007F;
         unsigned int truncating = 0xFF80;
         __asm__ volatile("fldcw %0\n\tldmxcsr %1" : : "m"(single), "m"(truncating));
-    } else if (strcmp(kind, "unbalanced") != 0)
+    } else if (strcmp(kind, "declined") == 0)
+        FaultUnderOwnHandler();
+    else if (strcmp(kind, "unbalanced") != 0)
         *(volatile int*)0 = 1;
 }
 
@@ -213,19 +252,34 @@ static INT_PTR CALLBACK HostileDialog(HWND dialog, UINT message, WPARAM wParam, 
         SetCapture(GetWindow(dialog, GW_OWNER));
         Fault("dialoglater");
     }
+    if (message == WM_TIMER)
+        Fault("modelessdialog");
+    if (message == WM_DESTROY)
+        Report("DialogDestroyed", 0);
     return FALSE;
 }
 
+static void ShowHostileDialog(HWND owner);
+
 static LRESULT CALLBACK HostileWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    char kind[32];
     if (message == WM_TIMER || message == WM_APP + 1 || message == WM_KEYDOWN) {
         Fault("boxwindow");
         Fault("popup");
         Fault("modeless");
     }
+    if (message == WM_TIMER && Selected("modelessdialog", kind, sizeof kind)) {
+        KillTimer(window, 1);
+        ShowHostileDialog(GetWindow(window, GW_OWNER));
+    }
+    if (message == WM_APP + 2)
+        Report("WindowMessage", 0);
+    if (message == WM_DESTROY)
+        Report("WindowDestroyed", 0);
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-static void ShowHostileDialog(void) {
+static void ShowHostileDialog(HWND owner) {
     struct {
         DLGTEMPLATE head;
         WORD menu, windowClass;
@@ -236,7 +290,7 @@ static void ShowHostileDialog(void) {
     dialog.head.cx = 160;
     dialog.head.cy = 60;
     lstrcpyW(dialog.title, L"Hostile dialog");
-    DialogBoxIndirectParamW(library, &dialog.head, GetActiveWindow(), HostileDialog, 0);
+    DialogBoxIndirectParamW(library, &dialog.head, owner, HostileDialog, 0);
 }
 
 static HWND MakeHostileWindow(DWORD style, UINT timer) {
@@ -280,14 +334,30 @@ static DWORD WINAPI HostileThread(void* unused) {
     (void)unused;
     Sleep(200);
     Fault("thread");
+    Fault("windowthread");
     return 0;
+}
+
+static DWORD WINAPI HostileWindowThread(void* unused) {
+    (void)unused;
+    MakeHostileWindow(WS_OVERLAPPED, 0);
+    Sleep(200);
+    Fault("threadwindow");
+    return 0;
+}
+
+static unsigned __stdcall HostileRuntimeThread(void* unused) {
+    volatile uintptr_t bad = 16;
+    (void)unused;
+    Sleep(200);
+    return (unsigned)strlen((const char*)bad);
 }
 
 /* What the menu command does besides faulting itself: code it leaves behind. */
 static void LeaveCodeBehind(SObjectHandle document) {
     char kind[32];
     if (Selected("dialog", kind, sizeof kind) || Selected("dialoglater", kind, sizeof kind))
-        ShowHostileDialog();
+        ShowHostileDialog(GetActiveWindow());
     if (Selected("boxwindow", kind, sizeof kind)) {
         static const WCHAR text[] = L"Hostile box";
         SPluginString string = {11, text};
@@ -303,11 +373,17 @@ static void LeaveCodeBehind(SObjectHandle document) {
         TrackPopupMenu(menu, TPM_RETURNCMD, 0, 0, 0, GetActiveWindow(), NULL);
         DestroyMenu(menu);
     }
-    if (Selected("modeless", kind, sizeof kind))
+    if (Selected("modeless", kind, sizeof kind) || Selected("modelessdialog", kind, sizeof kind))
         MakeHostileWindow(WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE,
                           strcmp(kind, "sent") == 0 ? 0 : 300);
-    if (Selected("thread", kind, sizeof kind))
+    if (Selected("windowthread", kind, sizeof kind))
+        MakeHostileWindow(WS_OVERLAPPED, 0);
+    if (Selected("thread", kind, sizeof kind) || Selected("windowthread", kind, sizeof kind))
         CloseHandle(CreateThread(NULL, 0, HostileThread, NULL, 0, NULL));
+    if (Selected("threadwindow", kind, sizeof kind))
+        CloseHandle(CreateThread(NULL, 0, HostileWindowThread, NULL, 0, NULL));
+    if (Selected("runtimethread", kind, sizeof kind))
+        CloseHandle((HANDLE)_beginthreadex(NULL, 0, HostileRuntimeThread, NULL, 0, NULL));
     if (Selected("subclass", kind, sizeof kind))
         Subclass(GetFocus(), WM_GETDLGCODE);
     if (Selected("subclassframe", kind, sizeof kind))

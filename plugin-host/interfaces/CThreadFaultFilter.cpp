@@ -1,0 +1,187 @@
+#include "plugin-host/interfaces/CThreadFaultFilter.h"
+
+#include "plugin-host/interfaces/CFaultTrap.h"
+#include "plugin-host/interfaces/CPluginFaultGuard.h"
+#include "plugin-host/interfaces/CPluginModules.h"
+#include "plugin-host/interfaces/CThreadWindowSnapshot.h"
+
+#include <cstdint>
+
+namespace {
+
+DWORD uiThread = 0;
+LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
+// Set on a thread while its end runs: a second fault there (in a library's
+// thread detach code) ends it without further ado.
+DWORD endingSlot = TLS_OUT_OF_INDEXES;
+
+using TQueryThread = LONG(WINAPI*)(HANDLE thread, int infoClass, void* info, ULONG size,
+                                   ULONG* returned);
+TQueryThread queryThread = nullptr;
+constexpr int kThreadStartAddress = 9;
+
+using TRecord = EXCEPTION_REGISTRATION_RECORD;
+TRecord* const kChainEnd = reinterpret_cast<TRecord*>(-1);
+
+NT_TIB* ThreadInformation() {
+    NT_TIB* tib;
+    __asm__("movl %%fs:0x18, %0" : "=r"(tib));
+    return tib;
+}
+
+void SetHandlerChain(TRecord* head) {
+    __asm__ volatile("movl %0, %%fs:0" : : "r"(head) : "memory");
+}
+
+HMODULE ThreadStartModule() {
+    void* start = nullptr;
+    if (!queryThread ||
+        queryThread(GetCurrentThread(), kThreadStartAddress, &start, sizeof start, nullptr) != 0)
+        return nullptr;
+    return CPluginModules::Find(start);
+}
+
+// The last record of the thread's handler chain, walked only through records
+// that lie on the thread's stack, each above the one before; the chain's end
+// when it leaves the stack.
+TRecord* OutermostRecord(const NT_TIB& tib) {
+    uintptr_t low = reinterpret_cast<uintptr_t>(tib.StackLimit);
+    uintptr_t high = reinterpret_cast<uintptr_t>(tib.StackBase);
+    TRecord* outermost = kChainEnd;
+    for (TRecord* record = tib.ExceptionList; record != kChainEnd; record = record->Next) {
+        uintptr_t at = reinterpret_cast<uintptr_t>(record);
+        if ((at & 3) || at < low || at + sizeof(TRecord) > high ||
+            (outermost != kChainEnd && at <= reinterpret_cast<uintptr_t>(outermost)))
+            return kChainEnd;
+        outermost = record;
+    }
+    return outermost;
+}
+
+// Whether the instruction that ends just before `after` is a call (a direct
+// one, or an indirect one in any of its lengths).
+bool EndsACall(const unsigned char* after) {
+    if (after[-5] == 0xE8)
+        return true;
+    for (int length = 2; length <= 7; length++) {
+        const unsigned char* at = after - length;
+        if (at[0] != 0xFF || (at[1] & 0x38) != 0x10)
+            continue;
+        int mod = at[1] >> 6, rm = at[1] & 7;
+        int size = 2 + (mod == 1 ? 1 : mod == 2 ? 4 : 0);
+        if (mod != 3 && rm == 4)
+            size += 1 + (mod == 0 && (at[2] & 7) == 5 ? 4 : 0);
+        else if (mod == 0 && rm == 5)
+            size += 4;
+        if (size == length)
+            return true;
+    }
+    return false;
+}
+
+struct SCallSite {
+    const unsigned char* after;
+    bool call;
+};
+
+void ReadCallSite(void* argument) {
+    auto* site = static_cast<SCallSite*>(argument);
+    site->call = EndsACall(site->after);
+}
+
+// A word on the stack that points just past a call in the library's code: a
+// return address, not the address of one of its functions nor data.
+bool IsReturnAddress(uintptr_t word, HMODULE module) {
+    const uintptr_t longestCall = 7;
+    if (word < longestCall ||
+        CPluginModules::FindCode(reinterpret_cast<const void*>(word - longestCall)) != module)
+        return false;
+    SCallSite site{reinterpret_cast<const unsigned char*>(word), false};
+    // The library may be on its way out: a fault while reading it means no.
+    CFaultTrap::SFault fault;
+    return !CFaultTrap::Run(&ReadCallSite, &site, fault) && site.call;
+}
+
+extern "C" __attribute__((noreturn)) void __stdcall QbEndPluginThread(HMODULE module, DWORD code,
+                                                                      TRecord* outermost) {
+    SetHandlerChain(outermost);
+    TlsSetValue(endingSlot, reinterpret_cast<void*>(1));
+    CThreadWindowSnapshot::DestroyWindowsOf(module, false);
+    CPluginFaultGuard::Report(module);
+    ExitThread(code);
+}
+
+extern "C" __attribute__((noreturn)) void __stdcall QbTerminateThisThread(HMODULE, DWORD code,
+                                                                          TRecord* outermost) {
+    SetHandlerChain(outermost);
+    TerminateThread(GetCurrentThread(), code);
+    for (;;)
+        Sleep(INFINITE);
+}
+
+// Continues the thread at a stub, on a stack below its outermost handler
+// record, which the stub's own calls may still need.
+LONG EndThread(EXCEPTION_POINTERS* pointers, HMODULE module) {
+    bool ending = TlsGetValue(endingSlot) != nullptr;
+    const NT_TIB& tib = *ThreadInformation();
+    TRecord* outermost = OutermostRecord(tib);
+    uintptr_t top = reinterpret_cast<uintptr_t>(outermost);
+    if (outermost == kChainEnd)
+        top = reinterpret_cast<uintptr_t>(tib.StackBase);
+    auto* stack = reinterpret_cast<DWORD*>((top - 1024) & ~uintptr_t(15));
+    stack[0] = 0;
+    stack[1] = reinterpret_cast<DWORD>(module);
+    stack[2] = pointers->ExceptionRecord->ExceptionCode;
+    stack[3] = reinterpret_cast<DWORD>(outermost);
+    CONTEXT* context = pointers->ContextRecord;
+    context->Esp = reinterpret_cast<DWORD>(stack);
+    context->Eip = reinterpret_cast<DWORD>(ending ? &QbTerminateThisThread : &QbEndPluginThread);
+    context->EFlags &= ~0x400u; // the direction flag
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+LONG WINAPI UnhandledFilter(EXCEPTION_POINTERS* pointers) {
+    HMODULE module = nullptr;
+    if (GetCurrentThreadId() != uiThread && !CFaultTrap::IsActive())
+        module = CThreadFaultFilter::Culprit(*pointers->ExceptionRecord, *pointers->ContextRecord);
+    if (module)
+        return EndThread(pointers, module);
+    return previousFilter ? previousFilter(pointers) : EXCEPTION_CONTINUE_SEARCH;
+}
+
+} // namespace
+
+void CThreadFaultFilter::Install(DWORD thread) {
+    uiThread = thread;
+    static const bool once = [] {
+        endingSlot = TlsAlloc();
+        queryThread = reinterpret_cast<TQueryThread>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationThread")));
+        previousFilter = SetUnhandledExceptionFilter(&UnhandledFilter);
+        return true;
+    }();
+    (void)once;
+}
+
+HMODULE CThreadFaultFilter::Culprit(const EXCEPTION_RECORD& record, const CONTEXT& context) {
+    if (HMODULE module = CPluginModules::Find(record.ExceptionAddress))
+        return module;
+    if (HMODULE module = ThreadStartModule())
+        return module;
+    return PluginOnStack(context.Esp);
+}
+
+HMODULE CThreadFaultFilter::PluginOnStack(uintptr_t stackPointer) {
+    const NT_TIB& tib = *ThreadInformation();
+    uintptr_t low = reinterpret_cast<uintptr_t>(tib.StackLimit);
+    uintptr_t high = reinterpret_cast<uintptr_t>(tib.StackBase);
+    if (stackPointer < low || stackPointer >= high)
+        return nullptr;
+    for (auto* word = reinterpret_cast<const uintptr_t*>(stackPointer & ~uintptr_t(3));
+         reinterpret_cast<uintptr_t>(word) + sizeof *word <= high; word++) {
+        HMODULE module = CPluginModules::FindCode(reinterpret_cast<const void*>(*word));
+        if (module && IsReturnAddress(*word, module))
+            return module;
+    }
+    return nullptr;
+}

@@ -1,0 +1,47 @@
+// CThreadFaultFilter: a fault that nothing on its thread handled, on a
+// thread other than the user-interface thread and outside any trap, ends
+// that thread alone when it is a plug-in's fault.
+//
+// Whose fault: the plug-in library that holds the faulting instruction;
+// else the one that holds the thread's start routine (a thread the plug-in
+// started itself); else the innermost plug-in library with code on the
+// thread's stack. The stack is read word by word from the fault's stack
+// pointer up to the stack's base, as the thread's own information block
+// gives them, and nothing outside that range: a word that points just past
+// a call instruction in the code of a plug-in library is a return address
+// into it (the library's code is read under a fault trap: it may be on its
+// way out). A plug-in function's address held by the host (a thread's
+// argument, a callback) is no return address. That needs no frame pointers
+// (plug-ins built with optimisation keep none), and it finds
+// the plug-in behind a thread that the C runtime started for it
+// (_beginthreadex, std::thread: their start routine is the runtime's) and
+// that faulted in a runtime function (strlen of a bad pointer). What lies
+// below the stack pointer (frames that have returned) is never read. A
+// thread with no plug-in code on its stack is the host's: its fault goes on
+// to the filter that was there before, and the program ends as it would
+// without the guard.
+//
+// How the thread ends: the filter continues the thread at a stub, on what is
+// left of its stack below its outermost structured handler record (the one
+// nearest the stack's base: the thread's start). The stub first makes that
+// record the head of the thread's handler chain (the records in between lie
+// in the abandoned frames, which the stub's own frames overwrite), destroys
+// the thread's windows of the plug-in without running their code, reports
+// the plug-in (CPluginFaultGuard::Report) and calls ExitThread. A second
+// fault while the thread ends (in a library's thread detach code) ends it at
+// once. Locks the thread held stay held.
+#pragma once
+
+#include "base/WinApi.h"
+
+class CThreadFaultFilter {
+public:
+    // Once for the process; `uiThread`'s faults are left alone.
+    static void Install(DWORD uiThread);
+
+    // The plug-in library at fault for a fault on this thread, or null.
+    static HMODULE Culprit(const EXCEPTION_RECORD& record, const CONTEXT& context);
+    // The innermost plug-in library with code on this thread's stack from
+    // `stackPointer` up to the stack's base, or null.
+    static HMODULE PluginOnStack(uintptr_t stackPointer);
+};
