@@ -201,26 +201,39 @@ void TApplication::ProcessMessages() {
 }
 
 void TApplication::DispatchOne(MSG& msg) {
+    RunStep(msg, &TApplication::HandleOne, &msg);
+}
+
+// Everything the loop does with one message, in one step for the dispatcher.
+void TApplication::HandleOne(void* message) {
+    MSG& msg = *static_cast<MSG*>(message);
+    TApplication& app = Application();
     try {
         TDispatchScope scope;
-        if (IsPreProcessed(msg))
+        if (app.IsPreProcessed(msg))
             return;
     } catch (...) {
-        HandleException();
+        app.HandleException();
         return;
     }
     TranslateMessage(&msg);
-    Dispatch(msg);
+    DispatchMessageW(&msg);
 }
 
 void TApplication::Dispatch(const MSG& msg) {
+    MSG copy = msg;
+    RunStep(
+        copy, [](void* message) { DispatchMessageW(static_cast<MSG*>(message)); }, &copy);
+}
+
+void TApplication::RunStep(const MSG& msg, void (*step)(void*), void* argument) {
     if (!dispatcher) {
-        DispatchMessageW(&msg);
+        step(argument);
         return;
     }
     // Scopes in the abandoned frames never ended.
     const int depth = dispatchDepth;
-    if (dispatcher(msg))
+    if (dispatcher(msg, step, argument))
         dispatchDepth = depth;
 }
 

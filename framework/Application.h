@@ -7,9 +7,11 @@
 // dispatched, the form that holds its window gets it first: menu short-cuts,
 // then key preview, then the dialog keys (Tab, Enter for the default button,
 // Esc for the cancel button, Alt+mnemonic). A dispatcher (SetDispatcher)
-// may take the place of DispatchMessageW; when it says that the dispatch
-// was abandoned half-way (a fault ended it), the loop's own count of
-// dispatch on the stack is put back.
+// runs every step of the loop that handles one message: the pre-processing
+// (which sends the focus window WM_GETDLGCODE and runs a short-cut's
+// command), TranslateMessage and DispatchMessageW, all in one call; when it
+// says that the handling was abandoned half-way (a fault ended it), the
+// loop's own count of dispatch on the stack is put back.
 //
 // Deferred free. A form closed with caFree is released: hidden at once and
 // freed when a message loop next runs with no framework window procedure on
@@ -50,8 +52,9 @@ using TMessageBoxHandler =
     std::function<int(const std::wstring& text, const std::wstring& caption, UINT flags)>;
 using TOwnedMessageBoxHandler = std::function<int(
     const std::wstring& text, const std::wstring& caption, UINT flags, HWND owner)>;
-// Dispatches one message; true when its dispatch was abandoned half-way.
-using TDispatcher = bool (*)(const MSG& msg);
+// Runs step(argument), the handling of `msg` (its pre-processing and
+// dispatch, or its dispatch alone); true when it was abandoned half-way.
+using TDispatcher = bool (*)(const MSG& msg, void (*step)(void*), void* argument);
 
 // Counts framework dispatch on the stack (window procedures, key handling).
 class FW_API TDispatchScope {
@@ -169,6 +172,8 @@ public:
 private:
     void FormCreated(TForm* form);
     void DispatchOne(MSG& msg);
+    static void HandleOne(void* msg);
+    void RunStep(const MSG& msg, void (*step)(void*), void* argument);
     bool IsPreProcessed(MSG& msg);
     void ProcessDeferred();
     void Wake();

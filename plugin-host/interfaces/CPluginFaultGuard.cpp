@@ -3,7 +3,9 @@
 #include "plugin-host/CPluginInstance.h"
 #include "plugin-host/interfaces/CFaultBlame.h"
 #include "plugin-host/interfaces/CFaultTrap.h"
+#include "plugin-host/interfaces/CMenuLoopDispatch.h"
 #include "plugin-host/interfaces/CPluginModules.h"
+#include "plugin-host/interfaces/CSubclassCover.h"
 #include "plugin-host/interfaces/CThreadFaultFilter.h"
 #include "plugin-host/interfaces/CThreadWindowSnapshot.h"
 #include "plugin-host/interfaces/IPluginDocumentAccess.h"
@@ -42,16 +44,47 @@ HMODULE HandlerOf(const MSG& msg) {
     return msg.hwnd ? CThreadWindowSnapshot::PluginOf(msg.hwnd) : nullptr;
 }
 
-// The system's modal loops hand every message to the filter first; those
-// that are no input for the loop's own window are dispatched here, inside
-// the trap, and the loop skips them.
+bool HasAtom(HWND window, DWORD atom) {
+    return window && GetClassLongW(window, GCW_ATOM) == atom;
+}
+
+// Whether a system loop that handed the message to the filter (`code`)
+// would dispatch it as it is, which the guard then does instead: anything
+// but the loop's own input and its menu windows' messages. Input is a
+// dialog box's loop's own unless it is for a window of a plug-in's that is
+// not in a dialog (the loop's dialog keeps its keys for its navigation); a
+// menu's loop keeps all input.
+bool IsLeftToGuard(int code, const MSG& msg) {
+    constexpr DWORD kDialogAtom = 32770;
+    constexpr DWORD kMenuAtom = 32768;
+    if (msg.message == WM_QUIT || HasAtom(msg.hwnd, kMenuAtom) || CMenuLoopDispatch::IsNudge(msg))
+        return false;
+    if (!IsInput(msg.message))
+        return true;
+    return (code == MSGF_DIALOGBOX || code == MSGF_MESSAGEBOX) && msg.hwnd &&
+           !HasAtom(GetAncestor(msg.hwnd, GA_ROOT), kDialogAtom) &&
+           CThreadWindowSnapshot::PluginOf(msg.hwnd);
+}
+
+// The system's modal loops hand every message to the filter first. All but
+// a menu's have taken it from the queue already: what such a loop would
+// dispatch itself is dispatched here, inside the trap, and the loop skips
+// it. What a menu's loop would dispatch is deferred (see CMenuLoopDispatch)
+// and skipped by the loop, all but the nudge that brings it back.
 LRESULT CALLBACK FilterHook(int code, WPARAM wParam, LPARAM lParam) {
     if (code >= 0) {
         const MSG& msg = *reinterpret_cast<const MSG*>(lParam);
-        if (msg.message != WM_QUIT && !IsInput(msg.message) &&
-            !(msg.hwnd && GetClassLongW(msg.hwnd, GCW_ATOM) == 32768)) {
-            fw::Application().Dispatch(msg);
-            return TRUE;
+        if (IsLeftToGuard(code, msg)) {
+            if (code == MSGF_MENU) {
+                if (CMenuLoopDispatch::Defer(msg))
+                    return TRUE;
+            } else {
+                MSG copy = msg;
+                if (IsInput(msg.message))
+                    TranslateMessage(&copy);
+                fw::Application().Dispatch(copy);
+                return TRUE;
+            }
         }
     }
     return CallNextHookEx(filterHook, code, wParam, lParam);
@@ -67,9 +100,10 @@ void CPluginFaultGuard::Install(IPluginDocumentAccess& access) {
     CFaultBlame::Install();
     uiThread = GetCurrentThreadId();
     CThreadFaultFilter::Install(uiThread);
+    CMenuLoopDispatch::Start();
     if (!filterHook)
         filterHook = SetWindowsHookExW(WH_MSGFILTER, &FilterHook, nullptr, uiThread);
-    fw::Application().SetDispatcher(&CPluginFaultGuard::Dispatch);
+    fw::Application().SetDispatcher(&CPluginFaultGuard::RunStep);
 }
 
 void CPluginFaultGuard::Uninstall(IPluginDocumentAccess& access) {
@@ -80,15 +114,27 @@ void CPluginFaultGuard::Uninstall(IPluginDocumentAccess& access) {
         UnhookWindowsHookEx(filterHook);
         filterHook = nullptr;
     }
+    CMenuLoopDispatch::Stop();
     std::lock_guard<std::mutex> lock(AccessLock());
     current = nullptr;
 }
 
 bool CPluginFaultGuard::Dispatch(const MSG& msg) {
     MSG copy = msg;
+    return RunStep(copy, &DispatchThunk, &copy);
+}
+
+bool CPluginFaultGuard::RunStep(const MSG& msg, void (*step)(void*), void* argument) {
     if (!CPluginModules::Any()) {
-        DispatchMessageW(&copy);
+        step(argument);
         return false;
+    }
+    // What the editor's code sends the message's window and its top-level
+    // window reaches a plug-in's procedure over them inside a trap of its
+    // own.
+    if (msg.hwnd) {
+        CSubclassCover::Cover(msg.hwnd);
+        CSubclassCover::Cover(GetAncestor(msg.hwnd, GA_ROOT));
     }
     HMODULE handler = HandlerOf(msg);
     // Nothing of a library whose code faulted runs again.
@@ -101,7 +147,7 @@ bool CPluginFaultGuard::Dispatch(const MSG& msg) {
     // the plug-in's) is put down to it without them.
     CThreadWindowSnapshot windows(handler != nullptr);
     CFaultTrap::SFault fault;
-    if (!CFaultTrap::Run(&DispatchThunk, &copy, fault, &tag))
+    if (!CFaultTrap::Run(step, argument, fault, &tag))
         return false;
     HMODULE culprit = static_cast<HMODULE>(const_cast<void*>(fault.blame));
     windows.Restore(culprit);

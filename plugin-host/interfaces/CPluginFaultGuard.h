@@ -4,15 +4,25 @@
 // A plug-in leaves code behind that runs later without a call of the host
 // around it: the procedure of a window it made (a modeless dialog, a tool
 // window), a timer procedure, a window it subclassed, a thread it started.
-//  - The user-interface thread: the framework's message loop dispatches
-//    every message through Dispatch, which runs it inside a fault trap, and
-//    so do the system's own modal loops (message boxes, dialog boxes, menus)
-//    through a message filter hook: it dispatches their messages other than
-//    keyboard and mouse input itself. A fault there that CFaultBlame puts on
-//    a plug-in ends the dispatch of that message and the plug-in's windows
-//    are destroyed; when the message was for a window (or a timer) of the
-//    plug-in's, the rest of what it left of the thread's windows is put
-//    back too (a snapshot is taken for those messages only).
+//  - The user-interface thread: the framework's message loop handles every
+//    message (its key pre-processing, short-cuts and dispatch) through
+//    RunStep, inside a fault trap. The system's own modal loops go through
+//    a message filter hook. A dialog box's or message box's loop (and the
+//    other loops that take a message from the queue before the filter sees
+//    it) has the hook dispatch, inside a trap, what the loop would dispatch
+//    itself: every message but input, and input to a plug-in's window that
+//    is no dialog's. A menu's loop takes the message from the queue only
+//    after the filter: what it would dispatch is deferred and dispatched
+//    inside a trap just after (CMenuLoopDispatch), so that every message is
+//    handled once. A plug-in's procedure over the message's window or its
+//    top-level window, when that is a framework window, gets a trap of its
+//    own (CSubclassCover): what the editor's code sends there faults
+//    without cutting the editor's work short.
+//    A fault that CFaultBlame puts on a plug-in ends the innermost trapped
+//    step and the plug-in's windows are destroyed; when the message was for
+//    a window (or a timer) of the plug-in's, the rest of what it left of
+//    the thread's windows is put back too (a snapshot is taken for those
+//    messages only).
 //    A fault in the host's own code is not answered: the program ends as it
 //    would without the guard.
 //  - Other threads: a fault that no handler of the thread takes, in the code
@@ -46,6 +56,9 @@ public:
 
     // Runs DispatchMessageW(msg) inside a trap; true when a fault ended it.
     static bool Dispatch(const MSG& msg);
+    // The framework loop's dispatcher: runs step(argument), the handling of
+    // `msg`, inside a trap; true when a fault ended it.
+    static bool RunStep(const MSG& msg, void (*step)(void*), void* argument);
     // A plug-in's code faulted outside a call of its own (any thread).
     static void Report(HMODULE module);
     // WM_PLUGIN_FAULT_MESSAGE on the user-interface thread; false for

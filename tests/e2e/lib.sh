@@ -262,6 +262,20 @@ open_with_plugins() {
   wait_title "$file - Quillbox"
 }
 
+# Starts the program of program_with_hostile on the file $2 of folder $1,
+# which holds "old", with QB_HOSTILE=$3, types "X" and runs Plug-ins >
+# Hostile (the command returns at once).
+run_hostile_command() {
+  local folder=$1 file=$2
+  printf 'old\n' >"$folder/$file"
+  export QB_HOSTILE=$3
+  open_with_plugins "$folder" "$file"
+  unset QB_HOSTILE
+  type_text "$file - Quillbox" "X"
+  wait_title "$file* - Quillbox"
+  keys "$file* - Quillbox" alt+p Down Return
+}
+
 # Quits the document window with this caption and waits for the program.
 quit_program() {
   keys "$1" ctrl+q

@@ -14,14 +14,7 @@ mkdir -p "$E2E_TMP/docs"
 fault_later() {
   local place=$1 file=$2 tab=$'\t'
   echo "-- the plug-in's code faults later: $place"
-  printf 'old\n' >"$E2E_TMP/docs/$file"
-  export QB_HOSTILE=$place
-  open_with_plugins "$E2E_TMP/docs" "$file"
-  unset QB_HOSTILE
-  type_text "$file - Quillbox" "X"
-  wait_title "$file* - Quillbox"
-  # Plug-ins > Hostile: the command returns at once.
-  keys "$file* - Quillbox" alt+p Down Return
+  run_hostile_command "$E2E_TMP/docs" "$file" "$place"
   answer_fault_box "Quillbox 0.3" "A plug-in has caused an error and will be disabled." "Hostile window"
   sleep 1
   drive list | tr -d '\r' | grep -qF ' #32770 ' && fail "$place: a second box"

@@ -21,8 +21,8 @@
  *                menu of its own (the fault comes inside the menu's loop);
  *   modeless     a modeless window "Hostile window" (class QbHostileWindow)
  *                whose procedure faults at its timer 300 ms later, and at
- *                WM_APP + 1 sent to it ("modeless:sent": no timer, only
- *                then);
+ *                a key or WM_APP + 1 that reaches it ("modeless:sent": no
+ *                timer, only then);
  *   thread       a thread of its own that faults 200 ms later;
  *   runtimethread  a thread started through the C runtime (_beginthreadex:
  *                the start routine is the runtime's) that faults 200 ms
@@ -34,7 +34,11 @@
  *   modelessdialog  the modeless window, which at its timer shows the modal
  *                dialog (owned by the window's owner), whose dialog
  *                procedure faults at its own timer (inside the dialog's
- *                loop, outside any call).
+ *                loop, outside any call);
+ *   subclass     the window with the focus (the editor) is subclassed by a
+ *                procedure that faults at WM_GETDLGCODE;
+ *   subclassframe  the top-level window of the focus (the document window)
+ *                is subclassed by a procedure that faults at WM_SETTEXT.
  * The procedures of these windows and dialogs report WM_APP + 2 and their
  * destruction to the hook ("WindowMessage", "WindowDestroyed",
  * "DialogDestroyed").
@@ -259,7 +263,7 @@ static void ShowHostileDialog(HWND owner);
 
 static LRESULT CALLBACK HostileWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     char kind[32];
-    if (message == WM_TIMER || message == WM_APP + 1) {
+    if (message == WM_TIMER || message == WM_APP + 1 || message == WM_KEYDOWN) {
         Fault("boxwindow");
         Fault("popup");
         Fault("modeless");
@@ -305,6 +309,25 @@ static HWND MakeHostileWindow(DWORD style, UINT timer) {
     if (window && timer)
         SetTimer(window, 1, timer, NULL);
     return window;
+}
+
+static WNDPROC subclassed;
+static UINT subclassFault;
+
+static LRESULT CALLBACK HostileSubclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == subclassFault) {
+        Fault("subclass");
+        Fault("subclassframe");
+    }
+    return CallWindowProcW(subclassed, window, message, wParam, lParam);
+}
+
+/* Subclasses a window of the host's, as a plug-in adding key handling does. */
+static void Subclass(HWND window, UINT faultAt) {
+    if (!window || subclassed)
+        return;
+    subclassFault = faultAt;
+    subclassed = (WNDPROC)SetWindowLongPtrW(window, GWLP_WNDPROC, (LONG_PTR)(void*)HostileSubclass);
 }
 
 static DWORD WINAPI HostileThread(void* unused) {
@@ -361,6 +384,10 @@ static void LeaveCodeBehind(SObjectHandle document) {
         CloseHandle(CreateThread(NULL, 0, HostileWindowThread, NULL, 0, NULL));
     if (Selected("runtimethread", kind, sizeof kind))
         CloseHandle((HANDLE)_beginthreadex(NULL, 0, HostileRuntimeThread, NULL, 0, NULL));
+    if (Selected("subclass", kind, sizeof kind))
+        Subclass(GetFocus(), WM_GETDLGCODE);
+    if (Selected("subclassframe", kind, sizeof kind))
+        Subclass(GetAncestor(GetFocus(), GA_ROOT), WM_SETTEXT);
 }
 
 static void PassThrough(const SSaveProcessData* process) {
