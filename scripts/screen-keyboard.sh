@@ -41,7 +41,8 @@
 # virtual keys they always did.
 #   screen_set_keyboard <dir>   loads the keymap into $DISPLAY, writes the
 #                               compose table to <dir> and exports what Wine
-#                               needs to use it
+#                               needs to use it (XMODIFIERS, XCOMPOSEFILE and
+#                               where needed LC_ALL)
 
 # The names of the evdev keycodes that the US layout leaves without symbols,
 # in keycode order (Wine gives its spare virtual keys in that order).
@@ -83,9 +84,9 @@ screen_keymap() {
   for c in $(screen_composed_keysyms); do
     case $c in
       $((0xd0)) | $((0xde))) continue ;; # on the key of their lower case
-      $((0xf0)) | $((0xfe))) printf '    key <%s> { type = "TWO_LEVEL", [ 0x%x, 0x%x ] };\n' "${keys[i]}" $c $((c - 0x20)) ;;
+      $((0xf0)) | $((0xfe))) printf '    key <%s> { type = "TWO_LEVEL", [ 0x%x, 0x%x ] };\n' "${keys[i]}" "$c" $((c - 0x20)) ;;
       $((0x20ac))) printf '    key <%s> { type = "ONE_LEVEL", [ EuroSign ] };\n' "${keys[i]}" ;;
-      *) printf '    key <%s> { type = "ONE_LEVEL", [ 0x%x ] };\n' "${keys[i]}" $c ;;
+      *) printf '    key <%s> { type = "ONE_LEVEL", [ 0x%x ] };\n' "${keys[i]}" "$c" ;;
     esac
     i=$((i + 1))
   done
@@ -96,20 +97,25 @@ screen_keymap() {
 screen_compose_table() {
   local c
   for c in $(screen_composed_keysyms); do
-    if [ $c = $((0x20ac)) ]; then
+    if [ "$c" = $((0x20ac)) ]; then
       printf '<EuroSign> : "\xe2\x82\xac"\n'
     else
       # The UTF-8 bytes as \xHH escapes in the format, which printf writes.
-      printf "<U%04X> : \"$(printf '\\x%02x\\x%02x' $((0xc0 | c >> 6)) $((0x80 | (c & 0x3f))))\"\n" $c
+      printf "<U%04X> : \"$(printf '\\x%02x\\x%02x' $((0xc0 | c >> 6)) $((0x80 | (c & 0x3f))))\"\n" "$c"
     fi
   done
 }
 
+# Without the keymap the screen still works, with Xvnc's own: keys of other
+# layouts are lost as they were, which is said.
 screen_set_keyboard() {
   local dir=$1
   screen_keymap >"$dir/keymap.xkb"
-  xkbcomp -w 0 "$dir/keymap.xkb" "$DISPLAY" >"$dir/xkbcomp.log" 2>&1 ||
-    screen_fail "the screen's keymap could not be loaded:" "$dir/xkbcomp.log" || return 1
+  if ! xkbcomp -w 0 "$dir/keymap.xkb" "$DISPLAY" >"$dir/xkbcomp.log" 2>&1; then
+    screen_fail "the screen's keymap could not be loaded (characters a US keyboard lacks may not arrive):" \
+      "$dir/xkbcomp.log" || true
+    return 0
+  fi
   screen_compose_table >"$dir/compose"
   export XMODIFIERS=@im=none XCOMPOSEFILE="$dir/compose"
   if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then
