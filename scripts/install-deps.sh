@@ -17,7 +17,7 @@ packages=(cmake make g++-mingw-w64-i686-posix binutils-mingw-w64-i686
 for arg in "$@"; do
   case $arg in
     --window-manager) packages+=(openbox x11-utils) ;;
-    --screen) packages+=(openbox x11-utils tigervnc-standalone-server tigervnc-tools novnc websockify) ;;
+    --screen) packages+=(openbox x11-utils x11-xkb-utils tigervnc-standalone-server tigervnc-tools novnc websockify) ;;
     *) echo "install-deps: unknown argument $arg" >&2; exit 2 ;;
   esac
 done

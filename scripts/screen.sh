@@ -17,7 +17,8 @@
 # signal ends them when run.sh is killed outright. Stopping one ends
 # everything it started (websockify serves each browser from a process of
 # its own).
-#   screen_start_display <dir>   Xvnc; sets DISPLAY, XAUTHORITY, SCREEN_VNC_PORT,
+#   screen_start_display <dir>   Xvnc with the keyboard of screen-keyboard.sh;
+#                                sets DISPLAY, XAUTHORITY, SCREEN_VNC_PORT,
 #                                SCREEN_PASSWORD, SCREEN_DISPLAY_PID
 #   screen_window_manager_runs   whether a window manager manages $DISPLAY
 #   screen_start_window_manager <dir>   openbox on $DISPLAY, configured to
@@ -29,6 +30,8 @@
 # <dir> is a private folder for the helpers' logs, the password and the
 # cookie. The ports are $QB_RUN_VNC_PORT and $QB_RUN_WEB_PORT when set,
 # otherwise the first free ones from 5900 and 6080.
+
+. "$(dirname "${BASH_SOURCE[0]}")/screen-keyboard.sh"
 
 SCREEN_PIDS=()
 
@@ -186,6 +189,7 @@ screen_start_display() {
   SCREEN_VNC_PORT=$SCREEN_PORT
   SCREEN_DISPLAY_PID=$SCREEN_LAST
   export DISPLAY=":$(head -n 1 "$dir/display")" XAUTHORITY="$dir/xauthority"
+  screen_set_keyboard "$dir"
 }
 
 screen_window_manager_runs() {

@@ -15,8 +15,10 @@
 #     over and says so, and Ctrl+C in its terminal ends that start alone;
 #     every printable character typed as a browser sends it is saved as
 #     typed, Shift+F3 finds backwards and Shift+Tab in the save question
-#     goes backwards. Ctrl+Q ends the editor and the command says what it waits
-#     for; nothing is left.
+#     goes backwards. A third hands over a UTF-8 document, into which a line
+#     typed from French, German and Spanish keyboards and every Latin-1
+#     character are saved as typed. Ctrl+Q ends the editor and the command
+#     says what it waits for; nothing is left.
 #  2. Without a document, serving every machine, beside a record of a
 #     session that is no session: the record is not taken for one, the
 #     address names this machine and the warning comes before it; with
@@ -140,6 +142,17 @@ has_window() {
 
 no_window() {
   [ -z "$(window_on_screen "$1" "${2:-}")" ]
+}
+
+# Waits for a start that hands its file to the running editor ($1, its
+# process id) to end, and checks that it succeeded.
+expect_handed_over() {
+  local deadline=$((SECONDS + 60))
+  while kill -0 "$1" 2>/dev/null; do
+    [ $SECONDS -lt $deadline ] || fail "the handing start did not end"
+    sleep 0.3
+  done
+  wait "$1" || fail "the handing start failed"
 }
 
 # Checks that the run command ended and left nothing: no process, no
@@ -286,12 +299,7 @@ start_run handoff "$work" "$work/typed.txt"
 handoff_pid=$RUN_PID
 RUN_PID=$first_pid OUT=$work/first.out
 wait_for 60 has_window 'typed.txt - Quillbox' || fail "the handed file did not open"
-deadline=$((SECONDS + 60))
-while kill -0 "$handoff_pid" 2>/dev/null; do
-  [ $SECONDS -lt $deadline ] || fail "the handing start did not end"
-  sleep 0.3
-done
-wait "$handoff_pid" || fail "the handing start failed"
+expect_handed_over "$handoff_pid"
 grep -q 'already runs at .*: handing .*typed.txt to it' "$work/handoff.out" ||
   fail "the second start did not say it hands its file over"
 grep -q 'starting Quillbox.exe' "$work/handoff.out" && fail "the second start said it starts Quillbox.exe"
@@ -351,6 +359,48 @@ step "the end"
 vncgrab "$vnc_port" --password "$password" --key 0xffe3+0x73 --pause 0.5 --key 0xffe3+0x71 --watch 0 ||
   fail "no keys through VNC"
 wait_for 20 no_window 'typed.txt - Quillbox' || fail "typed.txt did not close"
+
+step "other layouts"
+# Keys as browsers send them from French, German and Spanish keyboards (the
+# character the layout made, with the modifiers held for it), then every
+# Latin-1 character and the euro sign without modifiers and with Shift for
+# the upper-case letters, into a UTF-8 document: each arrives as typed. At
+# a fast typist's pace: the signs come through the screen's input method,
+# which can put a sign ahead of keys typed under 15 ms before it.
+printf '\xef\xbb\xbf' >"$work/layouts.txt"
+start_run layouts "$work" "$work/layouts.txt"
+layouts_pid=$RUN_PID
+RUN_PID=$first_pid OUT=$work/first.out
+wait_for 60 has_window 'layouts.txt - Quillbox' || fail "layouts.txt did not open"
+expect_handed_over "$layouts_pid"
+line='()-_éèçàù&"'"'"'!:üöäßÜÖÄñ§°²µ£€@{}[]\|~<>'
+latin1=$("$python" -c 'print("".join(map(chr, range(0xA0, 0x100))) + "\u20ac", end="")')
+enter=(--key 0xff0d --pause 0.05)
+vncgrab "$vnc_port" --password "$password" --pace 0.05 --layout fr --type "$line" "${enter[@]}" \
+  --layout de --type "$line" "${enter[@]}" --pause 0.5 --out "$work/layouts.ppm" || fail "no keys through VNC"
+vncgrab "$vnc_port" --password "$password" --pace 0.05 --layout es --type "$line" "${enter[@]}" \
+  --layout bare --type "$latin1" "${enter[@]}" --layout us --type "$latin1" --pause 0.5 \
+  --key 0xffe3+0x73 --watch 1 || fail "no keys through VNC"
+wait_for 20 has_window 'layouts.txt - Quillbox' || fail "layouts.txt was not saved"
+# Compared character by character: the first difference of each line.
+"$python" - "$work/layouts.txt" "$line" "$line" "$line" "$latin1" "$latin1" <<'EOF' || fail "typed in other layouts: see above"
+import sys
+data = open(sys.argv[1], "rb").read()
+if not data.startswith(b"\xef\xbb\xbf"):
+    sys.exit("layouts.txt is no longer UTF-8: %r" % data[:20])
+lines = data[3:].decode("utf-8").replace("\r\n", "\n").split("\n")
+names = ["French", "German", "Spanish", "Latin-1 without modifiers", "Latin-1 with Shift"]
+failed = False
+for name, expected, got in zip(names, sys.argv[2:], lines + [""] * 5):
+    if got != expected:
+        at = next((i for i, (a, b) in enumerate(zip(expected, got)) if a != b), min(len(expected), len(got)))
+        print("%s: character %d: expected %r, got %r (line %r)"
+              % (name, at + 1, expected[at:at + 1], got[at:at + 1], got), file=sys.stderr)
+        failed = True
+sys.exit(1 if failed else 0)
+EOF
+vncgrab "$vnc_port" --password "$password" --key 0xffe3+0x71 --watch 0 || fail "no keys through VNC"
+wait_for 20 no_window 'layouts.txt - Quillbox' || fail "layouts.txt did not close"
 vncgrab "$vnc_port" --password "$password" --key 0xffe3+0x71 --watch 0 || fail "no keys through VNC"
 ended=$SECONDS
 expect_all_stopped
@@ -362,6 +412,7 @@ if [ -n "${QB_E2E_SHOTS:-}" ]; then
   mkdir -p "$QB_E2E_SHOTS"
   convert "$work/first.ppm" "$QB_E2E_SHOTS/run_command.png"
   convert "$work/desktop-menu.ppm" "$QB_E2E_SHOTS/run_command_desktop_click.png"
+  convert "$work/layouts.ppm" "$QB_E2E_SHOTS/run_command_layouts.png"
 fi
 
 step "second start"

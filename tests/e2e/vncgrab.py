@@ -12,8 +12,19 @@ server offers ("security: 2") and, once in, the desktop's name ("name: ...").
 The actions run in the order given:
   --key KEYSYM[+KEYSYM...]  X keysyms (numbers: 0x61 for "a", 0xffe3+0x71 for
                             Ctrl+Q) pressed in order and released in reverse
-  --type TEXT               printable ASCII typed as a browser on a US keyboard
-                            sends it: Shift_L held around the shifted characters
+  --type TEXT               printable ASCII, Latin-1 and the euro sign typed as
+                            a browser sends them from the layout chosen last
+                            (default us)
+  --layout NAME             the layout of the --type actions after it: the
+                            modifiers a browser holds for a character are those
+                            its user holds on that keyboard (us: Shift_L for
+                            the shifted ASCII characters and the upper-case
+                            Latin-1 letters; fr, de, es: Shift_L or AltGr
+                            (ISO_Level3_Shift) as on those keyboards, where
+                            characters made with dead keys come bare; bare:
+                            none at all)
+  --pace SECONDS            the pause after each character of the --type actions
+                            after it (default 0.005)
   --click X,Y[,BUTTON]      a press and release (1 left, 2 middle, 3 right)
   --pause SECONDS           a wait, watching the screen meanwhile
   --latency COUNT           types "a" COUNT times, one at a time, and prints the
@@ -32,8 +43,26 @@ import sys
 import time
 
 SHIFT_L = 0xFFE1
-# The characters a US keyboard types with Shift.
-SHIFTED = set('~!@#$%^&*()_+{}|:"<>?ABCDEFGHIJKLMNOPQRSTUVWXYZ')
+ALTGR = 0xFE03  # ISO_Level3_Shift
+# The characters a US keyboard types with Shift, and the upper-case Latin-1
+# letters that it would type with Shift if it had them.
+US_SHIFTED = set('~!@#$%^&*()_+{}|:"<>?ABCDEFGHIJKLMNOPQRSTUVWXYZ') | set(
+    chr(c) for c in range(0xC0, 0xDF) if c != 0xD7)
+# For each layout the characters typed with Shift and those typed with AltGr;
+# the others come without modifiers. A browser sends the character its
+# layout made, so a character composed with a dead key (an "é" on a German
+# keyboard) comes with the modifiers of its last key.
+UPPER = set(map(chr, range(0x41, 0x5B)))
+LAYOUTS = {
+    "us": (US_SHIFTED, set()),
+    "bare": (set(), set()),
+    # AZERTY: the digits are shifted, "(" is the bare 5 key, "§" is Shift+!.
+    "fr": (UPPER | set('0123456789°+¨£%µ?./§>ÜÖÄ'), set('~#{[|`\\^@]}€')),
+    # QWERTZ: ü ö ä ß are keys of their own; Ü Ö Ä come with Shift.
+    "de": (UPPER | set('!"§$%&/()=?`*\'>;:_°ÜÖÄ'), set('²³{[]}\\@€~|µ')),
+    # Spanish: ñ and ç are keys of their own, "'" is bare beside 0.
+    "es": (UPPER | set('ª!"·$%&/()=?¿^*¨>;:_ÜÖÄ'), set('\\|@#~€¬[]{}')),
+}
 
 
 def read_exact(sock, count):
@@ -185,14 +214,22 @@ def press_chord(sock, chord):
         key_event(sock, False, key)
 
 
-def type_text(sock, text):
+def keysym(c):
+    """The keysyms of printable ASCII and Latin-1 are the characters' codes."""
+    if " " <= c <= "~" or "\u00a0" <= c <= "\u00ff":
+        return ord(c)
+    if c == "\u20ac":
+        return 0x20AC  # EuroSign
+    raise RuntimeError("--type takes printable ASCII, Latin-1 and the euro sign only, not %r" % c)
+
+
+def type_text(sock, text, layout, pace):
+    shifted, altgr = LAYOUTS[layout]
     for c in text:
-        if not " " <= c <= "~":
-            raise RuntimeError("--type takes printable ASCII only, not %r" % c)
-        # The keysyms of printable ASCII are the characters' codes.
-        press_chord(sock, [SHIFT_L, ord(c)] if c in SHIFTED else [ord(c)])
-        # A person's pace, roughly: the events arrive apart.
-        time.sleep(0.005)
+        modifiers = [SHIFT_L] if c in shifted else [ALTGR] if c in altgr else []
+        press_chord(sock, modifiers + [keysym(c)])
+        # The events arrive apart.
+        time.sleep(pace)
 
 
 def click(sock, x, y, button):
@@ -219,7 +256,8 @@ def latency(sock, screen, count):
 def parse(args):
     options = {"password": None, "info": False, "out": None, "watch": 2.0}
     actions = []
-    takes_value = {"--password", "--out", "--watch", "--key", "--type", "--click", "--pause", "--latency"}
+    takes_value = {"--password", "--out", "--watch", "--key", "--type", "--layout", "--pace", "--click",
+                   "--pause", "--latency"}
     while args:
         name = args[0]
         if name == "--info":
@@ -238,11 +276,17 @@ def parse(args):
             actions.append(("key", [int(k, 0) for k in value.split("+")]))
         elif name == "--type":
             actions.append(("type", value))
+        elif name == "--layout":
+            if value not in LAYOUTS:
+                raise ValueError("unknown layout %s (%s)" % (value, ", ".join(sorted(LAYOUTS))))
+            actions.append(("layout", value))
         elif name == "--click":
             parts = [int(p) for p in value.split(",")]
             actions.append(("click", (parts + [1])[:3]))
         elif name == "--pause":
             actions.append(("pause", float(value)))
+        elif name == "--pace":
+            actions.append(("pace", float(value)))
         else:
             actions.append(("latency", int(value)))
     return options, actions
@@ -263,11 +307,16 @@ def main():
             width, height = handshake(sock, options["password"], options["info"])
             screen = Screen(sock, width, height)
             screen.read_whole()
+            layout, pace = "us", 0.005
             for kind, value in actions:
                 if kind == "key":
                     press_chord(sock, value)
                 elif kind == "type":
-                    type_text(sock, value)
+                    type_text(sock, value, layout, pace)
+                elif kind == "layout":
+                    layout = value
+                elif kind == "pace":
+                    pace = value
                 elif kind == "click":
                     click(sock, *value)
                 elif kind == "pause":
