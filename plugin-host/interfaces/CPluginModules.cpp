@@ -191,24 +191,25 @@ void CPluginModules::ForgetOwner(CPluginInstance* owner) {
                      static_cast<CPluginInstance*>(nullptr));
 }
 
-HMODULE CPluginModules::Find(const void* address) {
+namespace {
+// The library whose range [range.*begin, range.*end) holds `address`.
+HMODULE FindIn(const void* address, uintptr_t SRange::*begin, uintptr_t SRange::*end) {
     uintptr_t at = reinterpret_cast<uintptr_t>(address);
     SRange range;
     uint32_t state;
     for (const SSlot& slot : slots)
-        if (Read(slot, range, state) && at >= range.base && at < range.end)
+        if (Read(slot, range, state) && at >= range.*begin && at < range.*end)
             return reinterpret_cast<HMODULE>(range.base);
     return nullptr;
 }
+} // namespace
+
+HMODULE CPluginModules::Find(const void* address) {
+    return FindIn(address, &SRange::base, &SRange::end);
+}
 
 HMODULE CPluginModules::FindCode(const void* address) {
-    uintptr_t at = reinterpret_cast<uintptr_t>(address);
-    SRange range;
-    uint32_t state;
-    for (const SSlot& slot : slots)
-        if (Read(slot, range, state) && at >= range.codeBegin && at < range.codeEnd)
-            return reinterpret_cast<HMODULE>(range.base);
-    return nullptr;
+    return FindIn(address, &SRange::codeBegin, &SRange::codeEnd);
 }
 
 bool CPluginModules::Any() {

@@ -41,13 +41,8 @@ LRESULT CALLBACK Counting(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 HWND MakeCountingWindow() {
-    WNDCLASSW windowClass = {};
-    windowClass.lpfnWndProc = &Counting;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"QbCountingWindow";
-    RegisterClassW(&windowClass);
-    return CreateWindowW(L"QbCountingWindow", L"Counting", WS_POPUP | WS_VISIBLE, -3000, -2000, 100,
-                         100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    return MakeTestWindow(&Counting, L"QbCountingWindow", L"Counting", WS_POPUP | WS_VISIBLE, -3000,
+                          -2000, 100, 100);
 }
 
 // A message box of the system's (MessageBoxW, no handler of the

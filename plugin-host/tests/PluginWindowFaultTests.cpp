@@ -557,13 +557,8 @@ LRESULT CALLBACK FaultingHostWindow(HWND window, UINT message, WPARAM wParam, LP
 }
 
 HWND MakeFaultingHostWindow() {
-    WNDCLASSW windowClass = {};
-    windowClass.lpfnWndProc = &FaultingHostWindow;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"QbFaultingHostWindow";
-    RegisterClassW(&windowClass);
-    return CreateWindowW(L"QbFaultingHostWindow", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                         GetModuleHandleW(nullptr), nullptr);
+    return MakeTestWindow(&FaultingHostWindow, L"QbFaultingHostWindow", L"", WS_POPUP, 0, 0, 10,
+                          10);
 }
 
 const int kAccessViolation = static_cast<int>(0xC0000005);

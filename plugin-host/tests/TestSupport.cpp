@@ -116,3 +116,14 @@ std::string Narrow(const tlib::TString& s) {
         out.push_back(static_cast<char>(s.GetData()[i]));
     return out;
 }
+
+HWND MakeTestWindow(WNDPROC procedure, const wchar_t* className, const wchar_t* caption,
+                    DWORD style, int x, int y, int w, int h) {
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = className;
+    RegisterClassW(&windowClass);
+    return CreateWindowW(className, caption, style, x, y, w, h, nullptr, nullptr,
+                         GetModuleHandleW(nullptr), nullptr);
+}

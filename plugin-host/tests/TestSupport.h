@@ -54,3 +54,8 @@ std::vector<uint8_t> EncodeMenu(const std::vector<SMenuSpec>& menus, bool module
 
 // Each unit cut to a byte (the tests' texts are ASCII).
 std::string Narrow(const tlib::TString& s);
+
+// A top-level window of a class of the test's own (registered at the first
+// call) whose procedure is `procedure`, placed at x, y with size w x h.
+HWND MakeTestWindow(WNDPROC procedure, const wchar_t* className, const wchar_t* caption,
+                    DWORD style, int x, int y, int w, int h);
