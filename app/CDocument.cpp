@@ -99,7 +99,7 @@ bool CDocument::SetPath(const tlib::TString& given) {
         return false;
     }
     Unwatch();
-    App->ChangeDocumentPath(this, Path, path);
+    App->LeavePath(Path);
     Path = path;
     Identity = file;
     Watch();
@@ -112,7 +112,7 @@ void CDocument::RestorePath(const tlib::TString& previous) {
     if (Path.IsEmpty())
         return;
     Unwatch();
-    App->ChangeDocumentPath(this, Path, tlib::TString());
+    App->LeavePath(Path);
     Path = tlib::TString();
     Stamp = CFileStamp();
     Identity = CFileIdentity();
@@ -205,7 +205,7 @@ bool CDocument::ApplyFileChangeAction(int action) {
             return false;
         return Reload(false);
     case fcaDetach:
-        App->ChangeDocumentPath(this, Path, tlib::TString());
+        App->LeavePath(Path);
         Unwatch();
         Path = tlib::TString();
         Stamp = CFileStamp();

@@ -120,11 +120,11 @@ public:
     void CloseDocument(CDocument* document, bool dropFromDialog);
     // No document holds the file path names, however it is spelled.
     bool IsPathFree(const tlib::TString& path);
-    // A document's path changes from oldPath (empty: none) to newPath. The
+    // A document no longer goes by oldPath (empty: it had none): a change the
+    // file-changed dialog lists under that path no longer concerns it. The
     // documents are found by their own paths and identities (DocumentOfFile),
     // so two files whose names differ only in letter case can both be open.
-    void ChangeDocumentPath(CDocument* document, const tlib::TString& oldPath,
-                            const tlib::TString& newPath);
+    void LeavePath(const tlib::TString& oldPath);
     // The listener's registrations; Add answers false when the file could not
     // be watched (the document then stays open unwatched).
     bool AddWatch(const tlib::TString& path, CDocument* document);

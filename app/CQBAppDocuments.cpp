@@ -78,8 +78,7 @@ bool CQBApp::IsPathFree(const tlib::TString& path) {
     return FindDocument(path) == nullptr;
 }
 
-void CQBApp::ChangeDocumentPath(CDocument*, const tlib::TString& oldPath, const tlib::TString&) {
-    // A change listed under the old path no longer concerns the document.
+void CQBApp::LeavePath(const tlib::TString& oldPath) {
     if (!oldPath.IsEmpty() && FileChangedForm && FileChangedForm->RemoveFile(oldPath))
         FileChangedForm = nullptr;
 }
