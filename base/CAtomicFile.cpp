@@ -175,7 +175,8 @@ void CAtomicFile::Commit() {
         sink->FlushToDisk();
         sink->Close();
     } catch (const tlib::TException& e) {
-        Fail(e.GetMessage(), GetLastError());
+        const DWORD error = sink->GetError();
+        Fail(e.GetMessage(), error ? error : GetLastError());
     } catch (...) {
         state = EState::Failed;
         Discard();

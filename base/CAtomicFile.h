@@ -53,7 +53,8 @@
 //
 // An object destroyed without a successful Commit removes its temporary
 // file, apart from such a kept one. Failures throw tlib::TException; the
-// Win32 error of the call that failed is in GetFailureError.
+// Win32 error of the call that failed is in GetFailureError, also for a
+// failed write of the sink (ERROR_DISK_FULL for a short one).
 #pragma once
 
 #include "base/CFileSink.h"
@@ -90,7 +91,9 @@ public:
     const tlib::TString& GetTarget() const { return target; }
     const tlib::TString& GetTemporaryPath() const { return temporary; }
     bool IsTemporaryKept() const { return kept; }
-    DWORD GetFailureError() const { return failureError; }
+    DWORD GetFailureError() const {
+        return failureError ? failureError : sink ? sink->GetError() : 0;
+    }
     // Commit stopped because the name opens another file than the one it
     // opened when this object was made; that file was not touched.
     bool IsNameTaken() const { return nameTaken; }

@@ -52,8 +52,11 @@ BOOL CFaultyFileApi::Write(HANDLE handle, const void* data, DWORD bytes, DWORD* 
     if (shortArmed) {
         if (shortSkip > 0)
             shortSkip--;
-        else
-            return system.Write(handle, data, bytes / 2, written);
+        else {
+            BOOL result = system.Write(handle, data, bytes / 2, written);
+            SetLastError(0);
+            return result;
+        }
     }
     return system.Write(handle, data, bytes, written);
 }

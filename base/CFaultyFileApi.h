@@ -6,8 +6,8 @@
 // with `error` in GetLastError, until Heal. A
 // failing Close still closes the handle, so nothing leaks; every other
 // failing call does nothing. ShortWrites makes writes report success after
-// taking only half of the bytes. Calls counts every call of a kind, failed
-// or not.
+// taking only half of the bytes, with the last error 0, as Wine's writes on
+// a full disk may do. Calls counts every call of a kind, failed or not.
 #pragma once
 
 #include "base/IFileApi.h"

@@ -29,7 +29,9 @@
 // temporary file can be made; "Failed to save document: \"<file>\" now
 // names another file, which was left as it is." for a name taken by another
 // file; a refusal while the handlers are collected with its own text; every
-// other failure "Failed to save document.".
+// other failure "Failed to save document.", followed by a line with the
+// system's text for the error of the file call that failed (a write that
+// took only part of its bytes counts as a full disk), when one did.
 #pragma once
 
 #include "app/textfile/CSavePipeline.h"

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace tftest;
 using Codex::CFaultyFileApi;
 using Codex::EFileCall;
@@ -50,6 +53,21 @@ protected:
         EXPECT_EQ(document.blocks, 0);
     }
 };
+
+// The system's text for a Win32 error, as the failure box shows it.
+std::string SystemText(DWORD error) {
+    wchar_t text[512] = L"";
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             error, 0, text, 512, nullptr);
+    while (n > 0 && (text[n - 1] == L'\n' || text[n - 1] == L'\r' || text[n - 1] == L' '))
+        n--;
+    return basetest::Narrow(std::wstring(text, n));
+}
+
+// The failure box for a failed file call.
+std::string FailedBecause(DWORD error) {
+    return "Failed to save document.\r\n" + SystemText(error);
+}
 
 } // namespace
 
@@ -132,7 +150,10 @@ TEST_F(DocumentSaveTest, FaultsLeaveTheOriginal) {
             api.ShortWrites();
         messages.failures.clear();
         EXPECT_FALSE(Save());
-        EXPECT_EQ(messages.failures, std::vector<std::string>{"Failed to save document."});
+        // A failed file call is named; a short write is a full disk.
+        const DWORD error = c.shortWrite ? ERROR_DISK_FULL : c.error;
+        EXPECT_EQ(messages.failures, std::vector<std::string>{error ? FailedBecause(error)
+                                                                    : "Failed to save document."});
         EXPECT_EQ(basetest::ReadBytes(target), kOriginal);
         EXPECT_EQ(temp.Files(), std::vector<std::wstring>{L"doc.txt"});
         ExpectIdle();
@@ -153,7 +174,8 @@ TEST_F(DocumentSaveTest, WhenTheOriginalMayBeGoneTheMoveFinishesOrTheCopyIsKept)
     api.Fail(EFileCall::Move, ERROR_ACCESS_DENIED);
     EXPECT_FALSE(Save(L"new\n"));
     ASSERT_EQ(messages.failures.size(), 1u);
-    EXPECT_NE(messages.failures[0].find("Failed to save document.\r\nThe saved text was kept in"),
+    EXPECT_NE(messages.failures[0].find(FailedBecause(ERROR_ACCESS_DENIED) +
+                                        "\r\nThe saved text was kept in"),
               std::string::npos);
     std::vector<std::wstring> files = temp.Files();
     ASSERT_EQ(files.size(), 2u);
@@ -240,7 +262,7 @@ TEST_F(DocumentSaveTest, ReadOnlyTargetsAreNotReplaced) {
     ASSERT_TRUE(basetest::WriteBytes(target, kOriginal));
     ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY));
     EXPECT_FALSE(Save());
-    EXPECT_EQ(messages.failures, std::vector<std::string>{"Failed to save document."});
+    EXPECT_EQ(messages.failures, std::vector<std::string>{FailedBecause(ERROR_ACCESS_DENIED)});
     EXPECT_EQ(basetest::ReadBytes(target), kOriginal);
     EXPECT_EQ(temp.Files(), std::vector<std::wstring>{L"doc.txt"});
 }
