@@ -69,6 +69,10 @@ BOOL CFaultyFileApi::SetEnd(HANDLE handle) {
     return Fails(EFileCall::SetEnd) ? FALSE : system.SetEnd(handle);
 }
 
+BOOL CFaultyFileApi::Seek(HANDLE handle, int64_t distance, DWORD method, int64_t* position) {
+    return Fails(EFileCall::Seek) ? FALSE : system.Seek(handle, distance, method, position);
+}
+
 BOOL CFaultyFileApi::Flush(HANDLE handle) {
     return Fails(EFileCall::Flush) ? FALSE : system.Flush(handle);
 }
