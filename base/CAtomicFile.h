@@ -57,13 +57,15 @@
 //   2. then the part that overlaps the old content, from the first byte;
 //      the end is set (when the new content is shorter) and the target
 //      flushed. From its first write on the target may hold part of the new
-//      content, so a failure here (and a cut-back that failed in step 1)
-//      keeps the temporary file, the one whole copy (IsTemporaryKept).
+//      content, so a failure from there on (and a cut-back that failed in
+//      step 1) keeps the temporary file, the one whole copy
+//      (IsTemporaryKept).
 // Every failure before the copy leaves the target untouched. A write that
 // the system takes only in part, reporting success (Wine on a full disk),
-// is a failure with ERROR_DISK_FULL. A crash between the two steps leaves
-// the old content with the new one's end after it, and the finished
-// temporary file beside the target.
+// is a failure with ERROR_DISK_FULL. A crash during the copy leaves the
+// old content mixed with the new (after step 1 only: the old content with
+// the new one's end after it), and the finished temporary file beside the
+// target.
 //
 // An object destroyed without a successful Commit removes its temporary
 // file, apart from such a kept one. Failures throw tlib::TException; the
