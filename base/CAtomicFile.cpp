@@ -3,6 +3,9 @@
 #include "base/CFileSystem.h"
 #include "base/TException.h"
 
+#include <memory>
+#include <new>
+
 namespace Codex {
 
 namespace {
@@ -50,6 +53,93 @@ tlib::TString PlainFinalPath(const std::wstring& finalPath) {
         return tlib::TString(static_cast<uint32_t>(finalPath.size()), finalPath.data());
     return tlib::TString(static_cast<uint32_t>(plain.size()), plain.data());
 }
+
+// The file calls of the in-place copy, from the finished temporary file
+// (in) into the target (out). The first failure is kept with its text and
+// the system's error; every call after it still runs, so that the target
+// can be cut back and both handles closed.
+class CInPlaceCopy {
+public:
+    CInPlaceCopy(IFileApi& api, HANDLE in, HANDLE out) : api(api), in(in), out(out) {}
+
+    bool Failed() const { return failure != nullptr; }
+    const wchar_t* Failure() const { return failure; }
+    DWORD Error() const { return error; }
+
+    bool SizeOf(HANDLE file, int64_t& size) {
+        return api.Seek(file, 0, FILE_END, &size) ||
+               Fails(L"CAtomicFile::Commit() - SetFilePointerEx() failed", ERROR_SEEK);
+    }
+    // Copies the bytes from `from` to `from + bytes` of the temporary file to
+    // the same place in the target.
+    bool Copy(int64_t from, int64_t bytes) {
+        return MoveTo(in, from) && MoveTo(out, from) && CopyHere(bytes);
+    }
+    // Copies `bytes` bytes from where the temporary file's pointer is to
+    // where the target's is.
+    bool CopyHere(int64_t bytes) {
+        if (bytes > 0 && !block) {
+            block.reset(new (std::nothrow) uint8_t[kBlock]);
+            if (!block)
+                return Fails(L"CAtomicFile::Commit() - Out of memory", ERROR_NOT_ENOUGH_MEMORY);
+        }
+        while (bytes > 0) {
+            const DWORD want = bytes < kBlock ? static_cast<DWORD>(bytes) : kBlock;
+            DWORD got = 0, written = 0;
+            if (!api.Read(in, block.get(), want, &got))
+                return Fails(L"CAtomicFile::Commit() - ReadFile() failed", ERROR_READ_FAULT);
+            if (got == 0)
+                return Fails(L"CAtomicFile::Commit() - ReadFile() failed", ERROR_HANDLE_EOF);
+            if (!api.Write(out, block.get(), got, &written))
+                return Fails(L"CAtomicFile::Commit() - WriteFile() failed", ERROR_WRITE_FAULT);
+            // Taken in part with success reported (Wine on a full disk sets
+            // no error): the disk is full.
+            if (written != got) {
+                SetLastError(ERROR_DISK_FULL);
+                return Fails(L"CAtomicFile::Commit() - WriteFile() failed", ERROR_DISK_FULL);
+            }
+            bytes -= got;
+        }
+        return true;
+    }
+    bool MoveTo(HANDLE file, int64_t offset) {
+        return api.Seek(file, offset, FILE_BEGIN, nullptr) ||
+               Fails(L"CAtomicFile::Commit() - SetFilePointerEx() failed", ERROR_SEEK);
+    }
+    bool SetEnd() {
+        return api.SetEnd(out) ||
+               Fails(L"CAtomicFile::Commit() - SetEndOfFile() failed", ERROR_WRITE_FAULT);
+    }
+    bool Flush() {
+        return api.Flush(out) ||
+               Fails(L"CAtomicFile::Commit() - FlushFileBuffers() failed", ERROR_WRITE_FAULT);
+    }
+    // Sets the target's end at size: true when it is there now.
+    bool CutTo(int64_t size) { return MoveTo(out, size) && SetEnd(); }
+    bool Close(HANDLE file) {
+        return api.Close(file) ||
+               Fails(L"CAtomicFile::Commit() - CloseHandle() failed", ERROR_INVALID_HANDLE);
+    }
+
+private:
+    static const DWORD kBlock = 1024 * 1024;
+    IFileApi& api;
+    HANDLE in, out;
+    std::unique_ptr<uint8_t[]> block;
+    const wchar_t* failure = nullptr;
+    DWORD error = 0;
+
+    // Keeps the first failure with the last error (otherwise) and returns
+    // false.
+    bool Fails(const wchar_t* text, DWORD otherwise) {
+        const DWORD now = GetLastError();
+        if (!failure) {
+            failure = text;
+            error = now ? now : otherwise;
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -175,7 +265,8 @@ void CAtomicFile::Commit() {
         sink->FlushToDisk();
         sink->Close();
     } catch (const tlib::TException& e) {
-        Fail(e.GetMessage(), GetLastError());
+        const DWORD error = sink->GetError();
+        Fail(e.GetMessage(), error ? error : GetLastError());
     } catch (...) {
         state = EState::Failed;
         Discard();
@@ -273,47 +364,35 @@ void CAtomicFile::CopyIntoTarget() {
         api.Close(out);
         Fail(L"CAtomicFile::Commit() - CreateFile() failed", error);
     }
-    // From the first write on, the target may hold part of the new content:
-    // the temporary file is the one whole copy until the copy is done.
-    kept = true;
-    const DWORD kBlock = 1024 * 1024;
-    uint8_t* block = nullptr;
-    const wchar_t* failure = nullptr;
-    DWORD error = 0;
-    try {
-        block = new uint8_t[kBlock];
-    } catch (...) {
-        failure = L"CAtomicFile::Commit() - Out of memory";
-        error = ERROR_NOT_ENOUGH_MEMORY;
-    }
-    while (!failure) {
-        DWORD got = 0, written = 0;
-        if (!api.Read(in, block, kBlock, &got)) {
-            failure = L"CAtomicFile::Commit() - ReadFile() failed";
-        } else if (got == 0) {
-            break;
-        } else if (!api.Write(out, block, got, &written) || written != got) {
-            failure = L"CAtomicFile::Commit() - WriteFile() failed";
+    CInPlaceCopy copy(api, in, out);
+    int64_t oldSize = 0, newSize = 0;
+    if (copy.SizeOf(out, oldSize) && copy.SizeOf(in, newSize)) {
+        // First what lies beyond the old end, which touches none of the old
+        // bytes, flushed so that its room is known to be there.
+        const bool grows = newSize > oldSize;
+        if (grows) {
+            kept = true;
+            if (copy.Copy(oldSize, newSize - oldSize))
+                copy.Flush();
         }
-        if (failure)
-            error = GetLastError();
+        // Then the part that overlaps the old text, and the new end. From
+        // its first write on, the target may hold part of the new content:
+        // the temporary file is the one whole copy until the copy is done.
+        if (!copy.Failed() && copy.MoveTo(in, 0) && copy.MoveTo(out, 0)) {
+            kept = true;
+            if (copy.CopyHere(newSize < oldSize ? newSize : oldSize) &&
+                (newSize >= oldSize || copy.SetEnd()))
+                copy.Flush();
+        } else if (grows) {
+            // No old byte was written: cut back to the old length, the file
+            // holds exactly its old bytes.
+            kept = !copy.CutTo(oldSize);
+        }
     }
-    delete[] block;
-    if (!failure && !api.SetEnd(out)) {
-        failure = L"CAtomicFile::Commit() - SetEndOfFile() failed";
-        error = GetLastError();
-    }
-    if (!failure && !api.Flush(out)) {
-        failure = L"CAtomicFile::Commit() - FlushFileBuffers() failed";
-        error = GetLastError();
-    }
-    if (!api.Close(out) && !failure) {
-        failure = L"CAtomicFile::Commit() - CloseHandle() failed";
-        error = GetLastError();
-    }
+    copy.Close(out);
     api.Close(in);
-    if (failure)
-        Fail(failure, error);
+    if (copy.Failed())
+        Fail(copy.Failure(), copy.Error());
     kept = false;
     state = EState::Committed;
     api.Delete(temporary.GetData());

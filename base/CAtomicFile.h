@@ -41,19 +41,36 @@
 //
 // Where the replacement is impossible or unwanted but writing into the
 // target works, the placement may allow the finished temporary file to be
-// copied into the target in place (opened without truncation, written, its
-// end set, flushed): ReplaceOrCopy does this for a target that another
-// program holds open without delete sharing, and for a file with more than
-// one name (hard links), which a replacement would split into a new file
-// under this name and the old one under the others; Copy always does it,
-// for a temporary file made in another folder because the target's folder
-// refuses new files. Every failure before the copy leaves the target
-// untouched; an I/O error during the copy may leave it partly written, and
-// the temporary file is then kept.
+// copied into the target in place: ReplaceOrCopy does this for a target
+// that another program holds open without delete sharing, and for a file
+// with more than one name (hard links), which a replacement would split
+// into a new file under this name and the old one under the others; Copy
+// always does it, for a temporary file made in another folder because the
+// target's folder refuses new files. The copy opens the target without
+// truncation and works in two steps:
+//   1. what lies beyond the target's old end (when the new content is
+//      longer) is written there and flushed: these bytes touch none of the
+//      old ones, and once they are stored the room for the whole content is
+//      known to be there. When this step fails (a full disk, a write or
+//      flush error), the target is cut back to its old length and holds
+//      exactly its old bytes; the temporary file is deleted;
+//   2. then the part that overlaps the old content, from the first byte;
+//      the end is set (when the new content is shorter) and the target
+//      flushed. From its first write on the target may hold part of the new
+//      content, so a failure from there on (and a cut-back that failed in
+//      step 1) keeps the temporary file, the one whole copy
+//      (IsTemporaryKept).
+// Every failure before the copy leaves the target untouched. A write that
+// the system takes only in part, reporting success (Wine on a full disk),
+// is a failure with ERROR_DISK_FULL. A crash during the copy leaves the
+// old content mixed with the new (after step 1 only: the old content with
+// the new one's end after it), and the finished temporary file beside the
+// target.
 //
 // An object destroyed without a successful Commit removes its temporary
 // file, apart from such a kept one. Failures throw tlib::TException; the
-// Win32 error of the call that failed is in GetFailureError.
+// Win32 error of the call that failed is in GetFailureError, also for a
+// failed write of the sink (ERROR_DISK_FULL for a short one).
 #pragma once
 
 #include "base/CFileSink.h"
@@ -90,7 +107,9 @@ public:
     const tlib::TString& GetTarget() const { return target; }
     const tlib::TString& GetTemporaryPath() const { return temporary; }
     bool IsTemporaryKept() const { return kept; }
-    DWORD GetFailureError() const { return failureError; }
+    DWORD GetFailureError() const {
+        return failureError ? failureError : sink ? sink->GetError() : 0;
+    }
     // Commit stopped because the name opens another file than the one it
     // opened when this object was made; that file was not touched.
     bool IsNameTaken() const { return nameTaken; }
@@ -131,7 +150,8 @@ private:
     // Fails unless the name opens the original file now, or nothing.
     // Returns whether it opens something, with its key in now.
     bool CheckName(SFileKey& now);
-    // Copies the finished temporary file into the target and deletes it.
+    // Copies the finished temporary file into the target in two steps (see
+    // above) and deletes it.
     void CopyIntoTarget();
     // Sets the hidden and system attributes of the original again when the
     // replacement lost them.

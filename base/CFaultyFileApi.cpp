@@ -52,8 +52,11 @@ BOOL CFaultyFileApi::Write(HANDLE handle, const void* data, DWORD bytes, DWORD* 
     if (shortArmed) {
         if (shortSkip > 0)
             shortSkip--;
-        else
-            return system.Write(handle, data, bytes / 2, written);
+        else {
+            BOOL result = system.Write(handle, data, bytes / 2, written);
+            SetLastError(0);
+            return result;
+        }
     }
     return system.Write(handle, data, bytes, written);
 }
@@ -64,6 +67,10 @@ BOOL CFaultyFileApi::Read(HANDLE handle, void* data, DWORD bytes, DWORD* read) {
 
 BOOL CFaultyFileApi::SetEnd(HANDLE handle) {
     return Fails(EFileCall::SetEnd) ? FALSE : system.SetEnd(handle);
+}
+
+BOOL CFaultyFileApi::Seek(HANDLE handle, int64_t distance, DWORD method, int64_t* position) {
+    return Fails(EFileCall::Seek) ? FALSE : system.Seek(handle, distance, method, position);
 }
 
 BOOL CFaultyFileApi::Flush(HANDLE handle) {

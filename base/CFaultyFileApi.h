@@ -6,8 +6,8 @@
 // with `error` in GetLastError, until Heal. A
 // failing Close still closes the handle, so nothing leaks; every other
 // failing call does nothing. ShortWrites makes writes report success after
-// taking only half of the bytes. Calls counts every call of a kind, failed
-// or not.
+// taking only half of the bytes, with the last error 0, as Wine's writes on
+// a full disk may do. Calls counts every call of a kind, failed or not.
 #pragma once
 
 #include "base/IFileApi.h"
@@ -21,6 +21,7 @@ enum class EFileCall {
     Read,
     Write,
     SetEnd,
+    Seek,
     Flush,
     Close,
     Replace,
@@ -48,6 +49,7 @@ public:
     BOOL Read(HANDLE handle, void* data, DWORD bytes, DWORD* read) override;
     BOOL Write(HANDLE handle, const void* data, DWORD bytes, DWORD* written) override;
     BOOL SetEnd(HANDLE handle) override;
+    BOOL Seek(HANDLE handle, int64_t distance, DWORD method, int64_t* position) override;
     BOOL Flush(HANDLE handle) override;
     BOOL Close(HANDLE handle) override;
     BOOL Replace(const wchar_t* replaced, const wchar_t* replacement) override;

@@ -8,7 +8,8 @@
 namespace Codex {
 
 CFileSink::CFileSink(HANDLE handle, IFileApi* api)
-    : api(IFileApi::Resolve(api)), handle(handle), closed(false), buffer(nullptr), used(0) {}
+    : api(IFileApi::Resolve(api)), handle(handle), closed(false), buffer(nullptr), used(0),
+      error(0) {}
 
 CFileSink::~CFileSink() {
     if (!closed) {
@@ -21,16 +22,36 @@ CFileSink::~CFileSink() {
     delete[] buffer;
 }
 
+void CFileSink::Remember() {
+    const DWORD now = GetLastError();
+    if (error == 0)
+        error = now ? now : ERROR_WRITE_FAULT;
+}
+
+void CFileSink::Failed(const wchar_t* text) {
+    SetLastError(error);
+    throw tlib::TException(L"%ls", text);
+}
+
 bool CFileSink::WriteAll(const void* data, uint32_t bytes) {
     DWORD written = 0;
-    if (!api.Write(handle, data, bytes, &written))
+    if (!api.Write(handle, data, bytes, &written)) {
+        Remember();
         return false;
-    return written == bytes;
+    }
+    if (written == bytes)
+        return true;
+    // Taken in part with success reported: the disk is full.
+    SetLastError(ERROR_DISK_FULL);
+    Remember();
+    return false;
 }
 
 bool CFileSink::Flush() {
-    if (behind && !behind->Drain())
+    if (behind && !behind->Drain()) {
+        Remember();
         return false;
+    }
     if (used == 0)
         return true;
     uint32_t n = used;
@@ -44,8 +65,10 @@ bool CFileSink::WriteData(const void* data, uint32_t bytes) {
     if (bytes == 0)
         return false;
     if (behind) {
-        if (!behind->Write(data, bytes))
-            throw tlib::TException(L"CFileSink::WriteData() - WriteFile() failed");
+        if (!behind->Write(data, bytes)) {
+            Remember();
+            Failed(L"CFileSink::WriteData() - WriteFile() failed");
+        }
         return false;
     }
     if (bytes <= kBufferSize - used) {
@@ -56,10 +79,10 @@ bool CFileSink::WriteData(const void* data, uint32_t bytes) {
         return false;
     }
     if (!Flush())
-        throw tlib::TException(L"CFileSink::WriteData() - WriteFile() failed");
+        Failed(L"CFileSink::WriteData() - WriteFile() failed");
     if (bytes >= kBufferSize) {
         if (!WriteAll(data, bytes))
-            throw tlib::TException(L"CFileSink::WriteData() - WriteFile() failed");
+            Failed(L"CFileSink::WriteData() - WriteFile() failed");
         return false;
     }
     std::memcpy(buffer, data, bytes);
@@ -72,14 +95,16 @@ uint8_t* CFileSink::GetSpace(uint32_t minimum, uint32_t* room) {
         throw tlib::TException(L"CFileSink::GetSpace() - File is closed");
     if (behind) {
         uint8_t* space = behind->GetSpace(minimum, room);
-        if (!space)
-            throw tlib::TException(L"CFileSink::GetSpace() - WriteFile() failed");
+        if (!space) {
+            Remember();
+            Failed(L"CFileSink::GetSpace() - WriteFile() failed");
+        }
         return space;
     }
     if (minimum > kBufferSize)
         minimum = kBufferSize;
     if (kBufferSize - used < minimum && !Flush())
-        throw tlib::TException(L"CFileSink::GetSpace() - WriteFile() failed");
+        Failed(L"CFileSink::GetSpace() - WriteFile() failed");
     if (!buffer)
         buffer = new uint8_t[kBufferSize];
     *room = kBufferSize - used;
@@ -90,8 +115,10 @@ void CFileSink::Produced(uint32_t bytes) {
     if (closed)
         throw tlib::TException(L"CFileSink::Produced() - File is closed");
     if (behind) {
-        if (!behind->Produced(bytes))
-            throw tlib::TException(L"CFileSink::Produced() - WriteFile() failed");
+        if (!behind->Produced(bytes)) {
+            Remember();
+            Failed(L"CFileSink::Produced() - WriteFile() failed");
+        }
         return;
     }
     used += bytes < kBufferSize - used ? bytes : kBufferSize - used;
@@ -103,7 +130,7 @@ void CFileSink::WriteBehind() {
     if (!behind) {
         // What was collected so far goes first.
         if (!Flush())
-            throw tlib::TException(L"CFileSink::WriteBehind() - WriteFile() failed");
+            Failed(L"CFileSink::WriteBehind() - WriteFile() failed");
         behind.reset(new CWriteBehind(handle, api));
     }
 }
@@ -114,19 +141,23 @@ void CFileSink::Close() {
     bool flushed = Flush();
     closed = true;
     bool handleClosed = api.Close(handle) != 0;
-    if (!flushed)
-        throw tlib::TException(L"CFileSink::Close() - WriteFile() failed");
     if (!handleClosed)
-        throw tlib::TException(L"CFileSink::Close() - CloseHandle() failed");
+        Remember();
+    if (!flushed)
+        Failed(L"CFileSink::Close() - WriteFile() failed");
+    if (!handleClosed)
+        Failed(L"CFileSink::Close() - CloseHandle() failed");
 }
 
 void CFileSink::FlushToDisk() {
     if (closed)
         throw tlib::TException(L"CFileSink::FlushToDisk() - File is closed");
     if (!Flush())
-        throw tlib::TException(L"CFileSink::FlushToDisk() - WriteFile() failed");
-    if (!api.Flush(handle))
-        throw tlib::TException(L"CFileSink::FlushToDisk() - FlushFileBuffers() failed");
+        Failed(L"CFileSink::FlushToDisk() - WriteFile() failed");
+    if (!api.Flush(handle)) {
+        Remember();
+        Failed(L"CFileSink::FlushToDisk() - FlushFileBuffers() failed");
+    }
 }
 
 } // namespace Codex

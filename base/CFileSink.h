@@ -3,7 +3,10 @@
 // Writes are collected in a 64 KiB buffer and reach the file when the buffer
 // is full and at Close, so that a writer that sends one character at a time
 // costs one system call per 64 KiB. A write that the system does not take
-// whole is a failure. Close flushes, always closes the handle and marks the
+// whole is a failure: a full disk (ERROR_DISK_FULL), since the system's
+// call may report success and set no error for it (Wine). Every failure
+// keeps the system's error code (GetError) and sets it again as the last
+// error before the exception leaves. Close flushes, always closes the handle and marks the
 // sink closed, and then reports a failed flush or close; a failed write
 // leaves the sink open for the owner to close. The destructor never throws:
 // a sink destroyed while open is flushed and closed quietly.
@@ -54,6 +57,9 @@ public:
     void FlushToDisk();
     // From now on, writes go to the file on a writer thread.
     void WriteBehind();
+    // The Win32 error of the first failed write, flush or close; 0 while
+    // none failed.
+    DWORD GetError() const { return error; }
 
 private:
     IFileApi& api;
@@ -61,6 +67,7 @@ private:
     bool closed;
     uint8_t* buffer;
     uint32_t used;
+    DWORD error;
     std::unique_ptr<CWriteBehind> behind;
 
     // Writes all of data to the file; false when the system failed or took
@@ -68,6 +75,10 @@ private:
     bool WriteAll(const void* data, uint32_t bytes);
     // Writes the buffered bytes; the buffer is empty afterwards either way.
     bool Flush();
+    // Keeps the last error as the sink's error (the first one counts).
+    void Remember();
+    // Throws text with the sink's error set again as the last error.
+    [[noreturn]] void Failed(const wchar_t* text);
 };
 
 } // namespace Codex

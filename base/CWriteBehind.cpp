@@ -26,9 +26,16 @@ void CWriteBehind::WriteBlock(const uint8_t* data, uint32_t bytes) {
     bool ok = false;
     DWORD code = ERROR_WRITE_FAULT;
     try {
-        ok = api.Write(handle, data, bytes, &written) && written == bytes;
-        if (!ok && GetLastError() != 0)
-            code = GetLastError();
+        if (!api.Write(handle, data, bytes, &written)) {
+            if (GetLastError() != 0)
+                code = GetLastError();
+        } else if (written == bytes) {
+            ok = true;
+        } else {
+            // Taken in part with success reported (Wine sets no error for
+            // it): the disk is full.
+            code = ERROR_DISK_FULL;
+        }
     } catch (...) {
         ok = false;
     }

@@ -19,7 +19,7 @@
 //
 // Failures: a failed or short write is kept, and every later Write and
 // Drain reports it (with the system's error code set again on the caller's
-// thread). Nothing thrown on the writer thread leaves it.
+// thread; ERROR_DISK_FULL for a write that took only part of its bytes). Nothing thrown on the writer thread leaves it.
 #pragma once
 
 #include "base/IFileApi.h"

@@ -33,6 +33,15 @@ public:
         return ReadFile(handle, data, bytes, read, nullptr);
     }
     BOOL SetEnd(HANDLE handle) override { return SetEndOfFile(handle); }
+    BOOL Seek(HANDLE handle, int64_t distance, DWORD method, int64_t* position) override {
+        LARGE_INTEGER to, now;
+        to.QuadPart = distance;
+        if (!SetFilePointerEx(handle, to, &now, method))
+            return FALSE;
+        if (position)
+            *position = now.QuadPart;
+        return TRUE;
+    }
     BOOL Write(HANDLE handle, const void* data, DWORD bytes, DWORD* written) override {
         return WriteFile(handle, data, bytes, written, nullptr);
     }

@@ -47,6 +47,10 @@ public:
     virtual BOOL Write(HANDLE handle, const void* data, DWORD bytes, DWORD* written) = 0;
     // SetEndOfFile at the current position.
     virtual BOOL SetEnd(HANDLE handle) = 0;
+    // SetFilePointerEx: moves the file pointer by distance from method
+    // (FILE_BEGIN, FILE_CURRENT, FILE_END); *position (when not null) gets
+    // the new position.
+    virtual BOOL Seek(HANDLE handle, int64_t distance, DWORD method, int64_t* position) = 0;
     // FlushFileBuffers.
     virtual BOOL Flush(HANDLE handle) = 0;
     // CloseHandle.

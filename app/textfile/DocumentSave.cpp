@@ -10,6 +10,7 @@
 #include "framework/Strings.h"
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -42,6 +43,21 @@ std::unique_ptr<Codex::CAtomicFile> MakeFile(const SDocumentSave& save) {
     } catch (const tlib::TException&) {
         return nullptr;
     }
+}
+
+// The system's text for a Win32 error ("Disk full."), without its line end;
+// empty for none.
+std::string SystemErrorText(DWORD error) {
+    if (error == 0)
+        return std::string();
+    wchar_t text[512] = L"";
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             error, 0, text, 512, nullptr);
+    while (n > 0 && (text[n - 1] == L'\n' || text[n - 1] == L'\r' || text[n - 1] == L' '))
+        n--;
+    if (n == 0)
+        return "Error " + std::to_string(error) + ".";
+    return fw::WideToAnsi(std::wstring(text, n));
 }
 
 } // namespace
@@ -95,6 +111,9 @@ bool SaveDocumentFile(const SDocumentSave& save) {
         if (file && file->IsNameTaken())
             failure = "Failed to save document: \"" + fw::WideToAnsi(file->GetTarget().GetData()) +
                       "\" now names another file, which was left as it is.";
+        else if (file && file->GetFailureError() && failure == kFailed)
+            // What the system said about the file (a full disk included).
+            failure += "\r\n" + SystemErrorText(file->GetFailureError());
         if (file && file->IsTemporaryKept()) {
             failure += "\r\nThe saved text was kept in \"" +
                        fw::WideToAnsi(file->GetTemporaryPath().GetData()) + "\".";

@@ -12,9 +12,12 @@
 // save still succeeds: a target held open by another program without delete
 // sharing, or a writable file in a folder where no new file can be created
 // (the temporary file is then made in the user's temporary folder). The
-// finished temporary file is copied into the target in place; only an I/O
-// error during that copy can leave the target partly written, and then the
-// temporary file is kept and the failure box names it.
+// finished temporary file is copied into the target in place: first what
+// lies beyond the old end, which touches no old byte (a failure there, such
+// as a full disk, cuts the file back and leaves it as it was), then the
+// rest. Only a failure after the first step can leave the target partly
+// written, and then the temporary file is kept and the failure box names
+// it.
 //
 // The file written is the one the path opens, where it lives: through a
 // symbolic link, the file at the end of the chain, in its own folder; a
@@ -29,7 +32,9 @@
 // temporary file can be made; "Failed to save document: \"<file>\" now
 // names another file, which was left as it is." for a name taken by another
 // file; a refusal while the handlers are collected with its own text; every
-// other failure "Failed to save document.".
+// other failure "Failed to save document.", followed by a line with the
+// system's text for the error of the file call that failed (a write that
+// took only part of its bytes counts as a full disk), when one did.
 #pragma once
 
 #include "app/textfile/CSavePipeline.h"

@@ -173,12 +173,27 @@ TEST_F(AtomicFileTest, AFailureLeavesTheOriginalAndNoTemporaryFile) {
     }
 }
 
-TEST_F(AtomicFileTest, AShortWriteFails) {
+// A write the system takes only in part, reporting success and setting no
+// error (Wine on a full disk), fails as a full disk: the rest written when
+// the file is committed, and a large block written at once.
+TEST_F(AtomicFileTest, AShortWriteFailsAsAFullDisk) {
     ASSERT_TRUE(WriteBytes(target, "old"));
-    for (size_t size : {size_t(5), size_t(100000)}) {
+    for (size_t size : {size_t(5), size_t(100000), size_t(9000000)}) {
+        SCOPED_TRACE(size);
         CFaultyFileApi api;
         api.ShortWrites();
-        EXPECT_THROW(Write(target, Pattern(size, 2), &api), tlib::TException);
+        std::string content = Pattern(size, 2);
+        {
+            CAtomicFile file(T(target), &api);
+            try {
+                file.GetSink().WriteData(content.data(), static_cast<uint32_t>(content.size()));
+                file.Commit();
+                ADD_FAILURE() << "no failure";
+            } catch (const tlib::TException&) {
+            }
+            EXPECT_EQ(file.GetFailureError(), static_cast<DWORD>(ERROR_DISK_FULL));
+            EXPECT_FALSE(file.IsTemporaryKept());
+        }
         EXPECT_EQ(ReadBytes(target), "old");
         EXPECT_EQ(temp.Files(), Only(L"data.dat"));
     }

@@ -378,7 +378,8 @@ TEST_F(FileSinkTest, FlushToDiskReportsEachFailure) {
         sink.Close(); // the sink stays usable for its owner to close
         EXPECT_EQ(api.Calls(Codex::EFileCall::Close), 1u);
     }
-    // A short write during the flush is a failure too.
+    // A short write during the flush is a failure too: a full disk, though
+    // the system set no error.
     Codex::CFaultyFileApi api;
     api.ShortWrites();
     CFileSink sink(CFileSystem::GetFileHandle(T(PathOf(L"s.txt")), GENERIC_WRITE, CREATE_ALWAYS,
@@ -386,6 +387,8 @@ TEST_F(FileSinkTest, FlushToDiskReportsEachFailure) {
                    &api);
     sink.WriteData("xy", 2);
     EXPECT_THROW_TEXT(sink.FlushToDisk(), L"CFileSink::FlushToDisk() - WriteFile() failed");
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+    EXPECT_EQ(sink.GetError(), static_cast<DWORD>(ERROR_DISK_FULL));
     sink.Close();
 }
 
@@ -457,7 +460,8 @@ TEST_F(FileSinkTest, WriteBehindKeepsEveryByteInOrder) {
 }
 
 // A write that fails on the writer thread shows at a later write, or at the
-// latest when the sink is flushed or closed, with the system's error code.
+// latest when the sink is flushed or closed, with the system's error code;
+// a short one (success reported, no error set) as a full disk.
 TEST_F(FileSinkTest, WriteBehindReportsAFailedOrShortWrite) {
     const struct {
         bool shortWrite;
@@ -478,7 +482,7 @@ TEST_F(FileSinkTest, WriteBehindReportsAFailedOrShortWrite) {
         if (r.shortWrite)
             api.ShortWrites(r.skip);
         else
-            api.Fail(Codex::EFileCall::Write, ERROR_DISK_FULL, r.skip, 1);
+            api.Fail(Codex::EFileCall::Write, ERROR_IO_DEVICE, r.skip, 1);
         std::string block(300000, 'w');
         bool thrown = false;
         for (int i = 0; i < 100 && !thrown; i++) {
@@ -504,9 +508,9 @@ TEST_F(FileSinkTest, WriteBehindReportsAFailedOrShortWrite) {
             }
         }
         EXPECT_TRUE(thrown);
-        if (!r.shortWrite) {
-            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
-        }
+        const DWORD expected = r.shortWrite ? ERROR_DISK_FULL : ERROR_IO_DEVICE;
+        EXPECT_EQ(GetLastError(), expected);
+        EXPECT_EQ(sink.GetError(), expected);
         EXPECT_THROW(sink.Close(), tlib::TException);
     }
 }

@@ -172,12 +172,13 @@ expect_file() {
   [ "$actual" = "$expected" ] || fail "$file holds '$actual', expected '$expected'"
 }
 
-# Mounts a file system of 1 MiB in memory (tmpfs) on the folder $1, made if
-# missing; fails where mounting is refused. Unmounted by the cleanup.
+# Mounts a file system in memory (tmpfs) of $2 (default 1m; 256k, ...) on
+# the folder $1, made if missing; fails where mounting is refused.
+# Unmounted by the cleanup.
 E2E_MOUNTS=()
 mount_tmpfs() {
   mkdir -p "$1"
-  mount -t tmpfs -o size=1m tmpfs "$1" 2>/dev/null || return 1
+  mount -t tmpfs -o "size=${2:-1m}" tmpfs "$1" 2>/dev/null || return 1
   E2E_MOUNTS+=("$1")
 }
 

@@ -51,6 +51,8 @@
 //                                           prints its process
 //   qbdrive shortpath <path>                prints the 8.3 short form of
 //                                           the path
+//   qbdrive message <code>                  prints the system's text for
+//                                           the Win32 error code
 //   qbdrive handoff <title> <kind>          sends a WM_COPYDATA record of a
 //                                           kind (valid:<dir>|<cmdline>,
 //                                           nulldata, size0, size7, odd,
@@ -802,6 +804,19 @@ int wmain(int argc, wchar_t** argv) {
         if (length == 0 || length >= MAX_PATH)
             return 1;
         std::printf("%ls\n", shortPath);
+        return 0;
+    }
+    if (command == L"message") {
+        // The argument is an error code here, not a caption.
+        wchar_t text[512] = L"";
+        DWORD n =
+            FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           wcstoul(caption.c_str(), nullptr, 10), 0, text, 512, nullptr);
+        while (n > 0 && (text[n - 1] == L'\n' || text[n - 1] == L'\r' || text[n - 1] == L' '))
+            text[--n] = 0;
+        if (n == 0)
+            return 1;
+        std::printf("%ls\n", text);
         return 0;
     }
     if (command == L"painted") {

@@ -1,7 +1,8 @@
 // filebench: how fast documents load and save, against what the machine does
 // with the same bytes in the same run, and how large an ASCII file opens.
 //
-//   filebench [--quick] [--save] [--breakdown] [--open] [--runs N] [--one-thread]
+//   filebench [--quick] [--save] [--breakdown] [--open] [--in-place] [--runs N]
+//             [--one-thread]
 //
 // Each figure is printed as its median (minimum..maximum) over several runs,
 // with its baseline measured the same way, the ratio of the medians, and, for
@@ -10,6 +11,7 @@
 // --save measures the saves alone; --breakdown (with --save) adds, under
 // each save, the median time of each of its stages; --runs sets the number
 // of runs; --open prints only the stages of opening a large CR LF file;
+// --in-place only the saves into a file with two names (written in place);
 // --one-thread encodes every save on the saving thread alone.
 #include "app/textfile/CTextFormatFilter.h"
 #include "app/textfile/DocumentSave.h"
@@ -45,6 +47,7 @@ bool quick = false;
 bool breakdown = false;
 bool saveOnly = false;
 bool openOnly = false;
+bool inPlaceOnly = false;
 int runCount = 0; // 0: the default for the mode
 std::wstring folder;
 
@@ -256,6 +259,52 @@ const char* EncodingName(uint8_t e) {
     return names[e];
 }
 
+// Cuts the file at path to `bytes` bytes in place (its other names stay).
+void CutTo(const std::wstring& path, uint64_t bytes) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(bytes);
+    SetFilePointerEx(h, at, nullptr, FILE_BEGIN);
+    SetEndOfFile(h);
+    FlushFileBuffers(h);
+    CloseHandle(h);
+}
+
+// The save of a file with a second name, which is written in place: into a
+// file half the new size (it grows), and into one that holds the same
+// number of bytes.
+void InPlaceSaves(Inkwell::CText& text, int runs) {
+    std::printf("\nSaving UTF-8 (CR LF) into a file with two names (written in place)\n");
+    SSaveFormat format;
+    format.encoding = ceUtf8;
+    format.newline = nlWindows;
+    const std::wstring path = Path(L"inplace.txt"), twin = Path(L"inplace-twin.txt");
+    SaveText(text, format, path);
+    if (!CreateHardLinkW(twin.c_str(), path.c_str(), nullptr)) {
+        std::printf("  no second name can be made here (error %lu)\n", GetLastError());
+        DeleteFileW(path.c_str());
+        return;
+    }
+    const std::string bytes = ReadWhole(path);
+    const std::wstring rawPath = Path(L"raw.bin");
+    for (bool grows : {true, false}) {
+        STimes raw, t;
+        for (int i = 0; i < runs; i++) {
+            raw.Add(TimeOf([&] { RawWrite(bytes, rawPath); }));
+            if (grows)
+                CutTo(path, bytes.size() / 2);
+            t.Add(TimeOf([&] { SaveText(text, format, path); }));
+        }
+        if (ReadWhole(twin) != bytes)
+            std::printf("  the second name does not show the saved bytes\n");
+        Report(grows ? "in place, grows from half" : "in place, same size", t,
+               "raw write of the same bytes + flush", raw, 0, bytes.size() / 1e6);
+    }
+    DeleteFileW(rawPath.c_str());
+    DeleteFileW(twin.c_str());
+    DeleteFileW(path.c_str());
+}
+
 void LoadAndSave(size_t units, int runs) {
     std::wstring source = MakeText(units);
     double megabytes = 0;
@@ -310,6 +359,10 @@ void LoadAndSave(size_t units, int runs) {
                e == ceUtf8 ? 3 : 0, fileMegabytes);
     }
 
+    if (inPlaceOnly) {
+        InPlaceSaves(*text, runs);
+        return;
+    }
     std::printf("\nSaving the same text (the whole save: filter, temporary file, flush, "
                 "replace)\n");
     const struct {
@@ -351,6 +404,7 @@ void LoadAndSave(size_t units, int runs) {
         DeleteFileW(rawPath.c_str());
         DeleteFileW(path.c_str());
     }
+    InPlaceSaves(*text, runs);
     for (const wchar_t* name : {L"utf8.txt", L"le.txt", L"be.txt", L"ansi.txt"})
         DeleteFileW(Path(name).c_str());
 }
@@ -469,6 +523,8 @@ int main(int argc, char** argv) {
             saveOnly = breakdown = true;
         else if (std::strcmp(argv[i], "--open") == 0)
             openOnly = true;
+        else if (std::strcmp(argv[i], "--in-place") == 0)
+            saveOnly = inPlaceOnly = true;
         else if (std::strcmp(argv[i], "--one-thread") == 0)
             CTextFormatFilter::SetParallelMinimum(CTextFormatFilter::NeverParallel);
         else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)

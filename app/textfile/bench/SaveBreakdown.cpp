@@ -49,6 +49,10 @@ public:
     BOOL SetEnd(HANDLE handle) override {
         return Timed("SetEndOfFile", [&] { return system.SetEnd(handle); });
     }
+    BOOL Seek(HANDLE handle, int64_t distance, DWORD method, int64_t* position) override {
+        return Timed("SetFilePointerEx",
+                     [&] { return system.Seek(handle, distance, method, position); });
+    }
     BOOL Flush(HANDLE handle) override {
         return Timed("FlushFileBuffers", [&] { return system.Flush(handle); });
     }

@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
 using namespace tftest;
 using Codex::CFaultyFileApi;
 using Codex::EFileCall;
@@ -26,10 +32,12 @@ protected:
     CMessages messages;
     CSavePipeline pipeline{&plugins, messages};
     CFaultyFileApi api;
+    // How the text source hands out the text (units a read; empty: whole).
+    std::vector<uint32_t> sourceBlocks = {7};
 
     // With the file calls of api, or the fixture's own.
     bool Save(const std::wstring& text = kText, Codex::IFileApi* with = nullptr) {
-        CBlockSource source(text, {7});
+        CBlockSource source(text, sourceBlocks);
         SDocumentSave save;
         save.pipeline = &pipeline;
         save.document = &document;
@@ -50,6 +58,21 @@ protected:
         EXPECT_EQ(document.blocks, 0);
     }
 };
+
+// The system's text for a Win32 error, as the failure box shows it.
+std::string SystemText(DWORD error) {
+    wchar_t text[512] = L"";
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             error, 0, text, 512, nullptr);
+    while (n > 0 && (text[n - 1] == L'\n' || text[n - 1] == L'\r' || text[n - 1] == L' '))
+        n--;
+    return basetest::Narrow(std::wstring(text, n));
+}
+
+// The failure box for a failed file call.
+std::string FailedBecause(DWORD error) {
+    return "Failed to save document.\r\n" + SystemText(error);
+}
 
 } // namespace
 
@@ -132,7 +155,10 @@ TEST_F(DocumentSaveTest, FaultsLeaveTheOriginal) {
             api.ShortWrites();
         messages.failures.clear();
         EXPECT_FALSE(Save());
-        EXPECT_EQ(messages.failures, std::vector<std::string>{"Failed to save document."});
+        // A failed file call is named; a short write is a full disk.
+        const DWORD error = c.shortWrite ? ERROR_DISK_FULL : c.error;
+        EXPECT_EQ(messages.failures, std::vector<std::string>{error ? FailedBecause(error)
+                                                                    : "Failed to save document."});
         EXPECT_EQ(basetest::ReadBytes(target), kOriginal);
         EXPECT_EQ(temp.Files(), std::vector<std::wstring>{L"doc.txt"});
         ExpectIdle();
@@ -153,7 +179,8 @@ TEST_F(DocumentSaveTest, WhenTheOriginalMayBeGoneTheMoveFinishesOrTheCopyIsKept)
     api.Fail(EFileCall::Move, ERROR_ACCESS_DENIED);
     EXPECT_FALSE(Save(L"new\n"));
     ASSERT_EQ(messages.failures.size(), 1u);
-    EXPECT_NE(messages.failures[0].find("Failed to save document.\r\nThe saved text was kept in"),
+    EXPECT_NE(messages.failures[0].find(FailedBecause(ERROR_ACCESS_DENIED) +
+                                        "\r\nThe saved text was kept in"),
               std::string::npos);
     std::vector<std::wstring> files = temp.Files();
     ASSERT_EQ(files.size(), 2u);
@@ -171,9 +198,10 @@ TEST_F(DocumentSaveTest, ATargetHeldOpenWithoutDeleteSharingIsWrittenInPlace) {
     EXPECT_EQ(basetest::ReadBytes(target), "short\r\n");
     EXPECT_EQ(temp.Files(), std::vector<std::wstring>{L"doc.txt"});
 
-    // An I/O error during the copy: the temporary file is kept and named.
+    // An I/O error after the copy has begun on the old bytes: the temporary
+    // file is kept and named.
     api.Fail(EFileCall::SetEnd, ERROR_DISK_FULL);
-    EXPECT_FALSE(Save(L"third version\n"));
+    EXPECT_FALSE(Save(L"x\n"));
     ASSERT_EQ(messages.failures.size(), 1u);
     EXPECT_NE(messages.failures[0].find("kept in"), std::string::npos);
     EXPECT_EQ(temp.Files().size(), 2u);
@@ -240,7 +268,7 @@ TEST_F(DocumentSaveTest, ReadOnlyTargetsAreNotReplaced) {
     ASSERT_TRUE(basetest::WriteBytes(target, kOriginal));
     ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY));
     EXPECT_FALSE(Save());
-    EXPECT_EQ(messages.failures, std::vector<std::string>{"Failed to save document."});
+    EXPECT_EQ(messages.failures, std::vector<std::string>{FailedBecause(ERROR_ACCESS_DENIED)});
     EXPECT_EQ(basetest::ReadBytes(target), kOriginal);
     EXPECT_EQ(temp.Files(), std::vector<std::wstring>{L"doc.txt"});
 }
@@ -311,4 +339,249 @@ TEST_F(DocumentSaveTest, ANameTakenByAnotherFileIsLeftAlone) {
     EXPECT_EQ(temp.Files(), std::vector<std::wstring>{L"doc.txt"});
     EXPECT_EQ(document.endings, std::vector<bool>{true});
     ExpectIdle();
+}
+
+namespace {
+
+// Lines of `letter` ending in LF, whose CR LF form has at least `bytes`
+// bytes.
+std::wstring Lines(wchar_t letter, size_t bytes) {
+    const std::wstring line = std::wstring(61, letter) + L"\n";
+    std::wstring text;
+    for (size_t saved = 0; saved < bytes; saved += line.size() + 1)
+        text += line;
+    return text;
+}
+
+// The bytes an ANSI CR LF save writes for text.
+std::string SavedBytes(const std::wstring& text) {
+    std::string bytes;
+    for (wchar_t c : text) {
+        if (c == L'\n')
+            bytes += '\r';
+        bytes += static_cast<char>(c);
+    }
+    return bytes;
+}
+
+// What a file holds, as runs of the old text ('o' lines) and the new one
+// ('n' lines): "the old 1572882 bytes", or each run's bytes.
+std::string Describe(const std::string& bytes, const std::string& old, const std::string& now) {
+    if (bytes == old)
+        return "the old " + std::to_string(bytes.size()) + " bytes";
+    if (bytes == now)
+        return "the whole new " + std::to_string(bytes.size()) + " bytes";
+    std::string runs = std::to_string(bytes.size()) + " bytes:";
+    size_t start = 0;
+    char kind = 0;
+    for (size_t i = 0; i <= bytes.size(); i++) {
+        const char c = i < bytes.size() ? bytes[i] : 0;
+        if (c == '\r' || c == '\n')
+            continue;
+        if (c != kind) {
+            if (kind)
+                runs += " " + std::to_string(start) + ".." + std::to_string(i - 1) +
+                        (kind == 'o'   ? " old"
+                         : kind == 'n' ? " new"
+                                       : " other");
+            kind = c;
+            start = i;
+        }
+    }
+    return runs;
+}
+
+std::string OneLine(std::string text) {
+    for (size_t at; (at = text.find("\r\n")) != std::string::npos;)
+        text.replace(at, 2, " / ");
+    return text;
+}
+
+// Arms its faults when the in-place copy opens the target for writing, so
+// that they count the copy's own calls only.
+class CInPlaceFaults : public CFaultyFileApi {
+public:
+    std::function<void(CFaultyFileApi&)> arm;
+
+    HANDLE Create(const wchar_t* path, DWORD access, DWORD share, DWORD creation,
+                  DWORD flags) override {
+        if (arm && creation == OPEN_EXISTING && (access & GENERIC_WRITE)) {
+            arm(*this);
+            arm = nullptr;
+        }
+        return CFaultyFileApi::Create(path, access, share, creation, flags);
+    }
+};
+
+} // namespace
+
+// A file with two names is written in place. Every injected failure of
+// that copy leaves the two names one file; where it came before the first
+// old byte was written, the file holds exactly its old bytes and the
+// temporary file is gone, otherwise the temporary file, holding the whole
+// new text, is kept and named. The box says what failed, a short write as
+// a full disk, and the text stays unsaved.
+TEST_F(DocumentSaveTest, AFailedInPlaceCopyLeavesTheOldBytesOrKeepsTheWholeText) {
+    const std::wstring twin = temp.PathOf(L"twin.txt");
+    // 1.5 MiB of old text; the copy goes in blocks of 1 MiB.
+    const std::string old = SavedBytes(Lines(L'o', 1536 * 1024));
+    const std::wstring grown = Lines(L'n', 3584 * 1024), shrunk = Lines(L'n', 1228 * 1024);
+    sourceBlocks.clear();
+
+    const EFileCall write = EFileCall::Write, seek = EFileCall::Seek;
+    const DWORD kShort = 0; // a short write: success reported, no error set
+    struct SFault {
+        EFileCall call;
+        uint32_t skip; // calls of that kind let through after the target opens
+        DWORD error;   // kShort for a short write
+    };
+    const struct {
+        const char* name;
+        const std::wstring* text;
+        std::vector<SFault> faults;
+        bool keepsOld; // else the temporary file is kept
+        DWORD shown;   // the error the box names
+    } cases[] = {
+        // Grows: 2 MiB beyond the old end (writes 0, 1), then the 1.5 MiB
+        // over the old bytes (writes 2, 3).
+        {"grows, write error, first block",
+         &grown,
+         {{write, 0, ERROR_IO_DEVICE}},
+         true,
+         ERROR_IO_DEVICE},
+        {"grows, short write, first block", &grown, {{write, 0, kShort}}, true, ERROR_DISK_FULL},
+        {"grows, write error, middle block",
+         &grown,
+         {{write, 2, ERROR_IO_DEVICE}},
+         false,
+         ERROR_IO_DEVICE},
+        {"grows, short write, middle block", &grown, {{write, 2, kShort}}, false, ERROR_DISK_FULL},
+        {"grows, write error, last block",
+         &grown,
+         {{write, 3, ERROR_IO_DEVICE}},
+         false,
+         ERROR_IO_DEVICE},
+        {"grows, short write, last block", &grown, {{write, 3, kShort}}, false, ERROR_DISK_FULL},
+        {"grows, flush of the end",
+         &grown,
+         {{EFileCall::Flush, 0, ERROR_IO_DEVICE}},
+         true,
+         ERROR_IO_DEVICE},
+        {"grows, flush of the whole",
+         &grown,
+         {{EFileCall::Flush, 1, ERROR_IO_DEVICE}},
+         false,
+         ERROR_IO_DEVICE},
+        {"grows, close",
+         &grown,
+         {{EFileCall::Close, 0, ERROR_INVALID_HANDLE}},
+         false,
+         ERROR_INVALID_HANDLE},
+        {"grows, seek to learn the size", &grown, {{seek, 0, ERROR_SEEK}}, true, ERROR_SEEK},
+        {"grows, seek to the overlapping part", &grown, {{seek, 4, ERROR_SEEK}}, true, ERROR_SEEK},
+        {"grows, short write, then SetEndOfFile of the cut-back",
+         &grown,
+         {{write, 0, kShort}, {EFileCall::SetEnd, 0, ERROR_IO_DEVICE}},
+         false,
+         ERROR_DISK_FULL},
+        {"grows, short write, then the cut-back's seek",
+         &grown,
+         {{write, 0, kShort}, {seek, 4, ERROR_SEEK}},
+         false,
+         ERROR_DISK_FULL},
+        // Shrinks: 1.2 MiB over the old bytes (writes 0, 1), then the end.
+        {"shrinks, write error, first block",
+         &shrunk,
+         {{write, 0, ERROR_IO_DEVICE}},
+         false,
+         ERROR_IO_DEVICE},
+        {"shrinks, short write, first block",
+         &shrunk,
+         {{write, 0, kShort}},
+         false,
+         ERROR_DISK_FULL},
+        {"shrinks, write error, last block",
+         &shrunk,
+         {{write, 1, ERROR_IO_DEVICE}},
+         false,
+         ERROR_IO_DEVICE},
+        {"shrinks, SetEndOfFile",
+         &shrunk,
+         {{EFileCall::SetEnd, 0, ERROR_IO_DEVICE}},
+         false,
+         ERROR_IO_DEVICE},
+        {"shrinks, flush",
+         &shrunk,
+         {{EFileCall::Flush, 0, ERROR_IO_DEVICE}},
+         false,
+         ERROR_IO_DEVICE},
+        {"shrinks, seek to learn the size", &shrunk, {{seek, 0, ERROR_SEEK}}, true, ERROR_SEEK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileW(twin.c_str());
+        ASSERT_TRUE(basetest::WriteBytes(target, old));
+        if (!CreateHardLinkW(twin.c_str(), target.c_str(), nullptr))
+            GTEST_SKIP() << "no second name can be made here (error " << GetLastError() << ")";
+        const std::string now = SavedBytes(*c.text);
+        CInPlaceFaults faults;
+        const std::vector<SFault> armed = c.faults;
+        faults.arm = [armed](CFaultyFileApi& api) {
+            for (const SFault& f : armed) {
+                if (f.call == EFileCall::Write && f.error == kShort)
+                    api.ShortWrites(f.skip);
+                else
+                    api.Fail(f.call, f.error, f.skip, 1);
+            }
+        };
+        messages.failures.clear();
+        EXPECT_FALSE(Save(*c.text, &faults));
+        EXPECT_EQ(document.endings.back(), true) << "the text stays unsaved";
+        ExpectIdle();
+
+        Codex::SFileKey a, b;
+        ASSERT_TRUE(Codex::IFileApi::System().Identify(target.c_str(), &a));
+        ASSERT_TRUE(Codex::IFileApi::System().Identify(twin.c_str(), &b));
+        EXPECT_TRUE(a.SameFile(b) && a.links == 2) << "the names are no longer one file";
+        const std::string bytes = basetest::ReadBytes(target);
+        EXPECT_TRUE(basetest::ReadBytes(twin) == bytes);
+        ASSERT_EQ(messages.failures.size(), 1u);
+        const std::string box = messages.failures[0];
+        const std::string reason = FailedBecause(c.shown);
+        EXPECT_EQ(box.substr(0, reason.size()), reason) << box;
+        std::vector<std::wstring> files = temp.Files();
+        if (c.keepsOld) {
+            EXPECT_TRUE(bytes == old) << Describe(bytes, old, now);
+            EXPECT_EQ(files, (std::vector<std::wstring>{L"doc.txt", L"twin.txt"}));
+            EXPECT_EQ(box, reason);
+            for (const std::wstring& name : files)
+                if (name != L"doc.txt" && name != L"twin.txt")
+                    DeleteFileW(temp.PathOf(name.c_str()).c_str());
+        } else {
+            ASSERT_EQ(files.size(), 3u);
+            files.erase(std::remove(files.begin(), files.end(), L"doc.txt"), files.end());
+            files.erase(std::remove(files.begin(), files.end(), L"twin.txt"), files.end());
+            ASSERT_EQ(files.size(), 1u);
+            const std::wstring kept = files[0];
+            EXPECT_TRUE(basetest::ReadBytes(temp.PathOf(kept.c_str())) == now)
+                << "the kept file holds the whole new text";
+            const std::string named = "\r\nThe saved text was kept in \"";
+            EXPECT_EQ(box.substr(reason.size(), named.size()), named) << box;
+            const std::string tail = "\\" + basetest::Narrow(kept) + "\".";
+            EXPECT_TRUE(box.size() > tail.size() &&
+                        box.compare(box.size() - tail.size(), tail.size(), tail) == 0)
+                << box;
+            DeleteFileW(temp.PathOf(kept.c_str()).c_str());
+        }
+        std::printf("  %-55s doc.txt = twin.txt: %s | box: %s\n", c.name,
+                    Describe(bytes, old, now).c_str(), OneLine(box).c_str());
+
+        // Without the fault the same save writes all of it, into the one file.
+        EXPECT_TRUE(Save(*c.text, &api));
+        EXPECT_TRUE(basetest::ReadBytes(target) == now);
+        ASSERT_TRUE(Codex::IFileApi::System().Identify(target.c_str(), &a));
+        EXPECT_TRUE(a.SameFile(b) && a.links == 2) << "the names are no longer one file";
+        EXPECT_EQ(temp.Files(), (std::vector<std::wstring>{L"doc.txt", L"twin.txt"}));
+    }
+    DeleteFileW(twin.c_str());
 }
