@@ -1,5 +1,6 @@
 #include "editor-control/text/CSearchWorkerThread.h"
 
+#include "base/CHostThread.h"
 #include "editor-control/text/TextScan.h"
 #include "framework/Exception.h"
 
@@ -119,6 +120,7 @@ SSearchPart CSearchWorkerThread::ScanRange(const wchar_t* text, int length, int 
 }
 
 unsigned __stdcall CSearchWorkerThread::ThreadProc(void* param) {
+    Codex::CHostThread::Mark();
     CSearchWorkerThread* worker = static_cast<CSearchWorkerThread*>(param);
     try {
         worker->Run();
