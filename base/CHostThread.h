@@ -10,8 +10,9 @@
 // The mark is a slot of the system's thread-local storage, read from an
 // exception filter: IsMarked takes no lock and allocates nothing. The base
 // library is linked into every module on its own, so each module has its
-// own mark; the guard reads the program's (the executable's), where the
-// program's threads are started.
+// own mark; the guard reads the program's (the executable's). A library of
+// the program's that starts threads (the editor control) starts them with
+// CreateThread and a routine of its own instead, which the guard knows.
 #pragma once
 
 namespace Codex {

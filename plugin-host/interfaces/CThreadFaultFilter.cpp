@@ -50,13 +50,9 @@ struct SImage {
     uintptr_t begin = 0, end = 0;
 };
 
-// The image of the module that holds this code (the program's executable).
-SImage ProgramImage() {
+SImage ImageOf(HMODULE module) {
     SImage image;
-    HMODULE module = nullptr;
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<LPCWSTR>(&ThreadStart), &module))
+    if (!module)
         return image;
     auto* base = reinterpret_cast<const unsigned char*>(module);
     auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
@@ -66,12 +62,29 @@ SImage ProgramImage() {
     return image;
 }
 
-// Read at the program's start: the filter asks no loader for it.
-const SImage program = ProgramImage();
+// The module that holds this code (the program's executable).
+HMODULE ProgramModule() {
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCWSTR>(&ThreadStart), &module))
+        return nullptr;
+    return module;
+}
+
+// The program's own modules, whose threads are the host's: the executable
+// and the two libraries it is built with (the editor control starts its
+// search workers there). Read at the program's start, as the program loads
+// both with itself: the filter asks no loader for them.
+const SImage program[] = {ImageOf(ProgramModule()), ImageOf(GetModuleHandleW(L"Inkwell.dll")),
+                          ImageOf(GetModuleHandleW(L"Framework.dll"))};
 
 bool InProgram(const void* address) {
     uintptr_t at = reinterpret_cast<uintptr_t>(address);
-    return at >= program.begin && at < program.end;
+    for (const SImage& image : program)
+        if (at >= image.begin && at < image.end)
+            return true;
+    return false;
 }
 
 // The last record of the thread's handler chain, walked only through records

@@ -10,9 +10,11 @@
 // started itself); else, on a thread that the host did not start, the
 // innermost plug-in library with code on the thread's stack.
 //
-// The host started a thread whose start routine lies in the program's own
-// module (CreateThread with a routine of the host's: the foreground thread
-// of background operations, the file watcher's thread) or that marked
+// The host started a thread whose start routine lies in one of the
+// program's own modules, the executable, Inkwell.dll and Framework.dll
+// (CreateThread with a routine of the host's: the foreground thread of
+// background operations, the file watcher's thread, the editor control's
+// search workers) or that marked
 // itself as the host's (CHostThread: the host's threads started through
 // the C runtime). Plug-in code runs there only inside a call's trap, which
 // answers its faults; what a finished call leaves in the stack's memory

@@ -137,3 +137,18 @@ TEST_F(HostThreadFaultTest, OnTheUserInterfaceThreadTheProgramEnds) {
         },
         ::testing::ExitedWithCode(kAccessViolation), "");
 }
+
+// The editor control starts its search workers with a start routine of its
+// library's own: threads starting in the program's libraries are the host's
+// as much as those starting in its executable.
+TEST(HostThreads, ThreadsStartingInTheProgramsLibrariesAreTheHosts) {
+    for (const char* name : {"Inkwell.dll", "Framework.dll"}) {
+        SCOPED_TRACE(name);
+        HMODULE module = GetModuleHandleA(name);
+        ASSERT_NE(nullptr, module);
+        EXPECT_TRUE(
+            CThreadFaultFilter::IsHostThread(reinterpret_cast<const char*>(module) + 0x1000));
+    }
+    EXPECT_FALSE(CThreadFaultFilter::IsHostThread(
+        reinterpret_cast<const char*>(GetModuleHandleW(L"kernel32.dll")) + 0x1000));
+}
