@@ -1,8 +1,10 @@
 // Starts a worker thread whose body's exceptions end the thread quietly
-// (nothing may leave a thread's entry). Used by the objects that start their
-// helper with its first job and do the work themselves when no thread can
-// be had.
+// (nothing may leave a thread's entry), marked as the program's own
+// (CHostThread). Used by the objects that start their helper with its first
+// job and do the work themselves when no thread can be had.
 #pragma once
+
+#include "base/CHostThread.h"
 
 #include <thread>
 #include <utility>
@@ -16,6 +18,7 @@ template <class F> void StartThreadOnce(std::thread& thread, bool& alone, F body
         return;
     try {
         thread = std::thread([body]() mutable {
+            CHostThread::Mark();
             try {
                 body();
             } catch (...) {

@@ -3,8 +3,6 @@
 #include "editor-control/text/TextScan.h"
 #include "framework/Exception.h"
 
-#include <process.h>
-
 #if defined(__i386__) || defined(__x86_64__)
 #include <emmintrin.h>
 #include <xmmintrin.h>
@@ -80,13 +78,14 @@ CSearchWorkerThread::CSearchWorkerThread(HWND window, int index, const wchar_t* 
 }
 
 void CSearchWorkerThread::StartThread() {
-    // Every field is set: only now may the thread start.
-    uintptr_t handle =
-        _beginthreadex(nullptr, 0, &CSearchWorkerThread::ThreadProc, this, 0, nullptr);
-    if (handle == 0) {
+    // Every field is set: only now may the thread start. Its start routine
+    // is this library's own, which tells the plug-in fault guard that the
+    // thread is the program's (a thread started through the C runtime
+    // would start in the runtime).
+    thread = CreateThread(nullptr, 0, &CSearchWorkerThread::ThreadProc, this, 0, nullptr);
+    if (thread == nullptr) {
         throw fw::Exception("CSearchWorkerThread::CSearchWorkerThread() - Failed to create thread");
     }
-    thread = reinterpret_cast<HANDLE>(handle);
 }
 
 CSearchWorkerThread::~CSearchWorkerThread() {
@@ -118,7 +117,7 @@ SSearchPart CSearchWorkerThread::ScanRange(const wchar_t* text, int length, int 
     return (*parts)[0];
 }
 
-unsigned __stdcall CSearchWorkerThread::ThreadProc(void* param) {
+DWORD WINAPI CSearchWorkerThread::ThreadProc(void* param) {
     CSearchWorkerThread* worker = static_cast<CSearchWorkerThread*>(param);
     try {
         worker->Run();

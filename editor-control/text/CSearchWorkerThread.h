@@ -81,7 +81,7 @@ private:
                         bool caseSensitive, const CNoCaseFilter& filter);
     void StartThread();
 
-    static unsigned __stdcall ThreadProc(void* param);
+    static DWORD WINAPI ThreadProc(void* param);
     void Run();
     // Scans one part into `found`; false when stopped on the way.
     bool ScanPart(int from, int to);

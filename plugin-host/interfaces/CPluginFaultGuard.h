@@ -27,8 +27,11 @@
 //    would without the guard.
 //  - Other threads: a fault that no handler of the thread takes, in the code
 //    of a plug-in library, on a thread whose start routine lies in one, or
-//    with a plug-in's code on the thread's stack, ends that thread alone
-//    (CThreadFaultFilter). Locks the thread held stay held.
+//    on a thread the host did not start with a plug-in's code on the
+//    thread's stack, ends that thread alone (CThreadFaultFilter). A fault
+//    of the host's own code on a thread the host started (its foreground
+//    thread of background operations included) is the host's: the program
+//    ends. Locks the thread held stay held.
 // Either way the plug-in is reported: Report marks its library faulted,
 // records the report on the library's entry (CPluginModules) and posts a
 // message (WM_PLUGIN_FAULT_MESSAGE) to the user-interface thread. The

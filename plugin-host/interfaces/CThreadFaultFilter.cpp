@@ -5,6 +5,8 @@
 #include "plugin-host/interfaces/CPluginModules.h"
 #include "plugin-host/interfaces/CThreadWindowSnapshot.h"
 
+#include "base/CHostThread.h"
+
 #include <cstdint>
 
 namespace {
@@ -17,7 +19,9 @@ DWORD endingSlot = TLS_OUT_OF_INDEXES;
 
 using TQueryThread = LONG(WINAPI*)(HANDLE thread, int infoClass, void* info, ULONG size,
                                    ULONG* returned);
-TQueryThread queryThread = nullptr;
+// Looked up at the program's start: the filter asks no loader for it.
+const TQueryThread queryThread = reinterpret_cast<TQueryThread>(reinterpret_cast<void*>(
+    GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationThread")));
 constexpr int kThreadStartAddress = 9;
 
 using TRecord = EXCEPTION_REGISTRATION_RECORD;
@@ -33,12 +37,54 @@ void SetHandlerChain(TRecord* head) {
     __asm__ volatile("movl %0, %%fs:0" : : "r"(head) : "memory");
 }
 
-HMODULE ThreadStartModule() {
+// This thread's start routine, as the system gives it; null when it cannot.
+const void* ThreadStart() {
     void* start = nullptr;
     if (!queryThread ||
         queryThread(GetCurrentThread(), kThreadStartAddress, &start, sizeof start, nullptr) != 0)
         return nullptr;
-    return CPluginModules::Find(start);
+    return start;
+}
+
+struct SImage {
+    uintptr_t begin = 0, end = 0;
+};
+
+SImage ImageOf(HMODULE module) {
+    SImage image;
+    if (!module)
+        return image;
+    auto* base = reinterpret_cast<const unsigned char*>(module);
+    auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    image.begin = reinterpret_cast<uintptr_t>(base);
+    image.end = image.begin + nt->OptionalHeader.SizeOfImage;
+    return image;
+}
+
+// The module that holds this code (the program's executable).
+HMODULE ProgramModule() {
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCWSTR>(&ThreadStart), &module))
+        return nullptr;
+    return module;
+}
+
+// The program's own modules, whose threads are the host's: the executable
+// and the two libraries it is built with (the editor control starts its
+// search workers there). Read at the program's start, as the program loads
+// both with itself: the filter asks no loader for them.
+const SImage program[] = {ImageOf(ProgramModule()), ImageOf(GetModuleHandleW(L"Inkwell.dll")),
+                          ImageOf(GetModuleHandleW(L"Framework.dll"))};
+
+bool InProgram(const void* address) {
+    uintptr_t at = reinterpret_cast<uintptr_t>(address);
+    for (const SImage& image : program)
+        if (at >= image.begin && at < image.end)
+            return true;
+    return false;
 }
 
 // The last record of the thread's handler chain, walked only through records
@@ -155,8 +201,6 @@ void CThreadFaultFilter::Install(DWORD thread) {
     uiThread = thread;
     static const bool once = [] {
         endingSlot = TlsAlloc();
-        queryThread = reinterpret_cast<TQueryThread>(reinterpret_cast<void*>(
-            GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationThread")));
         previousFilter = SetUnhandledExceptionFilter(&UnhandledFilter);
         return true;
     }();
@@ -166,9 +210,16 @@ void CThreadFaultFilter::Install(DWORD thread) {
 HMODULE CThreadFaultFilter::Culprit(const EXCEPTION_RECORD& record, const CONTEXT& context) {
     if (HMODULE module = CPluginModules::Find(record.ExceptionAddress))
         return module;
-    if (HMODULE module = ThreadStartModule())
+    const void* start = ThreadStart();
+    if (HMODULE module = CPluginModules::Find(start))
         return module;
+    if (IsHostThread(start))
+        return nullptr;
     return PluginOnStack(context.Esp);
+}
+
+bool CThreadFaultFilter::IsHostThread(const void* start) {
+    return (start && InProgram(start)) || Codex::CHostThread::IsMarked();
 }
 
 HMODULE CThreadFaultFilter::PluginOnStack(uintptr_t stackPointer) {

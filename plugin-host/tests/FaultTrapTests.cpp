@@ -11,10 +11,14 @@
 #include "plugin-host/interfaces/CThreadFaultFilter.h"
 #include "plugin-host/interfaces/CheckedCall.h"
 
+#include "base/StartThread.h"
+
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <windows.h>
 
 #include <exception>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -626,6 +630,95 @@ TEST(ThreadFaultFilter, TheLibraryWithAReturnAddressOnTheStackIsFound) {
     CloseHandle(thread);
     EXPECT_EQ(nullptr, systemThread);
     EXPECT_EQ(nullptr, CThreadFaultFilter::PluginOnStack(0)) << "a stack pointer off the stack";
+}
+
+namespace {
+
+// The plug-in the filter names for a fault at `address` on this thread.
+HMODULE CulpritOfAFaultAt(const void* address) {
+    EXCEPTION_RECORD record = {};
+    record.ExceptionCode = EXCEPTION_ACCESS_VIOLATION;
+    record.ExceptionAddress = const_cast<void*>(address);
+    CONTEXT context = {};
+    context.Esp = StackPointer();
+    return CThreadFaultFilter::Culprit(record, context);
+}
+
+HMODULE CulpritOfAHostFault() {
+    return CulpritOfAFaultAt(reinterpret_cast<const void*>(&NullWrite));
+}
+
+HMODULE calledBack = nullptr;
+
+// Runs `found = CulpritOfAHostFault()` in a host function that the stand-in
+// for plug-in A (libwinpthread's pthread_once) calls: A's return address is
+// live on the stack beneath it.
+void CulpritCalledBackFromA(HMODULE& found) {
+    pthread_once_t once = PTHREAD_ONCE_INIT;
+    pthread_once(&once, [] { calledBack = CulpritOfAHostFault(); });
+    found = calledBack;
+}
+
+DWORD WINAPI HostRoutineCalledBackFromA(void* found) {
+    CulpritCalledBackFromA(*static_cast<HMODULE*>(found));
+    return 0;
+}
+
+DWORD WINAPI HostRoutineFaultingInA(void* found) {
+    const void* inA = reinterpret_cast<const void*>(
+        GetProcAddress(GetModuleHandleW(L"libwinpthread-1.dll"), "pthread_self"));
+    *static_cast<HMODULE*>(found) = CulpritOfAFaultAt(inA);
+    return 0;
+}
+
+HMODULE OnHostThread(LPTHREAD_START_ROUTINE routine) {
+    HMODULE found = reinterpret_cast<HMODULE>(1);
+    HANDLE thread = CreateThread(nullptr, 0, routine, &found, 0, nullptr);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    return found;
+}
+
+} // namespace
+
+// Which threads the scan for plug-in code on the stack serves: threads a
+// plug-in may have started (through the C runtime, whose start routine
+// the host's std::thread has too), not those the host started (a start
+// routine of its own, or a mark). On a host thread a fault is the plug-in's
+// only when the faulting code is its own, even with the plug-in's return
+// address on the stack (a plug-in that called the host back).
+TEST(ThreadFaultFilter, OnlyThreadsAPluginMayHaveStartedAreScanned) {
+    CStandInPlugins plugins;
+    const HMODULE a = plugins.a;
+    struct SCase {
+        const char* name;
+        std::function<HMODULE()> culprit;
+        HMODULE expected;
+    } cases[] = {
+        {"a std::thread (the runtime's start routine)",
+         [] {
+             HMODULE found = nullptr;
+             std::thread([&] { CulpritCalledBackFromA(found); }).join();
+             return found;
+         },
+         a},
+        {"a helper thread the host started through the runtime (marked)",
+         [] {
+             HMODULE found = reinterpret_cast<HMODULE>(1);
+             std::thread helper;
+             bool alone = false;
+             Codex::StartThreadOnce(helper, alone, [&] { CulpritCalledBackFromA(found); });
+             helper.join();
+             return found;
+         },
+         nullptr},
+        {"a thread with the host's start routine",
+         [] { return OnHostThread(&HostRoutineCalledBackFromA); }, nullptr},
+        {"a thread with the host's start routine, faulting in A's code",
+         [] { return OnHostThread(&HostRoutineFaultingInA); }, a},
+    };
+    for (const SCase& test : cases)
+        EXPECT_EQ(test.expected, test.culprit()) << test.name;
 }
 
 namespace {

@@ -222,13 +222,12 @@ TEST_P(OutsideFaultTest, OnlyThePluginAtFaultIsDisabled) {
     ExpectHostCarriesOn(document, L"typed\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, OutsideFaultTest,
-                         ::testing::Values(SOutsideFault{"modeless", true},
-                                           SOutsideFault{"modeless:divide", true},
-                                           SOutsideFault{"thread", false},
-                                           SOutsideFault{"thread:stack", false},
-                                           SOutsideFault{"thread:illegal", false},
-                                           SOutsideFault{"runtimethread", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Places, OutsideFaultTest,
+    ::testing::Values(SOutsideFault{"modeless", true}, SOutsideFault{"modeless:divide", true},
+                      SOutsideFault{"thread", false}, SOutsideFault{"thread:stack", false},
+                      SOutsideFault{"thread:illegal", false}, SOutsideFault{"runtimethread", false},
+                      SOutsideFault{"stdthread", false}));
 
 // The plug-in's thread faulted; before the report reaches the
 // user-interface thread, the user clicks its command: it fails at once,

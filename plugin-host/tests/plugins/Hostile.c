@@ -38,7 +38,10 @@
  *   subclass     the window with the focus (the editor) is subclassed by a
  *                procedure that faults at WM_GETDLGCODE;
  *   subclassframe  the top-level window of the focus (the document window)
- *                is subclassed by a procedure that faults at WM_SETTEXT.
+ *                is subclassed by a procedure that faults at WM_SETTEXT;
+ *   stdthread    a thread started through std::thread (HostileThread.cpp)
+ *                that faults 200 ms later inside a runtime function (strlen
+ *                of a bad pointer).
  * The procedures of these windows and dialogs report WM_APP + 2 and their
  * destruction to the hook ("WindowMessage", "WindowDestroyed",
  * "DialogDestroyed").
@@ -346,6 +349,9 @@ static DWORD WINAPI HostileWindowThread(void* unused) {
     return 0;
 }
 
+/* HostileThread.cpp */
+void HostileStdThread(void);
+
 static unsigned __stdcall HostileRuntimeThread(void* unused) {
     volatile uintptr_t bad = 16;
     (void)unused;
@@ -388,6 +394,8 @@ static void LeaveCodeBehind(SObjectHandle document) {
         Subclass(GetFocus(), WM_GETDLGCODE);
     if (Selected("subclassframe", kind, sizeof kind))
         Subclass(GetAncestor(GetFocus(), GA_ROOT), WM_SETTEXT);
+    if (Selected("stdthread", kind, sizeof kind))
+        HostileStdThread();
 }
 
 static void PassThrough(const SSaveProcessData* process) {
