@@ -23,10 +23,6 @@ void DispatchDeferred() {
     while (!deferred.empty()) {
         MSG msg = deferred.front();
         deferred.pop_front();
-        // A loop that the handler runs meets this nudge before anything
-        // posted since.
-        if (!deferred.empty())
-            Nudge();
         handingOver = true;
         try {
             fw::Application().Dispatch(msg);

@@ -22,16 +22,17 @@
 // Order. A deferred message came before every message still in the queue
 // (the menu's loop meets posted messages in the order they were posted), so
 // it is handled before them, as the system's loops would:
-//  - before a deferred message is dispatched while others still wait, a
-//    nudge is posted: a loop that its handler runs (a box, a modal form, a
-//    plug-in's own loop) meets it before anything posted since, and
-//    dispatches the waiting ones first;
+//  - every deferral posts a nudge of its own, which lies in the queue ahead
+//    of whatever is posted after the deferral: a loop that a deferred
+//    message's handler runs (a box, a modal form, a plug-in's own loop)
+//    meets the nudges of the messages still waiting before anything posted
+//    since, and dispatches those first;
 //  - the guard dispatches what is deferred before any other message it
 //    dispatches (DispatchEarlier): a menu that ends before its loop met the
 //    nudge leaves nothing deferred behind the messages that follow;
-//  - every deferral posts a nudge of its own: a loop that takes a nudge from
-//    the queue without dispatching it leaves nothing deferred beyond the
-//    next deferral or the guard's next dispatch.
+//  - a loop that takes a nudge from the queue without dispatching it leaves
+//    nothing deferred beyond the next deferral's nudge or the guard's next
+//    dispatch.
 // User-interface thread only.
 #pragma once
 

@@ -75,14 +75,15 @@ void DropAbandoned(uintptr_t frame) {
         handedCount--;
 }
 
-// Whether the procedure a layer handed this message to (at `layer` or
-// below) handed it back round to `layer`.
-bool CameBack(int layer, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+// The layer (at `layer` or below) whose procedure handed this message back
+// round to `layer`, or -1.
+int CameBackFrom(int layer, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (handedCount == 0)
-        return false;
+        return -1;
     const SHanded& last = handed[handedCount - 1];
-    return last.window == window && last.message == message && last.wParam == wParam &&
-           last.lParam == lParam && last.layer <= layer;
+    bool same = last.window == window && last.message == message && last.wParam == wParam &&
+                last.lParam == lParam && last.layer <= layer;
+    return same ? last.layer : -1;
 }
 
 struct SCall {
@@ -104,13 +105,23 @@ void CallProcedure(void* argument) {
 LRESULT CallLayers(int layer, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const auto frame = reinterpret_cast<uintptr_t>(&layer);
     DropAbandoned(frame);
+    int from = CameBackFrom(layer, window, message, wParam, lParam);
+    if (from >= 0) {
+        // That layer's procedure hands on to this layer or one above: it was
+        // put on again higher up since. Its layer passes on from now on, and
+        // the message goes on under it (the layers between had it already).
+        SetLayerProcedure(window, from, nullptr);
+        layer = from - 1;
+    }
     auto top = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
     for (; layer >= 0; layer--) {
         WNDPROC procedure = LayerProcedure(window, layer);
         HMODULE module =
             procedure ? CPluginModules::Find(reinterpret_cast<const void*>(procedure)) : nullptr;
-        if (!module || CPluginModules::IsFaulted(module) || procedure == top ||
-            CameBack(layer, window, message, wParam, lParam))
+        // Skipped: a layer that passes on, a library faulted or gone, and a
+        // procedure on top of the window (put on top again, it had the
+        // message already).
+        if (!module || CPluginModules::IsFaulted(module) || procedure == top)
             continue;
         const int mark = handedCount;
         if (handedCount < kHandedMax)

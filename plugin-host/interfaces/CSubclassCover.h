@@ -27,12 +27,14 @@
 //    cover that lay on top then: that lower layer passes the message on
 //    instead of running it a second time.
 // A layer that passes on, or skips its procedure, hands the message to the
-// layer below (the lowest to the framework's procedure). A layer also passes
-// on a message whose procedure lies on top of the window (put on top again,
-// it had the message already) or which came back round to it or to a layer
-// above from the procedure it called, so that no message goes round for
-// ever. Over kLayers layers, a procedure stays on top uncovered: the trap of
-// the message around it still answers a fault there.
+// layer below (the lowest to the framework's procedure). A layer skips a
+// procedure that lies on top of the window (put on top again, it had the
+// message already). And when a layer's procedure hands the message back
+// round to that layer or one above (it was put on again higher up before
+// Cover saw it), its layer passes on from then on and the message goes on
+// under it: no message goes round for ever. Over kLayers layers, a
+// procedure stays on top uncovered: the trap of the message around it still
+// answers a fault there.
 //
 // Only framework windows; the layers are kept in window properties.
 // User-interface thread only.

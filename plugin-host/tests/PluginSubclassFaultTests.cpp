@@ -142,6 +142,39 @@ TEST_F(SubclassTest, APluginPuttingItsProcedureOnTopAgainRunsItOncePerMessage) {
     EXPECT_FALSE(plugin->HasFaulted());
 }
 
+// Two procedures of the plug-in's put on top again in turn, before any
+// message went through the loop: the second (at once over the first) and the
+// first, which the cover under them still has in a layer. The message comes
+// back round to that layer from the first: it goes on, and no message goes
+// round for ever. The first message may reach the first procedure twice
+// (where it lies now, and in the layer it left, which then learns it left);
+// from then on each runs once per message.
+TEST_F(SubclassTest, TwoProceduresPutOnTopAgainInTurnRunOncePerMessage) {
+    Command("keepontop");
+    ThroughTheLoop();
+    Command("subclassover");
+    ThroughTheLoop();
+    Command("keepontop");
+    Command("subclassover");
+    SendMessageW(editor, WM_APP + 2, 0, 0);
+    EXPECT_EQ(1, Runs("OverMessage"));
+    const int first = Runs();
+    EXPECT_LE(1, first);
+    EXPECT_GE(2, first);
+    SendMessageW(editor, WM_APP + 2, 0, 0);
+    EXPECT_EQ(2, Runs("OverMessage"));
+    EXPECT_EQ(first + 1, Runs());
+    ThroughTheLoop();
+    SendMessageW(editor, WM_APP + 2, 0, 0);
+    EXPECT_EQ(3, Runs("OverMessage"));
+    EXPECT_EQ(first + 2, Runs());
+    TypeTab();
+    EXPECT_EQ(L"\ttyped\n", Text(document));
+    PumpUntil([] { return false; }, 200);
+    EXPECT_TRUE(access.pluginErrors.empty());
+    EXPECT_FALSE(plugin->HasFaulted());
+}
+
 // A procedure the plug-in took off runs no more, whether or not a message
 // went through the loop since.
 TEST_F(SubclassTest, AProcedureTakenOffRunsNoMore) {
