@@ -9,23 +9,34 @@ namespace {
 constexpr UINT kNudge = WM_APP;
 
 HWND window = nullptr;
-bool nudged = false;
 std::deque<MSG> deferred;
+// Set while a deferred message goes to the framework's dispatcher, until
+// the guard's dispatch of it begins.
+bool handingOver = false;
 
-LRESULT CALLBACK NudgeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message != kNudge)
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    // A deferred message whose handler runs a menu defers and nudges anew.
-    nudged = false;
+bool Nudge() {
+    return window && PostMessageW(window, kNudge, 0, 0);
+}
+
+// Every deferred message, oldest first, including those deferred meanwhile.
+void DispatchDeferred() {
     while (!deferred.empty()) {
         MSG msg = deferred.front();
         deferred.pop_front();
+        handingOver = true;
         try {
             fw::Application().Dispatch(msg);
         } catch (...) {
             fw::HandleException();
         }
+        handingOver = false;
     }
+}
+
+LRESULT CALLBACK NudgeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != kNudge)
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    DispatchDeferred();
     return 0;
 }
 
@@ -51,7 +62,7 @@ void CMenuLoopDispatch::Stop() {
     if (window)
         DestroyWindow(window);
     window = nullptr;
-    nudged = false;
+    handingOver = false;
     // What a menu's loop left behind is still dispatched, once.
     std::deque<MSG> left;
     left.swap(deferred);
@@ -64,11 +75,20 @@ bool CMenuLoopDispatch::IsNudge(const MSG& msg) {
 }
 
 bool CMenuLoopDispatch::Defer(const MSG& msg) {
-    if (!window)
+    if (!Nudge())
         return false;
-    if (!nudged && !PostMessageW(window, kNudge, 0, 0))
+    try {
+        deferred.push_back(msg);
+    } catch (...) {
         return false;
-    nudged = true;
-    deferred.push_back(msg);
+    }
     return true;
+}
+
+void CMenuLoopDispatch::DispatchEarlier() {
+    if (handingOver) {
+        handingOver = false;
+        return;
+    }
+    DispatchDeferred();
 }

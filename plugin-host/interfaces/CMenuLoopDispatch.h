@@ -1,5 +1,6 @@
 // CMenuLoopDispatch: the messages a menu's loop would dispatch, dispatched
-// by the fault guard instead, each exactly once and inside a trap.
+// by the fault guard instead, each exactly once, inside a trap and in the
+// order they came.
 //
 // A menu's loop peeks a message without taking it from the queue, hands it
 // to the message filter and only then takes it from the queue by its
@@ -17,6 +18,21 @@
 // (or any loop, should the menu end first) meets the nudge after the
 // messages posted before it; its dispatch dispatches every deferred message
 // in order, each through the framework's dispatcher (the guard's trap).
+//
+// Order. A deferred message came before every message still in the queue
+// (the menu's loop meets posted messages in the order they were posted), so
+// it is handled before them, as the system's loops would:
+//  - every deferral posts a nudge of its own, which lies in the queue ahead
+//    of whatever is posted after the deferral: a loop that a deferred
+//    message's handler runs (a box, a modal form, a plug-in's own loop)
+//    meets the nudges of the messages still waiting before anything posted
+//    since, and dispatches those first;
+//  - the guard dispatches what is deferred before any other message it
+//    dispatches (DispatchEarlier): a menu that ends before its loop met the
+//    nudge leaves nothing deferred behind the messages that follow;
+//  - a loop that takes a nudge from the queue without dispatching it leaves
+//    nothing deferred beyond the next deferral's nudge or the guard's next
+//    dispatch.
 // User-interface thread only.
 #pragma once
 
@@ -30,7 +46,11 @@ public:
     static void Stop();
     // Whether the message is the nudge (the filter leaves it to the loop).
     static bool IsNudge(const MSG& msg);
-    // Keeps the message for its dispatch at the nudge; false when there is
-    // no window (the filter must leave the message to the loop).
+    // Keeps the message for its dispatch at the nudge; false when no nudge
+    // could be posted (the filter must leave the message to the loop).
     static bool Defer(const MSG& msg);
+    // The guard calls it before it dispatches a message: what is deferred
+    // is dispatched first, unless the message is a deferred one being
+    // handed over.
+    static void DispatchEarlier();
 };

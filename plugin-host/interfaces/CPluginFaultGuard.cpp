@@ -125,6 +125,8 @@ bool CPluginFaultGuard::Dispatch(const MSG& msg) {
 }
 
 bool CPluginFaultGuard::RunStep(const MSG& msg, void (*step)(void*), void* argument) {
+    // What a menu's loop deferred came before this message.
+    CMenuLoopDispatch::DispatchEarlier();
     if (!CPluginModules::Any()) {
         step(argument);
         return false;

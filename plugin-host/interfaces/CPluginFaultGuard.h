@@ -14,10 +14,11 @@
 //    is no dialog's. A menu's loop takes the message from the queue only
 //    after the filter: what it would dispatch is deferred and dispatched
 //    inside a trap just after (CMenuLoopDispatch), so that every message is
-//    handled once. A plug-in's procedure over the message's window or its
-//    top-level window, when that is a framework window, gets a trap of its
-//    own (CSubclassCover): what the editor's code sends there faults
-//    without cutting the editor's work short.
+//    handled once, in the order it came (what is deferred goes before any
+//    other message the guard dispatches). A plug-in's procedure over the
+//    message's window or its top-level window, when that is a framework
+//    window, gets a trap of its own (CSubclassCover): what the editor's
+//    code sends there faults without cutting the editor's work short.
 //    A fault that CFaultBlame puts on a plug-in ends the innermost trapped
 //    step and the plug-in's windows are destroyed; when the message was for
 //    a window (or a timer) of the plug-in's, the rest of what it left of

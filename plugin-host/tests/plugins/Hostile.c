@@ -41,7 +41,26 @@
  *                is subclassed by a procedure that faults at WM_SETTEXT;
  *   stdthread    a thread started through std::thread (HostileThread.cpp)
  *                that faults 200 ms later inside a runtime function (strlen
- *                of a bad pointer).
+ *                of a bad pointer);
+ *   dialogkeys   a modal dialog "Hostile keys" (owned by the active window)
+ *                with two fields of the plug-in's own class (ids 101 and
+ *                102, the first with the focus), a button "&Apply" (103),
+ *                OK (the default) and Cancel. It reports "DialogShown" once
+ *                up, each command ("DialogCommand:<id>"; 1, 2 and 999 end
+ *                it) and a field's focus and keys ("FieldFocus:<id>",
+ *                "FieldKey:<key>"), and faults nowhere;
+ *   unsubclass   the subclass of subclass is taken off carelessly: the
+ *                procedure it replaced is put back, whatever lies on the
+ *                window now;
+ *   resubclass   the same, and the window with the focus is subclassed
+ *                again at once (faulting at WM_GETDLGCODE);
+ *   subclassover a second procedure of the plug-in's is put over the window
+ *                with the focus (over its first one, or whatever lies
+ *                there), faulting at WM_GETDLGCODE and reporting WM_APP + 2
+ *                as "OverMessage";
+ *   keepontop    the window with the focus is subclassed whenever its
+ *                procedure is not the plug-in's own (a second command puts
+ *                it on top again, over whatever lies there); no fault.
  * The procedures of these windows and dialogs report WM_APP + 2 and their
  * destruction to the hook ("WindowMessage", "WindowDestroyed",
  * "DialogDestroyed").
@@ -315,13 +334,17 @@ static HWND MakeHostileWindow(DWORD style, UINT timer) {
 }
 
 static WNDPROC subclassed;
+static HWND subclassedWindow;
 static UINT subclassFault;
 
 static LRESULT CALLBACK HostileSubclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == subclassFault) {
         Fault("subclass");
         Fault("subclassframe");
+        Fault("resubclass");
     }
+    if (message == WM_APP + 2)
+        Report("WindowMessage", 0);
     return CallWindowProcW(subclassed, window, message, wParam, lParam);
 }
 
@@ -330,7 +353,100 @@ static void Subclass(HWND window, UINT faultAt) {
     if (!window || subclassed)
         return;
     subclassFault = faultAt;
+    subclassedWindow = window;
     subclassed = (WNDPROC)SetWindowLongPtrW(window, GWLP_WNDPROC, (LONG_PTR)(void*)HostileSubclass);
+}
+
+/* Takes the subclass off carelessly: puts back the procedure it replaced,
+ * whatever lies on the window now. */
+static void Unsubclass(void) {
+    if (subclassedWindow && subclassed)
+        SetWindowLongPtrW(subclassedWindow, GWLP_WNDPROC, (LONG_PTR)(void*)subclassed);
+    subclassed = NULL;
+}
+
+static WNDPROC overSubclassed;
+
+static LRESULT CALLBACK HostileOver(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_GETDLGCODE)
+        Fault("subclassover");
+    if (message == WM_APP + 2)
+        Report("OverMessage", 0);
+    return CallWindowProcW(overSubclassed, window, message, wParam, lParam);
+}
+
+/* A plug-in that keeps its procedure on top: it subclasses again whenever
+ * the window's procedure is not its own. */
+static void KeepOnTop(HWND window) {
+    if (!window || (WNDPROC)GetWindowLongPtrW(window, GWLP_WNDPROC) == HostileSubclass)
+        return;
+    subclassFault = WM_GETDLGCODE;
+    subclassedWindow = window;
+    subclassed = (WNDPROC)SetWindowLongPtrW(window, GWLP_WNDPROC, (LONG_PTR)(void*)HostileSubclass);
+}
+
+/* A control of the plug-in's own class in its dialog. */
+static LRESULT CALLBACK HostileField(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    char name[32];
+    if (message == WM_SETFOCUS) {
+        wsprintfA(name, "FieldFocus:%d", GetDlgCtrlID(window));
+        Report(name, 0);
+    }
+    if (message == WM_KEYDOWN || message == WM_CHAR || message == WM_SYSCHAR) {
+        wsprintfA(name, "FieldKey:%u", (unsigned)wParam);
+        Report(name, 0);
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+static void AddControl(HWND dialog, const WCHAR* windowClass, const WCHAR* text, DWORD style,
+                       int id, int x) {
+    CreateWindowExW(0, windowClass, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, x, 10, 60, 24,
+                    dialog, (HMENU)(INT_PTR)id, library, NULL);
+}
+
+static INT_PTR CALLBACK KeysDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    char name[32];
+    (void)lParam;
+    if (message == WM_INITDIALOG) {
+        WNDCLASSW windowClass;
+        memset(&windowClass, 0, sizeof windowClass);
+        windowClass.lpfnWndProc = HostileField;
+        windowClass.hInstance = library;
+        windowClass.lpszClassName = L"QbHostileField";
+        RegisterClassW(&windowClass); /* fails harmlessly the second time */
+        AddControl(dialog, L"QbHostileField", L"", WS_BORDER, 101, 10);
+        AddControl(dialog, L"QbHostileField", L"", WS_BORDER, 102, 80);
+        AddControl(dialog, L"BUTTON", L"&Apply", BS_PUSHBUTTON, 103, 150);
+        AddControl(dialog, L"BUTTON", L"OK", BS_DEFPUSHBUTTON, IDOK, 220);
+        AddControl(dialog, L"BUTTON", L"Cancel", BS_PUSHBUTTON, IDCANCEL, 290);
+        SendMessageW(dialog, DM_SETDEFID, IDOK, 0);
+        SetFocus(GetDlgItem(dialog, 101));
+        Report("DialogShown", 0);
+        return FALSE;
+    }
+    if (message == WM_COMMAND) {
+        wsprintfA(name, "DialogCommand:%u", (unsigned)LOWORD(wParam));
+        Report(name, 0);
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == 999)
+            EndDialog(dialog, LOWORD(wParam));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+static void ShowKeysDialog(HWND owner) {
+    struct {
+        DLGTEMPLATE head;
+        WORD menu, windowClass;
+        WCHAR title[13];
+    } dialog;
+    memset(&dialog, 0, sizeof dialog);
+    dialog.head.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME;
+    dialog.head.cx = 240;
+    dialog.head.cy = 40;
+    lstrcpyW(dialog.title, L"Hostile keys");
+    DialogBoxIndirectParamW(library, &dialog.head, owner, KeysDialog, 0);
 }
 
 static DWORD WINAPI HostileThread(void* unused) {
@@ -396,6 +512,17 @@ static void LeaveCodeBehind(SObjectHandle document) {
         Subclass(GetAncestor(GetFocus(), GA_ROOT), WM_SETTEXT);
     if (Selected("stdthread", kind, sizeof kind))
         HostileStdThread();
+    if (Selected("dialogkeys", kind, sizeof kind))
+        ShowKeysDialog(GetActiveWindow());
+    if (Selected("unsubclass", kind, sizeof kind) || Selected("resubclass", kind, sizeof kind))
+        Unsubclass();
+    if (Selected("resubclass", kind, sizeof kind))
+        Subclass(GetFocus(), WM_GETDLGCODE);
+    if (Selected("subclassover", kind, sizeof kind) && GetFocus())
+        overSubclassed =
+            (WNDPROC)SetWindowLongPtrW(GetFocus(), GWLP_WNDPROC, (LONG_PTR)(void*)HostileOver);
+    if (Selected("keepontop", kind, sizeof kind))
+        KeepOnTop(GetFocus());
 }
 
 static void PassThrough(const SSaveProcessData* process) {
