@@ -7,9 +7,10 @@
 // failing Close still closes the handle, so nothing leaks; every other
 // failing call does nothing. ShortWrites makes writes report success after
 // taking only half of the bytes. Calls counts every call of a kind, failed
-// or not. SetCaseApart decides what TellsCaseApart answers (the system's
-// answer by default): false is a folder of Windows, where names that differ
-// only in letter case are one name.
+// or not. SetCaseApart decides what TellsCaseApart answers (System: the
+// system's answer, the default): Alike makes every folder one of Windows,
+// where names that differ only in letter case are one name; Apart one of a
+// Unix file system under Wine.
 #pragma once
 
 #include "base/IFileApi.h"
