@@ -201,8 +201,9 @@ TEST(LookAlikeNames, ANameOnlyALookAlikeAnswersToNamesNoFile) {
         EXPECT_EQ(stored, c.found ? lower : L"");
         const tlib::TArray<tlib::TString> matches = qb::FindMatchingFiles(T(upper), "test");
         ASSERT_EQ(matches._GetCount(), c.found ? 1 : 0);
-        if (c.found)
+        if (c.found) {
             EXPECT_EQ(qb::ToWide(matches[0]), lower);
+        }
         // a.txt itself is found either way, and a pattern finds it too.
         EXPECT_TRUE(CFileIdentity::Of(T(lower)).SameFile(lowerIdentity));
         EXPECT_EQ(qb::FindMatchingFiles(T(temp.PathOf(L"A*.txt")), "test")._GetCount(), 1);
