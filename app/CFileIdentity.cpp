@@ -34,6 +34,13 @@ uint64_t Join(DWORD high, DWORD low) {
 uint64_t TimeOf(const FILETIME& time) {
     return Join(time.dwHighDateTime, time.dwLowDateTime);
 }
+
+// The file name: what follows the last separator.
+std::wstring NameOf(const tlib::TString& path) {
+    const std::wstring text = qb::ToWide(path);
+    const size_t end = text.find_last_of(L"\\/:");
+    return end == std::wstring::npos ? text : text.substr(end + 1);
+}
 } // namespace
 
 CFileIdentity CFileIdentity::Of(const tlib::TString& path) {
@@ -41,6 +48,9 @@ CFileIdentity CFileIdentity::Of(const tlib::TString& path) {
     if (path.IsEmpty() || IsDeviceNamespacePath(path))
         return CFileIdentity();
     const std::wstring name = qb::ToWide(path);
+    // The name's own file is gone: what answers is another file.
+    if (!Codex::IFileApi::Current().LookAlikeOf(name.c_str()).empty())
+        return CFileIdentity();
     // Reading attributes needs no share access: a file another program
     // holds open, even for itself alone, is examined all the same.
     tlib::TWinHandle file(CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
@@ -87,6 +97,7 @@ bool CFileIdentity::SameFileAt(const tlib::TString& path, const CFileIdentity& f
         return true;
     const bool lookAlike = UpperCasePath(path) == UpperCasePath(otherPath);
     if (!file.IsValid() || !other.IsValid())
-        return lookAlike;
+        return lookAlike && (NameOf(path) == NameOf(otherPath) ||
+                             !Codex::IFileApi::Current().TellsCaseApart(path.GetData()));
     return file.SameFile(other) || (lookAlike && file.SameFile(Of(otherPath)));
 }

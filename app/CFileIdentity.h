@@ -35,7 +35,9 @@ public:
 
     // The identity of the file at path now; invalid when there is no file
     // there that can be examined (missing, a folder, a device or pipe, a
-    // path in the device namespace).
+    // path in the device namespace), also where only a name that differs
+    // from path's in letter case answers on a folder that tells case apart
+    // (that file is another one; see IFileApi::LookAlikeOf).
     static CFileIdentity Of(const tlib::TString& path);
 
     bool IsValid() const { return valid; }
@@ -47,7 +49,9 @@ public:
     // look like (A.txt and a.txt are two files on a case-sensitive folder);
     // other's identity is read again before two look-alike names are taken
     // for two files, since its file may have changed since it was read.
-    // Without both identities the paths compare without regard to case.
+    // Without both identities the paths compare without regard to case,
+    // except for the file names in a folder that tells letter case apart
+    // (there "A.txt" and "a.txt" are two names).
     static bool SameFileAt(const tlib::TString& path, const CFileIdentity& file,
                            const tlib::TString& otherPath, const CFileIdentity& other);
 

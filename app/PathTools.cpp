@@ -2,6 +2,7 @@
 
 #include "app/AppStrings.h"
 #include "app/logic/PathText.h"
+#include "base/IFileApi.h"
 #include "base/WinApi.h"
 #include "framework/Exception.h"
 
@@ -253,6 +254,9 @@ tlib::TArray<tlib::TString> FindMatchingFiles(const tlib::TString& path, const c
     tlib::TArray<tlib::TString> matches;
     const tlib::TString folder = FolderPart(path);
     std::wstring pattern = ToWide(path);
+    // A name whose own file is gone is not found in the file of another name.
+    if (!Codex::IFileApi::Current().LookAlikeOf(pattern.c_str()).empty())
+        return matches;
     WIN32_FIND_DATAW data;
     FindGuard find(FindFirstFileW(pattern.c_str(), &data));
     if (find.handle == INVALID_HANDLE_VALUE) {

@@ -145,7 +145,8 @@ private:
 
 tlib::TString CAtomicFile::FileOf(const tlib::TString& path, IFileApi* api) {
     SFileKey key;
-    if (path.IsEmpty() || !IFileApi::Resolve(api).Identify(path.GetData(), &key))
+    if (path.IsEmpty() || !IFileApi::Resolve(api).LookAlikeOf(path.GetData()).empty() ||
+        !IFileApi::Resolve(api).Identify(path.GetData(), &key))
         return path;
     return FileNamed(path, key, IFileApi::Resolve(api));
 }
@@ -175,7 +176,8 @@ CAtomicFile::CAtomicFile(const tlib::TString& target, IFileApi* api, EPlacement 
                          const tlib::TString& temporaryFolder)
     : api(IFileApi::Resolve(api)), placement(placement), target(target), sink(nullptr),
       state(EState::Writing), kept(false), failureError(0), nameTaken(false), hasOriginal(false) {
-    if (!target.IsEmpty() && this->api.Identify(target.GetData(), &original)) {
+    if (!target.IsEmpty() && this->api.LookAlikeOf(target.GetData()).empty() &&
+        this->api.Identify(target.GetData(), &original)) {
         hasOriginal = true;
         this->target = FileNamed(target, original, this->api);
     }
@@ -249,6 +251,17 @@ bool CAtomicFile::CheckName(SFileKey& now) {
     return true;
 }
 
+void CAtomicFile::PlaceBesideLookAlike(const std::wstring& other) {
+    // Every call that replaces or opens by this name would reach the other
+    // file; a rename that may not replace makes the exact name or fails.
+    if (!api.MoveNew(temporary.GetData(), target.GetData())) {
+        const DWORD error = GetLastError();
+        lookAlike = tlib::TString(static_cast<uint32_t>(other.size()), other.data());
+        Fail(L"CAtomicFile::Commit() - Only a look-alike answers to the name", error);
+    }
+    state = EState::Committed;
+}
+
 void CAtomicFile::RestoreAttributes(DWORD original) {
     // Best effort: the content is in place either way.
     DWORD now = api.GetAttributes(target.GetData());
@@ -271,6 +284,12 @@ void CAtomicFile::Commit() {
         state = EState::Failed;
         Discard();
         throw;
+    }
+
+    const std::wstring other = api.LookAlikeOf(target.GetData());
+    if (!other.empty()) {
+        PlaceBesideLookAlike(other);
+        return;
     }
 
     DWORD attributes = api.GetAttributes(target.GetData());

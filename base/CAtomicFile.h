@@ -9,7 +9,12 @@
 // content in place first checks that the name still opens that file (or
 // still nothing), and stops otherwise, so a save never lands on another
 // file (IsNameTaken). On a file system that tells letter case apart (Linux
-// under Wine), "A.txt" opens "a.txt" once "A.txt" itself has gone.
+// under Wine), "A.txt" opens "a.txt" once "A.txt" itself has gone: such a
+// name counts as one that opens nothing (IFileApi::LookAlikeOf), its target
+// is the name as given, and Commit puts the new file there only by a rename
+// that replaces nothing. Wine refuses that rename beside the look-alike (and
+// every way to create the exact name), so Commit stops then and leaves the
+// look-alike as it is (GetLookAlike).
 //
 // The new content goes into a temporary file with a short unique name
 // ("~qb" + 8 hex digits + ".tmp") in the target's folder, created with
@@ -113,6 +118,10 @@ public:
     // Commit stopped because the name opens another file than the one it
     // opened when this object was made; that file was not touched.
     bool IsNameTaken() const { return nameTaken; }
+    // Commit stopped because the name's own file is gone and only a name
+    // that differs from it in letter case answers to it: the path of that
+    // file, which was not touched, or empty.
+    const tlib::TString& GetLookAlike() const { return lookAlike; }
 
     // The folder part of path, with its final separator ("" for a bare name).
     static tlib::TString FolderOf(const tlib::TString& path);
@@ -120,9 +129,9 @@ public:
     // final path: every symbolic link followed, each name spelled as
     // stored), in plain form ("X:\...", "\\server\share\...") unless
     // that would name another file (a name ending in a dot or a space keeps
-    // the "\\?\" form). path itself when nothing opens there, the system
-    // cannot tell, or the name it tells opens another file (Wine's final
-    // path of "t.txt." is "t.txt").
+    // the "\\?\" form). path itself when nothing opens there (also when only
+    // a look-alike answers to it), the system cannot tell, or the name it
+    // tells opens another file (Wine's final path of "t.txt." is "t.txt").
     static tlib::TString FileOf(const tlib::TString& path, IFileApi* api = nullptr);
 
 private:
@@ -137,6 +146,7 @@ private:
     bool kept;
     DWORD failureError;
     bool nameTaken;
+    tlib::TString lookAlike;
     // What the name opened when the object was made.
     bool hasOriginal;
     SFileKey original;
@@ -147,6 +157,10 @@ private:
     void Discard();
     // Records error, discards the temporary file and throws text.
     [[noreturn]] void Fail(const wchar_t* text, DWORD error);
+    // Puts the temporary file under the target's exact name where a
+    // look-alike answers to it (other), without touching that file; fails
+    // where the name cannot be made.
+    void PlaceBesideLookAlike(const std::wstring& other);
     // Fails unless the name opens the original file now, or nothing.
     // Returns whether it opens something, with its key in now.
     bool CheckName(SFileKey& now);

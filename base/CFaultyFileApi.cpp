@@ -114,4 +114,14 @@ DWORD CFaultyFileApi::CountSpellings(const wchar_t* path) {
     return Fails(EFileCall::CountSpellings) ? 0 : system.CountSpellings(path);
 }
 
+BOOL CFaultyFileApi::MoveNew(const wchar_t* from, const wchar_t* to) {
+    return Fails(EFileCall::MoveNew) ? FALSE : system.MoveNew(from, to);
+}
+
+BOOL CFaultyFileApi::TellsCaseApart(const wchar_t* path) {
+    if (caseApart != ECase::System)
+        return caseApart == ECase::Apart;
+    return system.TellsCaseApart(path);
+}
+
 } // namespace Codex

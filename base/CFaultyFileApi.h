@@ -8,6 +8,10 @@
 // failing call does nothing. ShortWrites makes writes report success after
 // taking only half of the bytes, with the last error 0, as Wine's writes on
 // a full disk may do. Calls counts every call of a kind, failed or not.
+// SetCaseApart decides what TellsCaseApart answers (System: the system's
+// answer, the default): Alike makes every folder one of Windows, where
+// names that differ only in letter case are one name; Apart one of a Unix
+// file system under Wine.
 #pragma once
 
 #include "base/IFileApi.h"
@@ -31,6 +35,7 @@ enum class EFileCall {
     SetAttributes,
     Identify,
     CountSpellings,
+    MoveNew,
     Count
 };
 
@@ -43,6 +48,8 @@ public:
     // Ends every failure and short write.
     void Heal();
     uint32_t Calls(EFileCall call) const { return calls[Index(call)]; }
+    enum class ECase { System, Apart, Alike };
+    void SetCaseApart(ECase answer) { caseApart = answer; }
 
     HANDLE Create(const wchar_t* path, DWORD access, DWORD share, DWORD creation,
                   DWORD flags) override;
@@ -60,6 +67,8 @@ public:
     BOOL Identify(const wchar_t* path, SFileKey* key) override;
     // A failing search counts no name.
     DWORD CountSpellings(const wchar_t* path) override;
+    BOOL MoveNew(const wchar_t* from, const wchar_t* to) override;
+    BOOL TellsCaseApart(const wchar_t* path) override;
 
 private:
     static const int kCalls = static_cast<int>(EFileCall::Count);
@@ -74,6 +83,7 @@ private:
     uint32_t calls[kCalls];
     bool shortArmed;
     uint32_t shortSkip;
+    ECase caseApart = ECase::System;
 
     static int Index(EFileCall call) { return static_cast<int>(call); }
     // Counts the call; true (with the error set) when it is to fail.

@@ -94,9 +94,74 @@ public:
         FindClose(find);
         return count;
     }
+    BOOL MoveNew(const wchar_t* from, const wchar_t* to) override {
+        return MoveFileExW(from, to, MOVEFILE_WRITE_THROUGH);
+    }
+    BOOL TellsCaseApart(const wchar_t* path) override {
+        static const bool underWine =
+            GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+        if (!underWine)
+            return FALSE;
+        // The file system is asked through a handle of the folder: asked by
+        // the volume's root name, Wine reads the device, which it may refuse.
+        const std::wstring given = path;
+        const size_t end = given.find_last_of(L"\\/:");
+        const std::wstring folder = end == std::wstring::npos ? L"." : given.substr(0, end + 1);
+        wchar_t fileSystem[MAX_PATH + 1] = L"";
+        tlib::TWinHandle handle(CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                            nullptr));
+        if (!handle.Valid() ||
+            !GetVolumeInformationByHandleW(handle.Get(), nullptr, 0, nullptr, nullptr, nullptr,
+                                           fileSystem, MAX_PATH + 1))
+            fileSystem[0] = L'\0';
+        return TellsCaseApartOn(true, fileSystem);
+    }
 };
 
 } // namespace
+
+bool TellsCaseApartOn(bool underWine, const wchar_t* fileSystem) {
+    if (!underWine)
+        return false;
+    for (const wchar_t* caseless : {L"FAT", L"FAT32", L"exFAT", L"CDFS"}) {
+        if (fileSystem && CompareStringOrdinal(fileSystem, -1, caseless, -1, TRUE) == CSTR_EQUAL)
+            return false;
+    }
+    return true;
+}
+
+std::wstring IFileApi::LookAlikeOf(const wchar_t* path) {
+    if (!path)
+        return std::wstring();
+    const wchar_t* name = path;
+    for (const wchar_t* p = path; *p; ++p) {
+        if (*p == L'\\' || *p == L'/' || *p == L':')
+            name = p + 1;
+    }
+    std::wstring own = name;
+    // Outside the "\\?\" form the system drops a name's trailing dots and
+    // spaces.
+    if (wcsncmp(path, L"\\\\?\\", 4) != 0) {
+        while (!own.empty() && (own.back() == L'.' || own.back() == L' '))
+            own.pop_back();
+    }
+    if (own.empty() || own.find_first_of(L"*?") != std::wstring::npos)
+        return std::wstring();
+    // A search for the name finds the exact spelling where it exists, and
+    // otherwise what answers to it, spelled as the folder keeps it.
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW(path, &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return std::wstring();
+    FindClose(find);
+    if (own == found.cFileName ||
+        CompareStringOrdinal(own.c_str(), -1, found.cFileName, -1, TRUE) != CSTR_EQUAL ||
+        !TellsCaseApart(path))
+        return std::wstring();
+    return std::wstring(path, static_cast<size_t>(name - path)) + found.cFileName;
+}
 
 IFileApi* IFileApi::current = nullptr;
 

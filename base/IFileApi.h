@@ -72,6 +72,21 @@ public:
     // aside (a search for the name followed by "*"): 0 or 1, except on a
     // file system that tells letter case apart.
     virtual DWORD CountSpellings(const wchar_t* path) = 0;
+    // MoveFileExW(from, to, MOVEFILE_WRITE_THROUGH): never onto a file that
+    // to already opens.
+    virtual BOOL MoveNew(const wchar_t* from, const wchar_t* to) = 0;
+    // Whether path's folder tells names that differ only in letter case
+    // apart, so that two such names are two files (see TellsCaseApartOn).
+    virtual BOOL TellsCaseApart(const wchar_t* path) = 0;
+
+    // The file that answers to path when path's own name is gone: where the
+    // exact spelling does not exist, Wine opens a name that differs from it
+    // only in letter case. Returns that name's full path (path's folder and
+    // the name as the folder spells it) when the folder tells letter case
+    // apart, so that the file is another one; empty when path's own name
+    // exists, nothing answers to it, or the folder is one where both
+    // spellings name one file (Windows).
+    std::wstring LookAlikeOf(const wchar_t* path);
 
     // The system's calls.
     static IFileApi& System();
@@ -84,6 +99,13 @@ private:
     friend class CFileApiOverride;
     static IFileApi* current;
 };
+
+// Whether a folder tells names that differ only in letter case apart:
+// never on Windows, whose names match without regard to case (a folder made
+// case-sensitive there opens only exact names, so no other name answers);
+// under Wine (a folder on a Unix file system) unless the volume's file
+// system, as the system names it, keeps no letter case apart.
+bool TellsCaseApartOn(bool underWine, const wchar_t* fileSystem);
 
 // Puts api in place as the current one for its lifetime, then restores the
 // one before it.

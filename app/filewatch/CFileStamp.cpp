@@ -1,5 +1,6 @@
 #include "app/filewatch/CFileStamp.h"
 
+#include "base/IFileApi.h"
 #include "base/WinApi.h"
 
 namespace {
@@ -15,7 +16,8 @@ CFileStamp Of(DWORD attributes, DWORD sizeHigh, DWORD sizeLow, const FILETIME& l
 
 CFileStamp CFileStamp::Read(const wchar_t* path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!path || !GetFileAttributesExW(path, GetFileExInfoStandard, &data))
+    if (!path || !GetFileAttributesExW(path, GetFileExInfoStandard, &data) ||
+        !Codex::IFileApi::Current().LookAlikeOf(path).empty())
         return CFileStamp();
     return Of(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow, data.ftLastWriteTime);
 }

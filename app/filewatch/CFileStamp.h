@@ -19,7 +19,9 @@ public:
         : valid(true), size(size), lastWriteTime(lastWriteTime) {}
 
     // The stamp of the file at path now; invalid when the path is missing, a
-    // folder, or its attributes cannot be read.
+    // folder, or its attributes cannot be read, and where only a name that
+    // differs in letter case answers to it (IFileApi::LookAlikeOf): that is
+    // another file.
     static CFileStamp Read(const wchar_t* path);
     // The stamp of the open file behind handle (a HANDLE); invalid when the
     // handle cannot be examined or is a folder.

@@ -2,6 +2,7 @@
 
 #include "PathText.h"
 
+#include "base/IFileApi.h"
 #include "base/WinApi.h"
 
 #include <algorithm>
@@ -26,7 +27,12 @@ bool NotBefore(const SFileChangeRow& row, const tlib::TString& nameKey, const tl
 
 SAttributeResult SystemAttributes(const tlib::TString& path) {
     DWORD attributes = GetFileAttributesW(path.GetData());
-    return {attributes, attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : 0};
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return {attributes, GetLastError()};
+    // Another file that only answers to the name: this one is gone.
+    if (!Codex::IFileApi::Current().LookAlikeOf(path.GetData()).empty())
+        return {INVALID_FILE_ATTRIBUTES, ERROR_FILE_NOT_FOUND};
+    return {attributes, 0};
 }
 
 } // namespace

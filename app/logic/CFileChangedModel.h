@@ -97,7 +97,8 @@ private:
 // not exist" only for "file not found" and "path not found"; any other
 // failure (access denied, ...) counts as existing, so that a Reload shows
 // its own error. A folder is not a file. attributes is the attribute test
-// (GetFileAttributesW and GetLastError by default; tests pass their own).
+// (GetFileAttributesW and GetLastError by default, where a name that only a
+// look-alike answers to is not found; tests pass their own).
 struct SAttributeResult {
     uint32_t attributes; // INVALID_FILE_ATTRIBUTES on failure
     uint32_t error;

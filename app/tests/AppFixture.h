@@ -9,6 +9,7 @@
 #include "app/forms/TForm1.h"
 #include "app/forms/TWelcomeForm.h"
 #include "app/logic/CRecentDocument.h"
+#include "base/CFaultyFileApi.h"
 #include "framework/MenuItem.h"
 #include "framework/Application.h"
 #include "tests/support/CTempFolder.h"
@@ -50,6 +51,20 @@ struct SBox {
     std::string Text;
     std::string Caption;
     UINT Flags;
+};
+
+// For its life the file calls take names that differ only in letter case
+// for one name, as on Windows (under Wine the tests' folders tell letter
+// case apart, and another letter case names no file).
+class CLetterCaseAsOnWindows {
+public:
+    CLetterCaseAsOnWindows() : use(windows) {
+        windows.SetCaseApart(Codex::CFaultyFileApi::ECase::Alike);
+    }
+
+private:
+    Codex::CFaultyFileApi windows;
+    Codex::CFileApiOverride use;
 };
 
 class AppTest : public ::testing::Test {

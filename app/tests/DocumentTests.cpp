@@ -36,6 +36,7 @@ TEST_F(AppTest, IdentifiersAreUniqueAndNeverReused) {
 }
 
 TEST_F(AppTest, SetPathChangesCaseRefusesTakenPathsAndMovesTheMapEntry) {
+    const CLetterCaseAsOnWindows windows;
     folder.Write(L"a.txt", "a\n");
     folder.Write(L"b.txt", "b\n");
     CDocument* a = Open(L"a.txt");
@@ -123,6 +124,7 @@ TEST_F(AppTest, OurOwnSaveIsNoChangeButAnOutsideWriteIs) {
 }
 
 TEST_F(AppTest, OpeningAnOpenFileInOtherCaseRaisesItAndMovesItToTheFront) {
+    const CLetterCaseAsOnWindows windows;
     folder.Write(L"a.txt", "a\n");
     folder.Write(L"b.txt", "b\n");
     CDocument* a = Open(L"a.txt");

@@ -406,9 +406,13 @@ TEST_F(FileChangedFormTest, ARowLeavesWhenItsDocumentClosesOrTakesAnotherPath) {
     CDocument* c = Changed(L"c.txt");
     TFileChangedForm* dialog = Dialog();
     dialog->ShowOrFocus();
-    // Save As to the same path in other letter case keeps the row.
-    ASSERT_FALSE(b->SetPath(qb::ToTString(folder.PathOf(L"B.TXT"))));
-    EXPECT_EQ(3, dialog->RowCount());
+    // Save As to the same path in other letter case keeps the row (on
+    // Windows, where that is the same name).
+    {
+        const CLetterCaseAsOnWindows windows;
+        ASSERT_FALSE(b->SetPath(qb::ToTString(folder.PathOf(L"B.TXT"))));
+        EXPECT_EQ(3, dialog->RowCount());
+    }
     // Save As to another path removes it and closes the gap.
     ASSERT_FALSE(b->SetPath(qb::ToTString(folder.PathOf(L"other.txt"))));
     ASSERT_EQ(2, dialog->RowCount());

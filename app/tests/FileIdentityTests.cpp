@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 
 namespace {
 
@@ -75,6 +76,22 @@ struct SSpelling {
     std::wstring Path;
     // Wine's open dialog refuses "/" and "\\?\" names with a box of its own.
     bool InOpenDialog = true;
+    // Another letter case names the file only on Windows: under Wine, whose
+    // folders tell letter case apart, it names no file.
+    bool OnWindowsOnly = false;
+};
+
+// The file calls as on Windows for its life where the spelling holds only
+// there, the system's otherwise.
+class CSpellingSystem {
+public:
+    explicit CSpellingSystem(const SSpelling& spelling) {
+        if (spelling.OnWindowsOnly)
+            windows.reset(new CLetterCaseAsOnWindows());
+    }
+
+private:
+    std::unique_ptr<CLetterCaseAsOnWindows> windows;
 };
 
 class FileIdentityTest : public AppTest {
@@ -113,7 +130,7 @@ protected:
         const std::wstring within = file.substr(links.Target.size());
         std::vector<SSpelling> spellings = {
             {"as typed", file},
-            {"upper case", Upper(file)},
+            {"upper case", Upper(file), true, true},
             {"..", root + L"\\" + Long + L"\\..\\" + name},
             {"/", Slashes(file), false},
             {"\\\\?\\", L"\\\\?\\" + file, false},
@@ -198,9 +215,16 @@ TEST(FileIdentityOfLookAlikes, OneFileOnlyWhenTheFileSystemSaysSo) {
     EXPECT_TRUE(sameAt(lower, lower, lowerNow));
     EXPECT_FALSE(sameAt(upper, lower, lowerNow));
     EXPECT_FALSE(sameAt(lower, upper, CFileIdentity::Of(T(upper))));
-    // Without a file on one side the names decide.
-    EXPECT_TRUE(sameAt(folder + L"\\lookalike\\NEW.TXT", missing, CFileIdentity()));
+    // Without a file on one side the names decide: the folders without
+    // regard to case, the file names as spelled, since the folder tells
+    // letter case apart. On Windows both without regard to case.
+    EXPECT_TRUE(sameAt(folder + L"\\LOOKALIKE\\New.txt", missing, CFileIdentity()));
+    EXPECT_FALSE(sameAt(folder + L"\\lookalike\\NEW.TXT", missing, CFileIdentity()));
     EXPECT_FALSE(sameAt(folder + L"\\lookalike\\Other.txt", missing, CFileIdentity()));
+    {
+        const CLetterCaseAsOnWindows windows;
+        EXPECT_TRUE(sameAt(folder + L"\\lookalike\\NEW.TXT", missing, CFileIdentity()));
+    }
 
     // Another program replaces a.txt: the identity kept from before is old.
     const std::wstring replacement = folder + L"\\lookalike\\replacement.tmp";
@@ -223,6 +247,7 @@ TEST_F(FileIdentityTest, EverySpellingOnEveryRoadBringsTheOpenWindowToTheFront) 
     for (const SSpelling& spelling : SpellingsOf(name)) {
         SCOPED_TRACE(spelling.Name);
         ASSERT_FALSE(spelling.Path.empty());
+        CSpellingSystem system(spelling);
         const std::wstring commandLine = L"Quillbox.exe \"" + spelling.Path + L"\"";
 
         SetForegroundWindow(second->Form->Handle());
@@ -253,6 +278,35 @@ TEST_F(FileIdentityTest, EverySpellingOnEveryRoadBringsTheOpenWindowToTheFront) 
     EXPECT_TRUE(boxes.empty()) << BoxTexts().front();
 }
 
+// Under Wine a name in another letter case than the file's names no file
+// (the folder tells case apart), though the file answers to it: every road
+// says that it finds none and opens nothing, and the open file's window is
+// not taken for it.
+TEST_F(FileIdentityTest, AnotherLetterCaseOpensNothingUnderWine) {
+    qb::InstallApplicationWindowProc();
+    CDocument* document = OpenPlain(path);
+    ASSERT_NE(nullptr, document);
+    // Only the file's name differs: the folders are spelled as they are.
+    const std::wstring name =
+        path.substr(0, path.find_last_of(L'\\') + 1) + L"IDENTITY DOCUMENT.TXT";
+    const std::wstring commandLine = L"Quillbox.exe \"" + name + L"\"";
+    const std::string notFound = "Unable to find file: '" + testsupport::Narrow(name) + "'";
+
+    EXPECT_EQ(0, App->ParseCommandLine(T(root), T(commandLine)));
+    Pump();
+    std::vector<unsigned char> record = qb::BuildHandoffRecord(root, commandLine);
+    COPYDATASTRUCT data = {0, static_cast<DWORD>(record.size()), record.data()};
+    SendMessageW(fw::Application().Handle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    Pump();
+    OpenThroughDialog(name);
+    EXPECT_EQ(
+        (std::vector<std::string>{notFound, notFound, "Failed to open file: File not found."}),
+        BoxTexts());
+    EXPECT_EQ(1, DocumentCount());
+    EXPECT_EQ(path, qb::ToWide(document->Path));
+    EXPECT_EQ("line one\n", testsupport::ReadBytes(path));
+}
+
 // Save As onto the file another document holds, under any spelling, is
 // refused; onto the document's own file under another spelling it saves
 // there and keeps the document's path.
@@ -264,6 +318,7 @@ TEST_F(FileIdentityTest, SaveAsKnowsTheFileUnderEverySpelling) {
     const std::vector<SSpelling> spellings = SpellingsOf(Long + L"\\Identity Document.txt");
     for (const SSpelling& spelling : spellings) {
         SCOPED_TRACE(spelling.Name);
+        CSpellingSystem system(spelling);
         boxes.clear();
         int calls = 0;
         fw::TSaveDialog::SetExecuteHandler([&](fw::TSaveDialog& dialog) {
@@ -278,6 +333,7 @@ TEST_F(FileIdentityTest, SaveAsKnowsTheFileUnderEverySpelling) {
 
     for (const SSpelling& spelling : spellings) {
         SCOPED_TRACE(spelling.Name);
+        CSpellingSystem system(spelling);
         int calls = 0;
         fw::TSaveDialog::SetExecuteHandler([&](fw::TSaveDialog& dialog) {
             dialog.SetFileName(spelling.Path);

@@ -5,6 +5,10 @@
 #include "app/ElevationCheck.h"
 #include "app/PathTools.h"
 #include "app/TemporaryFiles.h"
+#include "app/filewatch/CFileStamp.h"
+#include "app/logic/CFileChangedModel.h"
+#include "app/textfile/DocumentLoad.h"
+#include "base/CFaultyFileApi.h"
 #include "base/IFileSink.h"
 #include "framework/Exception.h"
 #include "tests/support/CTempFolder.h"
@@ -139,7 +143,7 @@ TEST(FileIdentity, SpellingsOfOneFileAgreeAndNothingElseDoes) {
     const CFileIdentity identity = CFileIdentity::Of(T(file));
     ASSERT_TRUE(identity.IsValid());
     for (const std::wstring& same :
-         {upper, L"\\\\?\\" + file, std::wstring(shortFile), linked,
+         {L"\\\\?\\" + file, std::wstring(shortFile), linked,
           temp.PathOf(L"A Long Folder Name\\..\\A Long Folder Name\\The Document.txt")})
         EXPECT_TRUE(identity.SameFile(CFileIdentity::Of(T(same)))) << testsupport::Narrow(same);
     for (const std::wstring& different :
@@ -151,6 +155,59 @@ TEST(FileIdentity, SpellingsOfOneFileAgreeAndNothingElseDoes) {
     EXPECT_FALSE(missing.SameFile(missing));
     // A pipe is never opened to be examined (that would take an instance).
     EXPECT_FALSE(CFileIdentity::Of(T(L"\\\\.\\pipe\\quillbox-test")).IsValid());
+    // Another letter case is a spelling of the file on Windows only: under
+    // Wine (a folder that tells case apart) it is a name of no file.
+    EXPECT_FALSE(CFileIdentity::Of(T(upper)).IsValid());
+    Codex::CFaultyFileApi windows;
+    windows.SetCaseApart(Codex::CFaultyFileApi::ECase::Alike);
+    Codex::CFileApiOverride use(windows);
+    EXPECT_TRUE(identity.SameFile(CFileIdentity::Of(T(upper))));
+}
+
+// A name whose exact spelling is not in its folder, which only a file whose
+// name differs in letter case answers to (Wine opens that one): on a folder
+// that tells letter case apart that name's file is missing for every look
+// at it (identity, stamp, the file-changed dialog, the load's stored name,
+// the command line's search), and the file that answers is never taken for
+// it. On Windows both names are one file.
+TEST(LookAlikeNames, ANameOnlyALookAlikeAnswersToNamesNoFile) {
+    testsupport::CTempFolder temp;
+    const std::wstring lower = temp.Write(L"a.txt", "lower\n"), upper = temp.PathOf(L"A.txt");
+    ASSERT_EQ(testsupport::ReadBytes(upper), "lower\n") << "A.txt does not open a.txt here";
+    const CFileIdentity lowerIdentity = CFileIdentity::Of(T(lower));
+    const struct {
+        const char* name;
+        Codex::CFaultyFileApi::ECase folder;
+        bool found;
+    } cases[] = {
+        {"a folder that tells case apart (Wine)", Codex::CFaultyFileApi::ECase::System, false},
+        {"Windows", Codex::CFaultyFileApi::ECase::Alike, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Codex::CFaultyFileApi api;
+        api.SetCaseApart(c.folder);
+        Codex::CFileApiOverride use(api);
+        const CFileIdentity identity = CFileIdentity::Of(T(upper));
+        EXPECT_EQ(identity.IsValid(), c.found);
+        EXPECT_EQ(identity.SameFile(lowerIdentity), c.found);
+        EXPECT_EQ(CFileStamp::Read(upper.c_str()).IsValid(), c.found);
+        EXPECT_EQ(IsExistingFile(T(upper)), c.found);
+        std::wstring stored;
+        try {
+            stored = qb::ToWide(GetStoredFileName(T(upper)));
+        } catch (const fw::Exception&) {
+        }
+        EXPECT_EQ(stored, c.found ? lower : L"");
+        const tlib::TArray<tlib::TString> matches = qb::FindMatchingFiles(T(upper), "test");
+        ASSERT_EQ(matches._GetCount(), c.found ? 1 : 0);
+        if (c.found) {
+            EXPECT_EQ(qb::ToWide(matches[0]), lower);
+        }
+        // a.txt itself is found either way, and a pattern finds it too.
+        EXPECT_TRUE(CFileIdentity::Of(T(lower)).SameFile(lowerIdentity));
+        EXPECT_EQ(qb::FindMatchingFiles(T(temp.PathOf(L"A*.txt")), "test")._GetCount(), 1);
+    }
 }
 
 // A starter hands its command line over with every path made absolute for

@@ -2,6 +2,7 @@
 
 #include "app/textfile/LoadExceptions.h"
 #include "base/CAtomicFile.h"
+#include "base/IFileApi.h"
 #include "base/WinApi.h"
 #include "framework/Exception.h"
 
@@ -21,6 +22,10 @@ tlib::TString GetStoredFileName(const tlib::TString& path) {
     }
     if (!FindClose(find))
         throw fw::Exception("FindClose() failed");
+    // What answers is a file whose name differs only in letter case: the
+    // file of this name is not there.
+    if (!Codex::IFileApi::Current().LookAlikeOf(path.GetData()).empty())
+        throw fw::Exception("FindFirstFileW() failed");
     tlib::TString name(static_cast<uint32_t>(wcslen(found.cFileName)), found.cFileName);
     return Codex::CAtomicFile::FolderOf(path) + name;
 }

@@ -59,8 +59,10 @@ public:
 bool LoadDocumentFile(ILoadWindow& window, bool mayAsk);
 
 // The path with its file name as the file system stores it (case, long
-// form). Throws fw::Exception "FindFirstFileW() failed", "FindNextFile()
-// failed" (wildcards) or "FindClose() failed".
+// form). Throws fw::Exception "FindFirstFileW() failed" (also where only a
+// look-alike answers on a folder that tells letter case apart: that is not
+// the file of this name), "FindNextFile() failed" (wildcards) or
+// "FindClose() failed".
 tlib::TString GetStoredFileName(const tlib::TString& path);
 
 // The local time and short date, as the Time/Date command inserts them.

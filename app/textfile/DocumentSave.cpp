@@ -111,6 +111,11 @@ bool SaveDocumentFile(const SDocumentSave& save) {
         if (file && file->IsNameTaken())
             failure = "Failed to save document: \"" + fw::WideToAnsi(file->GetTarget().GetData()) +
                       "\" now names another file, which was left as it is.";
+        else if (file && !file->GetLookAlike().IsEmpty())
+            failure = "Failed to save document: \"" + fw::WideToAnsi(file->GetTarget().GetData()) +
+                      "\" cannot be created beside \"" +
+                      fw::WideToAnsi(file->GetLookAlike().GetData()) +
+                      "\", whose name differs only in letter case; that file was left as it is.";
         else if (file && file->GetFailureError() && failure == kFailed)
             // What the system said about the file (a full disk included).
             failure += "\r\n" + SystemErrorText(file->GetFailureError());

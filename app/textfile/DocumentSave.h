@@ -23,18 +23,23 @@
 // symbolic link, the file at the end of the chain, in its own folder; a
 // file with several names (hard links) is written in place so that every
 // name shows the new text (see CAtomicFile). A save that finds its file's
-// name opening another file (one whose name differs only in letter case,
-// once the document's own has gone) stops and leaves that file alone.
+// name opening another file stops and leaves that file alone; so does one
+// whose file has gone while a name that differs from it only in letter case
+// answers to it (a case-sensitive folder under Wine, where the exact name
+// cannot be made beside the other).
 //
 // Boxes: "Failed to save document: \"<path>\" is a pipe, not a file." (a
 // folder, a device) before anything begins when the path is no file (see
 // PathKind.h); "Failed to save document: Unable to create file." when no
 // temporary file can be made; "Failed to save document: \"<file>\" now
 // names another file, which was left as it is." for a name taken by another
-// file; a refusal while the handlers are collected with its own text; every
-// other failure "Failed to save document.", followed by a line with the
-// system's text for the error of the file call that failed (a write that
-// took only part of its bytes counts as a full disk), when one did.
+// file; "Failed to save document: \"<file>\" cannot be created beside
+// \"<look-alike>\", whose name differs only in letter case; that file was
+// left as it is." where only a look-alike answers; a refusal while the
+// handlers are collected with its own text; every other failure "Failed to
+// save document.", followed by a line with the system's text for the error
+// of the file call that failed (a write that took only part of its bytes
+// counts as a full disk), when one did.
 #pragma once
 
 #include "app/textfile/CSavePipeline.h"

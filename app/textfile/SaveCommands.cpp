@@ -17,6 +17,10 @@ bool SaveCommand(ISaveCommandWindow& window, Codex::IFileApi* api) {
             throw fw::Exception("GetFileAttributes() failed");
         return window.SaveFile();
     }
+    // The attributes of a file that only answers to the name (its own is
+    // gone) are not this file's: the save finds out what it can do.
+    if (!Codex::IFileApi::Resolve(api).LookAlikeOf(window.GetPath().GetData()).empty())
+        return window.SaveFile();
     if (attributes & FILE_ATTRIBUTE_READONLY) {
         if (window.AskSaveElsewhere("This file is read-only and cannot be saved.\r\nWould you "
                                     "like to save the document in a new file?"))

@@ -36,7 +36,9 @@ public:
 
 // File > Save. Throws fw::Exception "GetFileAttributes() failed" when the
 // file's attributes cannot be read for a reason other than its absence or
-// its being a pipe or a device (which the save itself refuses).
+// its being a pipe or a device (which the save itself refuses). A name that
+// only a look-alike answers to (its own file gone) counts as absent: the
+// other file's read-only attribute asks nothing.
 bool SaveCommand(ISaveCommandWindow& window, Codex::IFileApi* api = nullptr);
 // File > Save As. One that does not save (the user declined, the save
 // failed or threw) leaves the document with the path and caption it had, so

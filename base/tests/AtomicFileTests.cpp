@@ -448,20 +448,35 @@ Codex::SFileKey KeyOf(const std::wstring& path) {
     return key;
 }
 
+bool Listed(const basetest::TempFolder& temp, const std::wstring& name) {
+    const std::vector<std::wstring> names = temp.Files();
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+enum class EMade { Made, NoUnixProgram, NotListed };
+
 // Puts a file named name holding bytes into the folder beside one whose
 // name differs only in letter case (Wine would open that one instead of
-// making a new file).
-bool AddLookAlike(const basetest::TempFolder& temp, const std::wstring& name,
-                  const std::string& bytes) {
+// making a new file). Whether it is there is told by the folder's own
+// listing, never by the code under test: a test whose names are made
+// fails where that code does not see them.
+EMade AddLookAlike(const basetest::TempFolder& temp, const std::wstring& name,
+                   const std::string& bytes) {
     const std::wstring side = temp.PathOf(L"side");
     if (!CreateDirectoryW(side.c_str(), nullptr) || !WriteBytes(side + L"\\" + name, bytes))
-        return false;
-    const std::wstring path = temp.PathOf(name);
-    const bool moved = RunUnixProgramUntil(L"mv", {side + L"\\" + name, temp.Path()}, [&] {
-        return Codex::IFileApi::System().CountSpellings(path.c_str()) == 2;
-    });
-    RemoveDirectoryW(side.c_str());
-    return moved;
+        return EMade::NotListed;
+    EMade made = EMade::NoUnixProgram;
+    if (testsupport::RunUnixProgram(L"mv", {side + L"\\" + name, temp.Path()})) {
+        made = EMade::NotListed;
+        for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(10)) {
+            if (!basetest::FileExists(side + L"\\" + name) && Listed(temp, name)) {
+                made = EMade::Made;
+                break;
+            }
+        }
+    }
+    testsupport::RemoveTree(side);
+    return made;
 }
 
 void WriteThrough(const std::wstring& path, const std::string& text,
@@ -542,9 +557,15 @@ TEST(CAtomicFileNames, AFileWithTwoNamesStaysOneFile) {
 TEST(CAtomicFileNames, ANameThatDiffersOnlyInCaseIsAnotherFile) {
     basetest::TempFolder temp;
     const std::wstring upper = temp.Write(L"A.txt", "upper"), lower = temp.PathOf(L"a.txt");
-    if (!AddLookAlike(temp, L"a.txt", "lower"))
-        GTEST_SKIP() << "no second spelling can be made here";
+    const EMade made = AddLookAlike(temp, L"a.txt", "lower");
+    if (made == EMade::NoUnixProgram)
+        GTEST_SKIP() << "no Unix mv here to make a second spelling";
     const std::vector<std::wstring> both = {L"A.txt", L"a.txt"};
+    ASSERT_EQ(made, EMade::Made) << "a.txt never showed in the folder's listing";
+    ASSERT_EQ(temp.Files(), both);
+    // The folder lists both names: the code under test must see them too.
+    ASSERT_EQ(Codex::IFileApi::System().CountSpellings(upper.c_str()), 2u)
+        << "the folder lists A.txt and a.txt, and CountSpellings does not count both";
 
     for (auto placement :
          {CAtomicFile::EPlacement::Replace, CAtomicFile::EPlacement::ReplaceOrCopy}) {
@@ -580,22 +601,131 @@ TEST(CAtomicFileNames, ANameThatDiffersOnlyInCaseIsAnotherFile) {
     EXPECT_EQ(ReadBytes(lower), "lower");
     EXPECT_EQ(temp.Files(), std::vector<std::wstring>{L"a.txt"});
 
-    // The original went before the save was placed: the name now opens the
-    // other file, which stays as it is; nothing is kept.
-    ASSERT_TRUE(AddLookAlike(temp, L"A.txt", "upper"));
+    // The original went before the save was placed: only the other file
+    // answers to the name now. It stays as it is, and nothing is kept.
+    ASSERT_EQ(AddLookAlike(temp, L"A.txt", "upper"), EMade::Made);
     for (auto placement : {CAtomicFile::EPlacement::Replace, CAtomicFile::EPlacement::ReplaceOrCopy,
                            CAtomicFile::EPlacement::Copy}) {
         CAtomicFile atomic(T(upper), nullptr, placement);
         atomic.GetSink().WriteData("Qupper", 6);
         ASSERT_TRUE(DeleteFileW(upper.c_str()));
         EXPECT_THROW_TEXT(atomic.Commit(),
-                          L"CAtomicFile::Commit() - The name now opens another file");
-        EXPECT_TRUE(atomic.IsNameTaken());
+                          L"CAtomicFile::Commit() - Only a look-alike answers to the name");
+        EXPECT_EQ(basetest::W(atomic.GetLookAlike()), lower);
         EXPECT_FALSE(atomic.IsTemporaryKept());
         EXPECT_EQ(ReadBytes(lower), "lower");
         EXPECT_EQ(temp.Files(), std::vector<std::wstring>{L"a.txt"});
-        ASSERT_TRUE(AddLookAlike(temp, L"A.txt", "upper"));
+        ASSERT_EQ(AddLookAlike(temp, L"A.txt", "upper"), EMade::Made);
     }
+}
+
+// Only "a.txt" is in the folder. Wine opens it for "A.txt", yet on a folder
+// that tells letter case apart that name's file is missing: a save of A.txt
+// never reaches a.txt. Wine cannot make the exact name beside it, so the
+// save stops and names the file that answered; where the system can make
+// it, the save does. On Windows both names are one, and the save writes it.
+TEST(CAtomicFileNames, ANameOnlyALookAlikeAnswersToNamesNoFile) {
+    basetest::TempFolder temp, elsewhere;
+    const std::wstring lower = temp.Write(L"a.txt", "lower"), upper = temp.PathOf(L"A.txt");
+    ASSERT_EQ(ReadBytes(upper), "lower") << "A.txt does not open a.txt here";
+    const std::vector<std::wstring> onlyLower = {L"a.txt"};
+
+    const struct {
+        std::wstring path, lookAlike;
+    } names[] = {
+        {upper, lower},
+        {temp.PathOf(L"A.TXT"), lower},
+        {upper + L".", lower},
+        {L"\\\\?\\" + upper, L"\\\\?\\" + lower},
+        {lower, L""},
+        {temp.PathOf(L"B.txt"), L""},
+        {temp.PathOf(L"A*.txt"), L""},
+    };
+    for (const auto& n : names) {
+        EXPECT_EQ(Codex::IFileApi::System().LookAlikeOf(n.path.c_str()), n.lookAlike)
+            << basetest::Narrow(n.path);
+    }
+    EXPECT_EQ(FinalFileOf(upper), upper);
+
+    const struct {
+        const char* name;
+        CAtomicFile::EPlacement placement;
+        std::wstring folder;
+    } cases[] = {
+        {"replace", CAtomicFile::EPlacement::Replace, L""},
+        {"replace or copy", CAtomicFile::EPlacement::ReplaceOrCopy, L""},
+        {"copy from elsewhere", CAtomicFile::EPlacement::Copy, elsewhere.PathOf()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAtomicFile atomic(T(upper), nullptr, c.placement, T(c.folder));
+        EXPECT_EQ(basetest::W(atomic.GetTarget()), upper);
+        atomic.GetSink().WriteData("Xupper", 6);
+        EXPECT_THROW_TEXT(atomic.Commit(),
+                          L"CAtomicFile::Commit() - Only a look-alike answers to the name");
+        EXPECT_EQ(basetest::W(atomic.GetLookAlike()), lower);
+        EXPECT_FALSE(atomic.IsNameTaken());
+        EXPECT_FALSE(atomic.IsTemporaryKept());
+        EXPECT_EQ(ReadBytes(lower), "lower");
+        EXPECT_EQ(temp.Files(), onlyLower);
+        EXPECT_TRUE(elsewhere.Files().empty());
+    }
+
+    // Windows: A.txt is a.txt's name too.
+    CFaultyFileApi windows;
+    windows.SetCaseApart(CFaultyFileApi::ECase::Alike);
+    EXPECT_EQ(windows.LookAlikeOf(upper.c_str()), L"");
+    WriteThrough(upper, "one name", CAtomicFile::EPlacement::ReplaceOrCopy, &windows);
+    EXPECT_EQ(ReadBytes(lower), "one name");
+    EXPECT_EQ(temp.Files(), onlyLower);
+
+    // A system that can make the exact name beside the other: a Unix
+    // program renames into a folder of its own and from there.
+    class CMakingExactNames : public CFaultyFileApi {
+    public:
+        explicit CMakingExactNames(const basetest::TempFolder& temp) : temp(temp) {}
+        BOOL MoveNew(const wchar_t* from, const wchar_t* to) override {
+            const std::wstring side = temp.PathOf(L"side"), name = wcsrchr(to, L'\\') + 1;
+            CreateDirectoryW(side.c_str(), nullptr);
+            const bool moved =
+                RunUnixProgramUntil(L"mv", {from, side + L"\\" + name},
+                                    [&] { return basetest::FileExists(side + L"\\" + name); }) &&
+                RunUnixProgramUntil(L"mv", {side + L"\\" + name, temp.Path()},
+                                    [&] { return Listed(temp, name); });
+            RemoveDirectoryW(side.c_str());
+            return moved;
+        }
+
+    private:
+        const basetest::TempFolder& temp;
+    } making(temp);
+    WriteThrough(upper, "Xupper", CAtomicFile::EPlacement::ReplaceOrCopy, &making);
+    if (!Listed(temp, L"A.txt"))
+        GTEST_SKIP() << "no Unix mv here to make the exact name";
+    EXPECT_EQ(ReadBytes(upper), "Xupper");
+    EXPECT_EQ(ReadBytes(lower), "one name");
+    EXPECT_EQ(temp.Files(), (std::vector<std::wstring>{L"A.txt", L"a.txt"}));
+}
+
+// Which folders tell letter case apart: none on Windows; under Wine a Unix
+// file system, unless the system names one that keeps no case apart.
+TEST(CAtomicFileNames, FoldersThatTellLetterCaseApart) {
+    const struct {
+        bool underWine;
+        const wchar_t* fileSystem;
+        bool apart;
+    } cases[] = {
+        {false, L"NTFS", false}, {false, L"", false},     {true, L"NTFS", true},
+        {true, L"", true},       {true, nullptr, true},   {true, L"FAT", false},
+        {true, L"fat32", false}, {true, L"exFAT", false}, {true, L"CDFS", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Codex::TellsCaseApartOn(c.underWine, c.fileSystem), c.apart)
+            << c.underWine << " " << basetest::Narrow(c.fileSystem ? c.fileSystem : L"(none)");
+    }
+    // The test runs under Wine, in a temporary folder of a Unix file system.
+    basetest::TempFolder temp;
+    EXPECT_TRUE(Codex::IFileApi::System().TellsCaseApart(temp.PathOf(L"x.txt").c_str()));
 }
 
 // Between the start of a save and its placement another program put a file

@@ -1,8 +1,10 @@
 # One file, one window, however its path is spelled. A first start opens
 # Z:\...\a.txt; second starts with \\?\Z:\...\a.txt and the other spellings
-# of it (letter case, "..", "/", an 8.3 name, a folder reached through a
-# link, another drive letter for the folder) each bring its window to the
-# front and open no other. A file opened through \\?\ is watched: another
+# of it (the folders' letter case, "..", "/", an 8.3 name, a folder reached
+# through a link, another drive letter for the folder) each bring its window
+# to the front and open no other. The file's name in another letter case
+# names no file in this folder, which tells letter case apart: that start
+# finds none and opens nothing. A file opened through \\?\ is watched: another
 # program's change raises the file-changed dialog, and OK reloads it. Two
 # files on two tmpfs mounts, to which Wine gives the same volume serial
 # number and file index, still open in two windows.
@@ -50,7 +52,7 @@ short=$(drive shortpath "$file" | tr -d '\r')
 [ -n "$short" ] && [ "$short" != "$file" ] || fail "no 8.3 name for $file"
 spellings=(
   "\\\\?\\$file"
-  "$(printf '%s' "$file" | tr '[:lower:]' '[:upper:]')"
+  "$(printf '%s' "$win\\A Long Folder Name" | tr '[:lower:]' '[:upper:]')\\a.txt"
   "$win\\A Long Folder Name\\..\\A Long Folder Name\\a.txt"
   "$(printf '%s' "$file" | tr '\\' /)"
   "$short"
@@ -113,4 +115,14 @@ if [ "${#E2E_MOUNTS[@]}" = 2 ]; then
 else
   echo "note: tmpfs cannot be mounted here; the two-file-systems part is skipped"
 fi
+
+# The file's name in another letter case (last: the start that opens
+# nothing brings the welcome window up).
+upper="$win\\A Long Folder Name\\A.TXT"
+start_in "$E2E_TMP" "$upper"
+texts=$(box_texts Quillbox | tr -d '\r')
+echo "$texts" | grep -qxF "Unable to find file: '$upper'" || fail "the start with $upper: $texts"
+drive click Quillbox OK || fail "no OK"
+wait_exit "$LAST_PID"
+[ "$(drive count 'a.txt - Quillbox' | tr -d '\r')" = 1 ] || fail "$upper opened a second a.txt"
 echo "PASS $E2E_NAME"

@@ -95,9 +95,14 @@ bool RunUnixProgram(const std::wstring& program, const std::vector<std::wstring>
                         &startup, &process))
         return false;
     // Wine can neither wait for a Unix program nor tell its exit code:
-    // callers wait for its effect.
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    // callers wait for its effect. Nor does it give handles for one: the
+    // process handle comes back null and the thread handle as whatever its
+    // own memory held, which may be the value of a handle of ours (closing
+    // it closed a test's pipe, whose value a file watch's event then took).
+    if (process.hProcess) {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
     return true;
 }
 

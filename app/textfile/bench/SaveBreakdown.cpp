@@ -80,6 +80,12 @@ public:
     DWORD CountSpellings(const wchar_t* path) override {
         return Timed("FindFirstFile", [&] { return system.CountSpellings(path); });
     }
+    BOOL MoveNew(const wchar_t* from, const wchar_t* to) override {
+        return Timed("MoveFileEx", [&] { return system.MoveNew(from, to); });
+    }
+    BOOL TellsCaseApart(const wchar_t* path) override {
+        return Timed("GetVolumeInformation", [&] { return system.TellsCaseApart(path); });
+    }
 
     std::vector<SCall> calls;
 

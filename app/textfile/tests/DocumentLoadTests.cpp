@@ -2,6 +2,7 @@
 #include "app/textfile/DocumentLoad.h"
 #include "app/textfile/LoadExceptions.h"
 #include "app/textfile/tests/TextFileTestSupport.h"
+#include "base/CFaultyFileApi.h"
 #include "base/tests/TestSupport.h"
 #include "base/WinApi.h"
 #include "framework/Exception.h"
@@ -231,11 +232,19 @@ TEST_F(DocumentLoadTest, DotLog) {
 
 TEST_F(DocumentLoadTest, TheStoredNameAndMissingFiles) {
     File(L"MixedCase.Txt", "x\n");
-    window.path = basetest::T(temp.PathOf(L"mixedcase.txt"));
-    EXPECT_FALSE(LoadDocumentFile(window, false));
-    EXPECT_EQ(basetest::W(window.path), temp.PathOf(L"MixedCase.Txt"));
+    {
+        // On Windows another letter case is a spelling of the file.
+        Codex::CFaultyFileApi windows;
+        windows.SetCaseApart(Codex::CFaultyFileApi::ECase::Alike);
+        Codex::CFileApiOverride use(windows);
+        window.path = basetest::T(temp.PathOf(L"mixedcase.txt"));
+        EXPECT_FALSE(LoadDocumentFile(window, false));
+        EXPECT_EQ(basetest::W(window.path), temp.PathOf(L"MixedCase.Txt"));
+    }
 
-    for (const wchar_t* name : {L"missing.txt", L"missing\\doc.txt"}) {
+    // On a folder that tells letter case apart (Wine) it names no file, even
+    // though MixedCase.Txt answers to it.
+    for (const wchar_t* name : {L"missing.txt", L"missing\\doc.txt", L"mixedcase.txt"}) {
         window.path = basetest::T(temp.PathOf(name));
         try {
             LoadDocumentFile(window, false);
@@ -334,15 +343,22 @@ TEST(GetStoredFileName, Failures) {
     const struct {
         const wchar_t* name;
         const char* error;
-    } rows[] = {{L"none.txt", "FindFirstFileW() failed"}, {L"a?.txt", "FindNextFile() failed"}};
+    } rows[] = {{L"none.txt", "FindFirstFileW() failed"},
+                {L"a?.txt", "FindNextFile() failed"},
+                // Only a look-alike answers (a case-sensitive folder).
+                {L"A1.TXT", "FindFirstFileW() failed"}};
     for (const auto& r : rows) {
         try {
             GetStoredFileName(basetest::T(temp.PathOf(r.name)));
-            ADD_FAILURE();
+            ADD_FAILURE() << basetest::Narrow(r.name);
         } catch (const fw::Exception& e) {
             EXPECT_EQ(e.Message(), r.error);
         }
     }
+    // On Windows the name is a1.txt's.
+    Codex::CFaultyFileApi windows;
+    windows.SetCaseApart(Codex::CFaultyFileApi::ECase::Alike);
+    Codex::CFileApiOverride use(windows);
     EXPECT_EQ(basetest::W(GetStoredFileName(basetest::T(temp.PathOf(L"A1.TXT")))),
               temp.PathOf(L"a1.txt"));
 }

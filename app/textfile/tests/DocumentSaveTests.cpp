@@ -585,3 +585,28 @@ TEST_F(DocumentSaveTest, AFailedInPlaceCopyLeavesTheOldBytesOrKeepsTheWholeText)
     }
     DeleteFileW(twin.c_str());
 }
+
+// The document's file has gone and only a name that differs in letter case
+// answers to its name (a case-sensitive folder under Wine): the save stops
+// with a box that names both files, leaves the other file as it is and
+// keeps the text unsaved. On Windows the two names are one file, which the
+// save writes.
+TEST_F(DocumentSaveTest, AFileThatOnlyAnswersToTheNameIsLeftAlone) {
+    const std::wstring lower = temp.Write(L"doc.TXT", kOriginal);
+    EXPECT_FALSE(Save());
+    EXPECT_EQ(messages.failures,
+              std::vector<std::string>{"Failed to save document: \"" + basetest::Narrow(target) +
+                                       "\" cannot be created beside \"" + basetest::Narrow(lower) +
+                                       "\", whose name differs only in letter case; that file "
+                                       "was left as it is."});
+    EXPECT_EQ(basetest::ReadBytes(lower), kOriginal);
+    EXPECT_EQ(temp.Files(), std::vector<std::wstring>{L"doc.TXT"});
+    EXPECT_EQ(document.endings, std::vector<bool>{true});
+    ExpectIdle();
+
+    CFaultyFileApi windows;
+    windows.SetCaseApart(CFaultyFileApi::ECase::Alike);
+    EXPECT_TRUE(Save(kText, &windows));
+    EXPECT_EQ(basetest::ReadBytes(lower), kSaved);
+    EXPECT_EQ(temp.Files(), std::vector<std::wstring>{L"doc.TXT"});
+}

@@ -76,6 +76,9 @@ TEST(SaveCommand, Table) {
     std::string p = basetest::Narrow(plain), l = basetest::Narrow(locked);
     std::string missing = basetest::Narrow(temp.PathOf(L"new.txt"));
     std::string other = basetest::Narrow(temp.PathOf(L"other.txt"));
+    // A name whose own file is gone, which only the read-only file answers
+    // to (a case-sensitive folder under Wine): nothing to ask about.
+    const std::wstring lookAlike = temp.PathOf(L"LOCKED.TXT");
     const struct {
         const char* name;
         std::wstring path;
@@ -88,6 +91,13 @@ TEST(SaveCommand, Table) {
         {"failed save", plain, false, false, false, {"save " + p}, p},
         {"missing file", temp.PathOf(L"new.txt"), false, true, true, {"save " + missing}, missing},
         {"read-only, No", locked, false, true, false, {kReadOnly}, l},
+        {"read-only look-alike",
+         lookAlike,
+         false,
+         true,
+         true,
+         {"save " + basetest::Narrow(lookAlike)},
+         basetest::Narrow(lookAlike)},
         {"read-only, Yes",
          locked,
          true,
