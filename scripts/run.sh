@@ -162,7 +162,9 @@ build_editor() {
     exit 1
   fi
 
-  local targets=(Quillbox QuillboxAdmin Inkwell Framework Charback Compatibility Reflow Linesift)
+  # qbunsaved names the documents with unsaved changes at Ctrl+C.
+  local targets=(Quillbox QuillboxAdmin Inkwell Framework Charback Compatibility Reflow Linesift
+                 qbunsaved)
   mkdir -p "$build" "$run_dir"
   if [ -e "$build/bin/$program" ]; then
     say "bringing the build up to date (log: $build/run-build.log)"
@@ -336,13 +338,31 @@ on_interrupt() {
 
 # The names of the documents with unsaved changes on $DISPLAY, one a line,
 # without the characters that would steer a terminal. Fails when the
-# display does not answer.
+# display does not answer. The windows are found through X by their
+# captions ("NAME* - Quillbox"), which are 8-bit text: a name outside code
+# page 1252 shows there as "??.txt". So the editor's windows are asked for
+# their names as the user wrote them (qbunsaved, inside Wine, in UTF-8 by X
+# window); a window without an answer (one of another Wine prefix on a
+# display of the user's own, or a busy one) is named by its caption. With
+# "captions" the captions alone name them (enough to tell whether any is
+# left, without a Wine process every time).
 unsaved_documents() {
-  local ids id name suffix
+  local how=${1:-names} ids id name suffix xid written
   # A search that finds nothing and one that cannot ask fail alike.
   timeout 5 xdotool getdisplaygeometry >/dev/null 2>&1 || return 1
   ids=$(timeout 5 xdotool search --name '\* - (Admin )?Quillbox$' 2>/dev/null) || [ $? = 1 ] || return 1
+  [ -n "$ids" ] || return 0
+  declare -A names=()
+  if [ "$how" = names ]; then
+    while IFS=$'\t' read -r xid written; do
+      if [[ $xid =~ ^[1-9][0-9]*$ ]] && [ -n "$written" ]; then names[$xid]=$written; fi
+    done < <(timeout 10 wine "$build/bin/qbunsaved.exe" 2>/dev/null | tr -d '\r')
+  fi
   for id in $ids; do
+    if [ -n "${names[$id]:-}" ]; then
+      printf '%s\n' "${names[$id]}"
+      continue
+    fi
     # A window closed meanwhile has no name.
     name=$(timeout 5 xdotool getwindowname "$id" 2>/dev/null) || continue
     for suffix in '* - Quillbox' '* - Admin Quillbox'; do
@@ -357,13 +377,13 @@ unsaved_documents() {
 # Asks the screen in the background through $tmp/unsaved; the names, one a
 # line, in $unsaved. A Ctrl+C meanwhile is part of the question being
 # answered. Fails when the screen does not answer or the folder is gone: a
-# missing answer never reads as "nothing unsaved".
+# missing answer never reads as "nothing unsaved". $1 as unsaved_documents.
 ask_screen() {
   local status
   unsaved=""
   [ -d "$tmp" ] || return 1
   # Should the folder go meanwhile, the redirection fails in silence too.
-  { unsaved_documents >"$tmp/unsaved"; } 2>/dev/null &
+  { unsaved_documents "${1:-names}" >"$tmp/unsaved"; } 2>/dev/null &
   asker=$!
   while :; do
     status=0
@@ -405,7 +425,7 @@ answer_interrupt() {
 
 # Once the question was put: whether everything is saved by now.
 forget_question_when_saved() {
-  if ask_screen && [ -z "$unsaved" ]; then
+  if ask_screen captions && [ -z "$unsaved" ]; then
     asked=0
     say "every document is saved now"
   fi

@@ -31,8 +31,9 @@
 #     none starts a screen of its own, and the first start's private folder
 #     and record stay. With unsaved changes the first Ctrl+C (two at once
 #     count as one) names the documents and ends nothing; once they are
-#     saved the next Ctrl+C asks afresh, and a second one ends everything
-#     without saving.
+#     saved the next Ctrl+C asks afresh, naming a document outside code
+#     page 1252 as written ("Жẞ.txt", whose caption shows "??.txt"), and a
+#     second one ends everything without saving.
 #  6. A Ctrl+C after the start's private folder was removed says so once,
 #     ends nothing, and a second one ends everything.
 set -u
@@ -561,10 +562,21 @@ vncgrab "$vnc_port" --password "$password" --type lost --pause 0.3 --key 0xffe3+
   --type new --watch 0.3 || fail "no keys through VNC"
 wait_for 20 has_window 'kept.txt\* - Quillbox' || fail "the typing did not mark kept.txt as changed"
 wait_for 20 has_window 'Untitled\* - Quillbox' || fail "no changed new document"
+# A name outside code page 1252: its caption shows "??.txt", the terminal
+# its name as written.
+named=$'\xd0\x96\xe1\xba\x9e.txt'
+printf 'other\r\n' >"$work/$named"
+start_run named "$work" "$work/$named"
+named_pid=$RUN_PID
+RUN_PID=$fifth_pid OUT=$work/fifth.out
+wait_for 60 has_window '\?\?\.txt - Quillbox' || fail "$named did not open"
+expect_handed_over "$named_pid"
+vncgrab "$vnc_port" --password "$password" --type more --watch 0.3 || fail "no keys through VNC"
+wait_for 20 has_window '\?\?\.txt\* - Quillbox' || fail "the typing did not mark $named as changed"
 kill -INT -- "-$RUN_PID"
 warned() { [ "$(grep -c 'Ctrl+C again' "$OUT")" = 2 ]; }
 wait_for 20 warned || fail "the Ctrl+C after saving did not ask again: $(cat "$OUT")"
-for document in kept.txt Untitled; do
+for document in kept.txt Untitled "$named"; do
   sed -n '/every document is saved/,$p' "$OUT" | grep -qx "run:     $document" ||
     fail "the question after saving did not name $document: $(cat "$OUT")"
 done
@@ -576,6 +588,7 @@ kill -INT -- "-$RUN_PID"
 expect_all_stopped
 [ "$(tr -d '\r' <"$work/kept.txt")" = $'kept\nsaved' ] ||
   fail "kept.txt does not hold what was saved: $(cat "$work/kept.txt")"
+[ "$(tr -d '\r' <"$work/$named")" = other ] || fail "$named changed on disk: $(cat "$work/$named")"
 
 step "sixth start: Ctrl+C after the private folder went"
 # --- 6. Ctrl+C without the private folder ---------------------------------------
