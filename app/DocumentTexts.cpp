@@ -1,6 +1,7 @@
 #include "app/DocumentTexts.h"
 
 #include "app/AppStrings.h"
+#include "app/logic/PathText.h"
 #include "app/textfile/LoadExceptions.h"
 
 #include <cstdio>
@@ -14,6 +15,12 @@ std::string DocumentNameOf(const tlib::TString& path) {
     std::string full = WideToAnsiString(path);
     size_t cut = full.find_last_of("\\:");
     return cut == std::string::npos ? full : full.substr(cut + 1);
+}
+
+std::wstring DocumentWrittenNameOf(const tlib::TString& path) {
+    if (path.IsEmpty())
+        return L"Untitled";
+    return ToWide(FileNamePart(path));
 }
 
 std::string DocumentCaption(const std::string& name, bool changed, const char* suffix) {

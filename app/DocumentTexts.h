@@ -16,6 +16,10 @@ namespace qb {
 // characters the code page lacks); "Untitled" for an empty path.
 std::string DocumentNameOf(const tlib::TString& path);
 
+// The same name as the user wrote it, every unit kept (FileNamePart);
+// "Untitled" for an empty path.
+std::wstring DocumentWrittenNameOf(const tlib::TString& path);
+
 // name + "*" when changed + suffix (" - Quillbox" or " - Admin Quillbox").
 std::string DocumentCaption(const std::string& name, bool changed, const char* suffix);
 

@@ -85,9 +85,15 @@ read_options() {
 
 # A start without a display meets the editor of an earlier start that still
 # runs on a screen of its own: its file goes to that editor. The session's
-# record names the VNC server's process (id and start time) and port; it
-# counts while that very process listens on that port. A record left by a
-# run that was killed is removed with the folder it names.
+# record names the VNC server's process (id, start time and command name):
+# the session lives while that very process runs. It is over only on proof:
+# no process has the id any more, or another one has it (another start time
+# or command name), or the server has ended and waits to be reaped. A read
+# of /proc that fails for a moment proves nothing (see screen_process_is),
+# and a session that cannot be told dead counts as running: nothing of it
+# is removed. The record of a session that is over goes, and with it the
+# private folder it names, unless the start that made them still runs (it
+# removes its folder itself when it ends).
 find_session() {
   session=()
   [ -z "${DISPLAY:-}" ] && [ -r "$session_file" ] || return 0
@@ -96,15 +102,21 @@ find_session() {
   while IFS='=' read -r key value; do
     if [ -n "$key" ]; then record[$key]=$value; fi
   done <"$session_file"
-  local pid=${record[vnc_pid]:-} port=${record[vnc_port]:-}
-  if [[ $pid =~ ^[0-9]+$ && $port =~ ^[0-9]+$ ]] &&
-     [ "$(screen_start_time "$pid")" = "${record[vnc_start]:-}" ] &&
-     screen_port_owned_by "$pid" "$port"; then
+  local pid=${record[vnc_pid]:-} start=${record[vnc_start]:-} state=1
+  if [[ $pid =~ ^[0-9]+$ && $start =~ ^[0-9]+$ ]]; then
+    screen_process_is "$pid" "$start" "${record[vnc_name]:-}" && state=0 || state=$?
+  fi
+  if [ $state != 1 ]; then
     session=("${record[display]:-}" "${record[xauthority]:-}" "${record[address]:-}")
     return 0
   fi
-  local folder=${record[folder]:-}
-  if [[ $folder == */quillbox-run.* ]] && [ -d "$folder" ]; then
+  local folder=${record[folder]:-} maker=1
+  if [ -n "${record[run_pid]:-}" ]; then
+    # A record without the start time of its run command (an older one)
+    # cannot tell a reused id: the folder is left then.
+    screen_process_is "${record[run_pid]}" "${record[run_start]:-}" "" && maker=0 || maker=$?
+  fi
+  if [ $maker = 1 ] && [[ $folder == */quillbox-run.* ]] && [ -d "$folder" ]; then
     rm -rf "$folder"
   fi
   rm -f "$session_file"
@@ -115,10 +127,12 @@ write_session() {
     umask 077
     {
       echo "run_pid=$$"
+      echo "run_start=$(screen_start_time $$)"
       echo "display=$DISPLAY"
       echo "xauthority=$XAUTHORITY"
       echo "vnc_pid=$SCREEN_DISPLAY_PID"
       echo "vnc_start=$(screen_start_time "$SCREEN_DISPLAY_PID")"
+      echo "vnc_name=$(screen_process_name "$SCREEN_DISPLAY_PID")"
       echo "vnc_port=$SCREEN_VNC_PORT"
       echo "web_port=$SCREEN_WEB_PORT"
       echo "password=$SCREEN_PASSWORD"
@@ -148,7 +162,9 @@ build_editor() {
     exit 1
   fi
 
-  local targets=(Quillbox QuillboxAdmin Inkwell Framework Charback Compatibility Reflow Linesift)
+  # qbunsaved names the documents with unsaved changes at Ctrl+C.
+  local targets=(Quillbox QuillboxAdmin Inkwell Framework Charback Compatibility Reflow Linesift
+                 qbunsaved)
   mkdir -p "$build" "$run_dir"
   if [ -e "$build/bin/$program" ]; then
     say "bringing the build up to date (log: $build/run-build.log)"
@@ -191,6 +207,12 @@ web_address() {
 start_screen() {
   managed=Y
   if [ ${#session[@]} -gt 0 ]; then
+    if [ ! -r "${session[1]}" ]; then
+      echo "run: Quillbox runs at ${session[2]}, but the cookie that opens its screen" \
+           "(${session[1]}) is gone: no file can be handed to it; end it (Ctrl+C in its" \
+           "terminal) and start again" >&2
+      exit 1
+    fi
     export DISPLAY=${session[0]} XAUTHORITY=${session[1]}
   elif [ -z "${DISPLAY:-}" ]; then
     tmp=$(mktemp -d "${TMPDIR:-/tmp}/quillbox-run.XXXXXX")
@@ -300,6 +322,10 @@ prepare_prefix() {
 # commands that ask the screen run in the background, where the terminal's
 # Ctrl+C does not reach them. On a display of the user's own, Quillbox
 # windows of other starts count too: asking once too often loses nothing.
+# The answers go through this start's private folder, which on a screen of
+# its own also holds the screen's cookie: should something else remove it,
+# the first Ctrl+C says so (once) instead of naming documents, and a second
+# one ends everything without saving.
 
 on_interrupt() {
   # Before the editor runs, once the question was put, and in a start that
@@ -312,13 +338,31 @@ on_interrupt() {
 
 # The names of the documents with unsaved changes on $DISPLAY, one a line,
 # without the characters that would steer a terminal. Fails when the
-# display does not answer.
+# display does not answer. The windows are found through X by their
+# captions ("NAME* - Quillbox"), which are 8-bit text: a name outside code
+# page 1252 shows there as "??.txt". So the editor's windows are asked for
+# their names as the user wrote them (qbunsaved, inside Wine, in UTF-8 by X
+# window); a window without an answer (one of another Wine prefix on a
+# display of the user's own, or a busy one) is named by its caption. With
+# "captions" the captions alone name them (enough to tell whether any is
+# left, without a Wine process every time).
 unsaved_documents() {
-  local ids id name suffix
+  local how=${1:-names} ids id name suffix xid written
   # A search that finds nothing and one that cannot ask fail alike.
   timeout 5 xdotool getdisplaygeometry >/dev/null 2>&1 || return 1
   ids=$(timeout 5 xdotool search --name '\* - (Admin )?Quillbox$' 2>/dev/null) || [ $? = 1 ] || return 1
+  [ -n "$ids" ] || return 0
+  declare -A names=()
+  if [ "$how" = names ]; then
+    while IFS=$'\t' read -r xid written; do
+      if [[ $xid =~ ^[1-9][0-9]*$ ]] && [ -n "$written" ]; then names[$xid]=$written; fi
+    done < <(timeout 10 wine "$build/bin/qbunsaved.exe" 2>/dev/null | tr -d '\r')
+  fi
   for id in $ids; do
+    if [ -n "${names[$id]:-}" ]; then
+      printf '%s\n' "${names[$id]}"
+      continue
+    fi
     # A window closed meanwhile has no name.
     name=$(timeout 5 xdotool getwindowname "$id" 2>/dev/null) || continue
     for suffix in '* - Quillbox' '* - Admin Quillbox'; do
@@ -330,18 +374,25 @@ unsaved_documents() {
   done | LC_ALL=C sed 's/[[:cntrl:]]//g; s/\xc2[\x80-\x9f]//g'
 }
 
-# Asks the screen in the background into $tmp/unsaved; a Ctrl+C meanwhile is
-# part of the question being answered.
+# Asks the screen in the background through $tmp/unsaved; the names, one a
+# line, in $unsaved. A Ctrl+C meanwhile is part of the question being
+# answered. Fails when the screen does not answer or the folder is gone: a
+# missing answer never reads as "nothing unsaved". $1 as unsaved_documents.
 ask_screen() {
   local status
-  unsaved_documents >"$tmp/unsaved" 2>/dev/null &
+  unsaved=""
+  [ -d "$tmp" ] || return 1
+  # Should the folder go meanwhile, the redirection fails in silence too.
+  { unsaved_documents "${1:-names}" >"$tmp/unsaved"; } 2>/dev/null &
   asker=$!
   while :; do
     status=0
     wait "$asker" || status=$?
     if [ $interrupted = 0 ]; then
       asker=""
-      return $status
+      [ $status = 0 ] || return $status
+      unsaved=$(cat "$tmp/unsaved" 2>/dev/null) || return 1
+      return 0
     fi
     interrupted=0
   done
@@ -349,16 +400,20 @@ ask_screen() {
 
 answer_interrupt() {
   local name
-  if ! ask_screen; then
+  if [ ! -d "$tmp" ]; then
+    say "this start's private folder $tmp is gone (removed by something else), and with" \
+        "it the way to ask the screen which documents have unsaved changes; press Ctrl+C" \
+        "again to end Quillbox without saving them"
+  elif ! ask_screen; then
     say "the screen does not say which documents have unsaved changes; press Ctrl+C" \
         "again to end Quillbox without saving them"
-  elif [ ! -s "$tmp/unsaved" ]; then
+  elif [ -z "$unsaved" ]; then
     exit 130
   else
     say "these documents have unsaved changes:"
     while IFS= read -r name; do
       say "    $name"
-    done <"$tmp/unsaved"
+    done <<<"$unsaved"
     if [ -n "$address" ]; then
       say "save them in the browser, or press Ctrl+C again to end Quillbox without saving"
     else
@@ -370,7 +425,7 @@ answer_interrupt() {
 
 # Once the question was put: whether everything is saved by now.
 forget_question_when_saved() {
-  if ask_screen && [ ! -s "$tmp/unsaved" ]; then
+  if ask_screen captions && [ -z "$unsaved" ]; then
     asked=0
     say "every document is saved now"
   fi
@@ -486,14 +541,19 @@ finish() {
       remove_server_folder
     fi
   fi
-  [ $own_session = 0 ] || rm -f "$session_file"
+  # The record goes while it is still this start's own: a start that
+  # found this session over meanwhile (its screen ended) may have written
+  # its own.
+  if [ $own_session = 1 ] && grep -qxF "folder=$tmp" "$session_file" 2>/dev/null; then
+    rm -f "$session_file"
+  fi
   [ -z "$tmp" ] || rm -rf "$tmp"
 }
 
 main() {
   file_paths=()
   tmp="" editor="" own_session=0 own_screen=0 prefix_set=0 address="" interrupted=0 asked=0
-  asker="" sleeper=""
+  asker="" sleeper="" unsaved=""
   read_options "$@"
   find_session
   build_editor

@@ -26,6 +26,9 @@
 #   screen_start_web <dir>       noVNC served by websockify; sets SCREEN_WEB_PORT
 #   screen_port_owned_by <pid> <port>   whether the process listens on the port
 #   screen_start_time <pid>      the process's start time (tells a reused id)
+#   screen_process_name <pid>    the process's command name
+#   screen_process_is <pid> <start> <name>   whether that very process still
+#                                runs: 0 yes, 1 no (proven), 2 cannot tell
 #   screen_stop                  stops every helper started, newest first
 # <dir> is a private folder for the helpers' logs, the password and the
 # cookie. The ports are $QB_RUN_VNC_PORT and $QB_RUN_WEB_PORT when set,
@@ -59,10 +62,14 @@ screen_port_listens() {
 }
 
 # Whether the process $1 itself holds a socket that listens on port $2: a
-# socket of another program on the same port does not count.
+# socket of another program on the same port does not count. The listing
+# fails whenever one of the process's descriptors closes while it is read
+# (an X client of the server leaving), and still lists the others: what it
+# lists is used whatever its exit status.
 screen_port_owned_by() {
   local pid=$1 inode fds
-  fds=$(ls -l "/proc/$pid/fd" 2>/dev/null) || return 1
+  fds=$(ls -l "/proc/$pid/fd" 2>/dev/null) || true
+  [ -n "$fds" ] || return 1
   for inode in $(screen_listening_inodes "$2"); do
     case $fds in *"socket:[$inode]"*) return 0 ;; esac
   done
@@ -85,6 +92,43 @@ screen_start_time() {
   # The command name (field 2) may hold spaces: count from its closing ")".
   set -- ${stat##*) }
   echo "${20}"
+}
+
+# Field 2 of /proc/PID/stat: the command name, between the first "(" and
+# the last ")".
+screen_process_name() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat#*(}
+  echo "${stat%)*}"
+}
+
+# Whether the process $1, recorded with start time $2 and command name $3
+# (not compared when empty), still runs: 0 it does; 1 proven not: no
+# process has the id, another one has it (another start time or name), or
+# it has ended and only waits to be reaped; 2 cannot tell. A read of
+# /proc/PID/stat that fails while /proc/PID is still there proves nothing
+# and is tried again; only a process that has left /proc counts as gone.
+screen_process_is() {
+  local pid=$1 start=$2 name=$3 stat comm try
+  [[ $pid =~ ^[1-9][0-9]*$ ]] || return 1
+  for try in 1 2 3 4 5 6 7 8 9 10; do
+    if stat=$(cat "/proc/$pid/stat" 2>/dev/null) && [[ $stat == *") "* ]]; then
+      comm=${stat#*(}
+      comm=${comm%)*}
+      set -- ${stat##*) }
+      # Field 3 the state (Z, X: ended), field 22 the start time.
+      if { [ -n "$start" ] && [ "${20:-}" != "$start" ]; } ||
+         { [ -n "$name" ] && [ "$comm" != "$name" ]; }; then
+        return 1
+      fi
+      case $1 in Z | X | x) return 1 ;; esac
+      return 0
+    fi
+    [ -e "/proc/$pid" ] || return 1
+    sleep 0.1
+  done
+  return 2
 }
 
 # Starts a helper in a session of its own that ends when this shell does,

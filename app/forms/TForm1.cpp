@@ -3,6 +3,7 @@
 #include "app/AppNames.h"
 #include "app/CDocument.h"
 #include "app/CQBApp.h"
+#include "app/DocumentNameQuery.h"
 #include "app/WindowPlacement.h"
 #include "app/logic/FileChangeAction.h"
 #include "app/textfile/LoadExceptions.h"
@@ -166,6 +167,11 @@ void TForm1::FormClose(fw::TObject*, fw::TCloseAction& action) {
 void TForm1::Dispatch(fw::TMessage& message) {
     if (message.Msg == WM_DROPFILES) {
         WMDropFiles(message);
+        return;
+    }
+    static const UINT documentNameMessage = RegisterWindowMessageW(qb::DocumentNameMessageName);
+    if (documentNameMessage != 0 && message.Msg == documentNameMessage) {
+        AnswerDocumentName(message);
         return;
     }
     // Logging off or shutting down: a document being saved or in use by a

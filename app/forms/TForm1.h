@@ -257,6 +257,9 @@ private:
     void ApplyNewDocumentFormats();
     void CheckFormatItem(fw::TMenuItem* item);
     void WMDropFiles(fw::TMessage& message);
+    // Another program asks for the document's name as the user wrote it
+    // (app/DocumentNameQuery.h).
+    void AnswerDocumentName(fw::TMessage& message);
     void FillPluginMenu(fw::TMenuItem* parent, IMenuPlugin* plugin, CPluginMenu* menus, CMenu* menu,
                         const tlib::TStringMap<CShortcutKey>& keys, int depth);
     void AssignPluginShortcut(fw::TMenuItem* item, const tlib::TStringMap<CShortcutKey>& keys,

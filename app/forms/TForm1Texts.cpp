@@ -8,6 +8,7 @@
 #include "app/AppStrings.h"
 #include "app/CDocument.h"
 #include "app/CQBApp.h"
+#include "app/DocumentNameQuery.h"
 #include "app/DocumentTexts.h"
 #include "app/logic/CRecentDocument.h"
 #include "app/logic/CRegistryOptions.h"
@@ -28,6 +29,31 @@ void TForm1::SetDocumentName(const std::string& name) {
 void TForm1::UpdateCaption() {
     SetText(
         qb::DocumentCaption(DocumentName, Inkwell->GetTextChanged(), qb::Names().CaptionSuffix));
+}
+
+// The answer goes only to a window of another process: one of this
+// process's own (the application window takes WM_COPYDATA as a hand-off)
+// never gets the name as a record. The asker may be gone or hung: the
+// answer waits at most DocumentNameAnswerMs and runs nothing meanwhile.
+void TForm1::AnswerDocumentName(fw::TMessage& message) {
+    message.Result = 0;
+    HWND asker = reinterpret_cast<HWND>(message.WParam);
+    DWORD askerProcess = 0;
+    if (!IsWindow(asker) || !GetWindowThreadProcessId(asker, &askerProcess) ||
+        askerProcess == GetCurrentProcessId())
+        return;
+    std::wstring name = qb::DocumentWrittenNameOf(Document ? Document->Path : tlib::TString());
+    if (name.size() > qb::MaxDocumentNameUnits)
+        return;
+    COPYDATASTRUCT data = {};
+    data.dwData = static_cast<ULONG_PTR>(message.LParam);
+    data.cbData = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+    data.lpData = &name[0];
+    DWORD_PTR ignored = 0;
+    if (SendMessageTimeoutW(asker, WM_COPYDATA, reinterpret_cast<WPARAM>(Handle()),
+                            reinterpret_cast<LPARAM>(&data), SMTO_BLOCK | SMTO_ABORTIFHUNG,
+                            qb::DocumentNameAnswerMs, &ignored))
+        message.Result = 1;
 }
 
 void TForm1::InkwellCursorMove(fw::TObject*, int line, int character, int column) {

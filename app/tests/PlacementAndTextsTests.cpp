@@ -54,6 +54,27 @@ TEST(DocumentTexts, DocumentNameIsTheFileNamePartInCodePage1252) {
         EXPECT_EQ(c.Name, qb::DocumentNameOf(tlib::TString(wcslen(c.Path), c.Path))) << c.Name;
 }
 
+// What the run command shows at Ctrl+C for a document whose 8-bit caption
+// lost characters: every unit of the file-name part, pairs and all.
+TEST(DocumentTexts, WrittenNameKeepsEveryUnitOfTheFileNamePart) {
+    struct SCase {
+        const wchar_t* Path;
+        const wchar_t* Name;
+    } cases[] = {
+        {L"", L"Untitled"},
+        {L"C:\\dir\\a.txt", L"a.txt"},
+        {L"C:a.txt", L"a.txt"},
+        {L"\\\\server\\share\\b.c", L"b.c"},
+        {L"C:\\dir\\\x0416\x1E9E.txt", L"\x0416\x1E9E.txt"},
+        {L"C:\\\U0001F642\\a\U0001F642b.txt", L"a\U0001F642b.txt"},
+        // A character that code page 1252 writes as "\" (best fit) is no
+        // separator here.
+        {L"C:\\dir\\a\xFF3C.txt", L"a\xFF3C.txt"},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(c.Name, qb::DocumentWrittenNameOf(tlib::TString(wcslen(c.Path), c.Path)));
+}
+
 TEST(DocumentTexts, StatusBarShowsTheLineOneBasedAndBlanksInsideATab) {
     EXPECT_EQ("Line: 1      Char: 0      Col: 0     ", qb::CursorStatusText(0, 0, 0));
     EXPECT_EQ("Line: 12     Char: 3      Col: 10    ", qb::CursorStatusText(11, 3, 10));

@@ -26,9 +26,16 @@
 #  3. A SIGKILL of the command ends the screen and everything on it.
 #  4. A QB_RUN_WEB_PORT another program listens on is refused with
 #     websockify's log, and the killed run's folder is removed.
-#  5. With unsaved changes the first Ctrl+C (two at once count as one) names
-#     the documents and ends nothing; once they are saved the next Ctrl+C
-#     asks afresh, and a second one ends everything without saving.
+#  5. Thirty starts hand their file over one after another while ten
+#     programs connect to the screen and leave it again: each hands over,
+#     none starts a screen of its own, and the first start's private folder
+#     and record stay. With unsaved changes the first Ctrl+C (two at once
+#     count as one) names the documents and ends nothing; once they are
+#     saved the next Ctrl+C asks afresh, naming a document outside code
+#     page 1252 as written ("Жẞ.txt", whose caption shows "??.txt"), and a
+#     second one ends everything without saving.
+#  6. A Ctrl+C after the start's private folder was removed says so once,
+#     ends nothing, and a second one ends everything.
 set -u
 bin=$(cd "$1" && pwd)
 build=$(dirname "$bin")
@@ -487,8 +494,47 @@ step "fifth start: Ctrl+C with unsaved changes"
 # --- 5. Ctrl+C while documents have unsaved changes ---------------------------
 printf 'kept\r\n' >"$work/kept.txt"
 start_run fifth "$work" "$work/kept.txt"
+fifth_pid=$RUN_PID
 read_screen
 wait_for 60 has_window 'kept.txt - Quillbox' || fail "no window 'kept.txt - Quillbox' on $screen"
+
+# Thirty hand-offs while ten programs connect to the screen and leave it
+# (each time one leaves, a descriptor of the X server closes): the session
+# is never taken for a dead one.
+step "thirty hand-offs while programs come and go on the screen"
+session_record=$(cat "$work/run/run.session")
+fifth_folder=$(sed -n 's/^folder=//p' "$work/run/run.session")
+[ -d "$fifth_folder" ] || fail "the session's record names no folder: $fifth_folder"
+loops=()
+for ((i = 0; i < 10; i++)); do
+  (while :; do DISPLAY=$screen XAUTHORITY=$cookie xdotool getdisplaygeometry >/dev/null 2>&1; done) &
+  loops+=($!)
+done
+HELPER_PIDS+=("${loops[@]}")
+started=$SECONDS
+for ((n = 1; n <= 30; n++)); do
+  start_run handoffs "$work" "$work/kept.txt"
+  handing=$RUN_PID
+  RUN_PID=$fifth_pid OUT=$work/fifth.out
+  deadline=$((SECONDS + 60))
+  while kill -0 "$handing" 2>/dev/null; do
+    grep -q 'starting a screen of its own' "$work/handoffs.out" &&
+      fail "hand-off $n of 30 took the running session for a dead one: $(cat "$work/handoffs.out")"
+    [ $SECONDS -lt $deadline ] || fail "hand-off $n of 30 did not end"
+    sleep 0.1
+  done
+  wait "$handing" || fail "hand-off $n of 30 failed: $(cat "$work/handoffs.out")"
+  grep -q 'handed over' "$work/handoffs.out" ||
+    fail "hand-off $n of 30 did not hand over: $(cat "$work/handoffs.out")"
+  [ -d "$fifth_folder" ] || fail "hand-off $n of 30 removed the first start's folder"
+done
+echo "thirty hand-offs: $((SECONDS - started)) s"
+kill "${loops[@]}" 2>/dev/null
+wait "${loops[@]}" 2>/dev/null
+[ "$(cat "$work/run/run.session" 2>/dev/null)" = "$session_record" ] ||
+  fail "the session's record changed: $(cat "$work/run/run.session" 2>/dev/null)"
+[ "$(grep -c 'starting a screen of its own' "$OUT")" = 1 ] || fail "the first start started another screen"
+has_window 'kept.txt - Quillbox' || fail "kept.txt closed during the hand-offs"
 vncgrab "$vnc_port" --password "$password" --key 0xffe3+0xff57 --type saved --watch 0.3 ||
   fail "no keys through VNC"
 wait_for 20 has_window 'kept.txt\* - Quillbox' || fail "the typing did not mark kept.txt as changed"
@@ -516,10 +562,21 @@ vncgrab "$vnc_port" --password "$password" --type lost --pause 0.3 --key 0xffe3+
   --type new --watch 0.3 || fail "no keys through VNC"
 wait_for 20 has_window 'kept.txt\* - Quillbox' || fail "the typing did not mark kept.txt as changed"
 wait_for 20 has_window 'Untitled\* - Quillbox' || fail "no changed new document"
+# A name outside code page 1252: its caption shows "??.txt", the terminal
+# its name as written.
+named=$'\xd0\x96\xe1\xba\x9e.txt'
+printf 'other\r\n' >"$work/$named"
+start_run named "$work" "$work/$named"
+named_pid=$RUN_PID
+RUN_PID=$fifth_pid OUT=$work/fifth.out
+wait_for 60 has_window '\?\?\.txt - Quillbox' || fail "$named did not open"
+expect_handed_over "$named_pid"
+vncgrab "$vnc_port" --password "$password" --type more --watch 0.3 || fail "no keys through VNC"
+wait_for 20 has_window '\?\?\.txt\* - Quillbox' || fail "the typing did not mark $named as changed"
 kill -INT -- "-$RUN_PID"
 warned() { [ "$(grep -c 'Ctrl+C again' "$OUT")" = 2 ]; }
 wait_for 20 warned || fail "the Ctrl+C after saving did not ask again: $(cat "$OUT")"
-for document in kept.txt Untitled; do
+for document in kept.txt Untitled "$named"; do
   sed -n '/every document is saved/,$p' "$OUT" | grep -qx "run:     $document" ||
     fail "the question after saving did not name $document: $(cat "$OUT")"
 done
@@ -531,4 +588,26 @@ kill -INT -- "-$RUN_PID"
 expect_all_stopped
 [ "$(tr -d '\r' <"$work/kept.txt")" = $'kept\nsaved' ] ||
   fail "kept.txt does not hold what was saved: $(cat "$work/kept.txt")"
+[ "$(tr -d '\r' <"$work/$named")" = other ] || fail "$named changed on disk: $(cat "$work/$named")"
+
+step "sixth start: Ctrl+C after the private folder went"
+# --- 6. Ctrl+C without the private folder ---------------------------------------
+start_run sixth "$work" --no-document
+read_screen
+wait_for 60 has_window Quillbox || fail "no welcome window 'Quillbox' on $screen"
+sixth_folder=$(sed -n 's/^folder=//p' "$work/run/run.session")
+[ -d "$sixth_folder" ] || fail "the session's record names no folder: $sixth_folder"
+rm -rf "$sixth_folder"
+kill -INT -- "-$RUN_PID"
+wait_for 20 grep -q 'private folder .* is gone' "$OUT" ||
+  fail "the Ctrl+C did not say that the folder is gone: $(cat "$OUT")"
+# The question stands: what looks every two seconds says nothing more.
+sleep 5
+kill -0 "$RUN_PID" 2>/dev/null || fail "the first Ctrl+C without the folder ended the run command"
+[ "$(grep -c 'is gone' "$OUT")" = 1 ] || fail "the missing folder was told more than once: $(cat "$OUT")"
+grep -q 'No such file\|line [0-9]*:' "$OUT" && fail "the shell's own errors: $(cat "$OUT")"
+sed -n '/is gone/p' "$OUT"
+kill -INT -- "-$RUN_PID"
+expect_all_stopped
+[ "$RUN_STATUS" = 130 ] || fail "the second Ctrl+C ended the run command with $RUN_STATUS"
 echo "PASS run_command"
