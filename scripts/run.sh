@@ -149,6 +149,11 @@ write_session() {
 # What is missing: the build and Wine; without a display a screen of one's
 # own; on a display without a window manager, openbox. Then the build.
 build_editor() {
+  # A start that hands its file to a running editor needs nothing built or
+  # installed: the editor that takes the file is the one built before.
+  if [ ${#session[@]} -gt 0 ] && [ -e "$build/bin/$program" ]; then
+    return 0
+  fi
   "$root/scripts/install-deps.sh"
   if [ -z "${DISPLAY:-}" ] && [ ${#session[@]} = 0 ]; then
     "$root/scripts/install-deps.sh" --screen
