@@ -3,8 +3,8 @@
 #include "plugin-host/CPluginHandler.h"
 #include "plugin-host/CPluginLoader.h"
 #include "plugin-host/InvalidReason.h"
-#include "plugin-host/interfaces/CPluginCall.h"
-#include "plugin-host/interfaces/CPluginModules.h"
+#include "plugin-host/guard/CPluginCall.h"
+#include "plugin-host/guard/CPluginModules.h"
 
 #include "framework/Exception.h"
 #include "framework/Strings.h"

@@ -2,8 +2,8 @@
 
 #include "plugin-host/CMenuLoader.h"
 #include "plugin-host/InvalidReason.h"
-#include "plugin-host/interfaces/CPluginCall.h"
-#include "plugin-host/interfaces/CheckedCall.h"
+#include "plugin-host/guard/CPluginCall.h"
+#include "plugin-host/guard/CheckedCall.h"
 
 #include <new>
 

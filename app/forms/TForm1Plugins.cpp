@@ -24,7 +24,7 @@
 #include "plugin-host/CPluginHandler.h"
 #include "plugin-host/CPluginInstance.h"
 #include "plugin-host/CPluginMenu.h"
-#include "plugin-host/interfaces/CPluginCallGuard.h"
+#include "plugin-host/guard/CPluginCallGuard.h"
 #include "app/plugins/AppPlugins.h"
 
 #include <map>

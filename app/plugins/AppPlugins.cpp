@@ -3,8 +3,8 @@
 #include "app/CQBApp.h"
 #include "app/plugins/CPluginDocumentAccess.h"
 #include "app/plugins/CPluginHostEnvironment.h"
-#include "plugin-host/interfaces/CPluginCallGuard.h"
-#include "plugin-host/interfaces/CPluginFaultGuard.h"
+#include "plugin-host/guard/CPluginCallGuard.h"
+#include "plugin-host/guard/CPluginFaultGuard.h"
 #include "plugin-host/interfaces/CPluginInterfaceFactory.h"
 #include "plugin-host/interfaces/CPluginInterfaceHandler_0_3.h"
 

@@ -16,7 +16,7 @@
 #include "plugin-host/CPluginMenu.h"
 #include "plugin-host/IMenuPlugin.h"
 #include "plugin-host/ISaveHandler.h"
-#include "plugin-host/interfaces/CPluginCallGuard.h"
+#include "plugin-host/guard/CPluginCallGuard.h"
 
 #include <memory>
 

@@ -7,8 +7,8 @@
 // handling it (its pre-processing and dispatch), alone and through the
 // guard. Prints the time per
 // message, median (minimum..maximum) over the runs; there is no target.
-#include "plugin-host/interfaces/CPluginFaultGuard.h"
-#include "plugin-host/interfaces/CPluginModules.h"
+#include "plugin-host/guard/CPluginFaultGuard.h"
+#include "plugin-host/guard/CPluginModules.h"
 
 #include "framework/Application.h"
 

@@ -1,8 +1,8 @@
 #include "plugin-host/interfaces/CForegroundThread.h"
 #include "plugin-host/CPluginInstance.h"
-#include "plugin-host/interfaces/CheckedCall.h"
+#include "plugin-host/guard/CheckedCall.h"
 
-#include "plugin-host/interfaces/CPluginCall.h"
+#include "plugin-host/guard/CPluginCall.h"
 #include "plugin-host/interfaces/CPluginInterfaceHandler_0_3.h"
 #include "plugin-host/interfaces/IPluginDocumentAccess.h"
 

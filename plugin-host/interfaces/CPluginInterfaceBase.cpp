@@ -1,6 +1,6 @@
 #include "plugin-host/interfaces/CPluginInterfaceBase.h"
 
-#include "plugin-host/interfaces/CPluginCall.h"
+#include "plugin-host/guard/CPluginCall.h"
 #include "plugin-host/interfaces/IPluginDocumentAccess.h"
 
 #include "editor-control/view/JInkwell.h"

@@ -1,7 +1,7 @@
 #include "plugin-host/interfaces/CPluginInterfaceFactory.h"
 
 #include "plugin-host/CPluginData.h"
-#include "plugin-host/interfaces/CPluginFaultGuard.h"
+#include "plugin-host/guard/CPluginFaultGuard.h"
 #include "plugin-host/interfaces/CPluginInterface_0_0.h"
 #include "plugin-host/interfaces/CPluginInterface_0_3.h"
 

@@ -2,8 +2,8 @@
 
 #include "plugin-host/CPluginInstance.h"
 #include "plugin-host/interfaces/CForegroundThread.h"
-#include "plugin-host/interfaces/CPluginCall.h"
-#include "plugin-host/interfaces/CPluginCallGuard.h"
+#include "plugin-host/guard/CPluginCall.h"
+#include "plugin-host/guard/CPluginCallGuard.h"
 #include "plugin-host/interfaces/CPluginInterface_0_3.h"
 #include "plugin-host/interfaces/IPluginDocumentAccess.h"
 

@@ -1,8 +1,8 @@
 #include "plugin-host/interfaces/CPluginInterface_0_0.h"
-#include "plugin-host/interfaces/CheckedCall.h"
+#include "plugin-host/guard/CheckedCall.h"
 
 #include "plugin-host/InvalidReason.h"
-#include "plugin-host/interfaces/CPluginCall.h"
+#include "plugin-host/guard/CPluginCall.h"
 #include "plugin-host/interfaces/ExportBinding.h"
 #include "plugin-host/interfaces/IPluginDocumentAccess.h"
 #include "plugin-host/interfaces/PluginFunctions_0_0.h"

@@ -1,10 +1,10 @@
 #include "plugin-host/interfaces/CPluginInterface_0_2.h"
-#include "plugin-host/interfaces/CheckedCall.h"
+#include "plugin-host/guard/CheckedCall.h"
 
 #include "plugin-host/CPluginInstance.h"
 #include "plugin-host/InvalidReason.h"
-#include "plugin-host/interfaces/CPluginCallGuard.h"
-#include "plugin-host/interfaces/CPluginCall.h"
+#include "plugin-host/guard/CPluginCallGuard.h"
+#include "plugin-host/guard/CPluginCall.h"
 #include "plugin-host/interfaces/CPluginInterface_0_0.h"
 #include "plugin-host/interfaces/ExportBinding.h"
 #include "plugin-host/interfaces/IPluginDocumentAccess.h"

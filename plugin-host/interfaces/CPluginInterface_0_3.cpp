@@ -1,5 +1,5 @@
 #include "plugin-host/interfaces/CPluginInterface_0_3.h"
-#include "plugin-host/interfaces/CheckedCall.h"
+#include "plugin-host/guard/CheckedCall.h"
 
 #include "plugin-host/CPluginInstance.h"
 #include "plugin-host/InvalidReason.h"

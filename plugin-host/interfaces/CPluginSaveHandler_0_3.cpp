@@ -1,7 +1,7 @@
 #include "plugin-host/interfaces/CPluginSaveHandler_0_3.h"
 
 #include "plugin-host/CPluginInstance.h"
-#include "plugin-host/interfaces/CPluginCallGuard.h"
+#include "plugin-host/guard/CPluginCallGuard.h"
 #include "plugin-host/interfaces/CPluginInterface_0_3.h"
 #include "plugin-host/interfaces/CPluginInterfaceHandler_0_3.h"
 #include "plugin-host/interfaces/IPluginDocumentAccess.h"

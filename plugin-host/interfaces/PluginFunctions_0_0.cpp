@@ -2,7 +2,7 @@
 // call in progress (see CPluginInterface_0_0.h).
 #include "plugin-host/interfaces/PluginFunctions_0_0.h"
 
-#include "plugin-host/interfaces/CPluginCall.h"
+#include "plugin-host/guard/CPluginCall.h"
 #include "plugin-host/interfaces/Text1252.h"
 
 #include "editor-control/view/JInkwell.h"

@@ -1,7 +1,7 @@
 // The 37 host functions of interface 0.2. Each resolves the object it is
 // given (plug-in, then document), keeps the boundary of CPluginCall and
 // checks every value from the plug-in before use.
-#include "plugin-host/interfaces/CPluginCall.h"
+#include "plugin-host/guard/CPluginCall.h"
 #include "plugin-host/interfaces/CPluginInterface_0_2.h"
 #include "plugin-host/interfaces/IPluginDocumentAccess.h"
 #include "plugin-host/interfaces/Text1252.h"

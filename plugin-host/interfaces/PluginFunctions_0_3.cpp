@@ -2,7 +2,7 @@
 // CPluginCall (HostBoundary): no exception leaves it blindly into plug-in
 // code. Every value from the plug-in is checked before use; every function
 // but Invoke runs on the user-interface thread only.
-#include "plugin-host/interfaces/CPluginCall.h"
+#include "plugin-host/guard/CPluginCall.h"
 #include "plugin-host/interfaces/CPluginInterfaceHandler_0_3.h"
 #include "plugin-host/interfaces/CPluginInterface_0_3.h"
 #include "plugin-host/interfaces/IPluginDocumentAccess.h"

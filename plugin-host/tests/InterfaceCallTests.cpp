@@ -4,7 +4,7 @@
 // unload), and exceptions across the plug-in boundary.
 #include "InterfaceFixture.h"
 
-#include "plugin-host/interfaces/CPluginCall.h"
+#include "plugin-host/guard/CPluginCall.h"
 #include "plugin-host/interfaces/CPluginInterface_0_3.h"
 
 #include <algorithm>

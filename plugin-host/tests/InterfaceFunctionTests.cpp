@@ -3,7 +3,7 @@
 // Invoke on the user-interface thread.
 #include "InterfaceFixture.h"
 
-#include "plugin-host/interfaces/CPluginCall.h"
+#include "plugin-host/guard/CPluginCall.h"
 #include "plugin-host/interfaces/CPluginInterface_0_3.h"
 
 #include <cstring>

@@ -4,7 +4,7 @@
 // waiting requests refused when their plug-in or the host goes.
 #include "InterfaceFixture.h"
 
-#include "plugin-host/interfaces/CPluginCallGuard.h"
+#include "plugin-host/guard/CPluginCallGuard.h"
 #include "plugin-host/interfaces/CPluginInterface_0_3.h"
 
 #include "framework/Application.h"

@@ -3,7 +3,7 @@
 // plug-in and its document.
 #include "InterfaceFixture.h"
 
-#include "plugin-host/interfaces/CPluginCallGuard.h"
+#include "plugin-host/guard/CPluginCallGuard.h"
 #include "plugin-host/interfaces/CPluginInterface_0_3.h"
 
 #include "base/TArray.h"

@@ -4,7 +4,7 @@
 // owned by an operation.
 #include "InterfaceFixture.h"
 
-#include "plugin-host/interfaces/CPluginCall.h"
+#include "plugin-host/guard/CPluginCall.h"
 #include "plugin-host/interfaces/CPluginInterface_0_3.h"
 
 #include "base/TArray.h"

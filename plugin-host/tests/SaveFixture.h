@@ -6,7 +6,7 @@
 
 #include "InterfaceFixture.h"
 
-#include "plugin-host/interfaces/CPluginCallGuard.h"
+#include "plugin-host/guard/CPluginCallGuard.h"
 
 #include "app/textfile/CSaveRefusal.h"
 #include "app/textfile/DocumentSave.h"

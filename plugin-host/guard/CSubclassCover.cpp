@@ -1,9 +1,9 @@
-#include "plugin-host/interfaces/CSubclassCover.h"
+#include "plugin-host/guard/CSubclassCover.h"
 
-#include "plugin-host/interfaces/CFaultBlame.h"
-#include "plugin-host/interfaces/CFaultTrap.h"
-#include "plugin-host/interfaces/CPluginFaultGuard.h"
-#include "plugin-host/interfaces/CPluginModules.h"
+#include "plugin-host/guard/CFaultBlame.h"
+#include "plugin-host/guard/CFaultTrap.h"
+#include "plugin-host/guard/CPluginFaultGuard.h"
+#include "plugin-host/guard/CPluginModules.h"
 
 #include "framework/Control.h"
 

@@ -1,11 +1,11 @@
-#include "plugin-host/interfaces/CPluginCall.h"
+#include "plugin-host/guard/CPluginCall.h"
 
-#include "plugin-host/interfaces/CFaultBlame.h"
-#include "plugin-host/interfaces/CFaultTrap.h"
-#include "plugin-host/interfaces/CPluginFaultGuard.h"
-#include "plugin-host/interfaces/CPluginModules.h"
-#include "plugin-host/interfaces/CThreadWindowSnapshot.h"
-#include "plugin-host/interfaces/CheckedCall.h"
+#include "plugin-host/guard/CFaultBlame.h"
+#include "plugin-host/guard/CFaultTrap.h"
+#include "plugin-host/guard/CPluginFaultGuard.h"
+#include "plugin-host/guard/CPluginModules.h"
+#include "plugin-host/guard/CThreadWindowSnapshot.h"
+#include "plugin-host/guard/CheckedCall.h"
 
 #include "base/TException.h"
 #include "base/WinApi.h"

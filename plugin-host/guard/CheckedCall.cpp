@@ -1,4 +1,4 @@
-#include "plugin-host/interfaces/CheckedCall.h"
+#include "plugin-host/guard/CheckedCall.h"
 
 // The thunk. EBP holds its frame; the arguments are copied below a 16-byte
 // aligned stack pointer, whose value is kept in the frame before the call.

@@ -1,9 +1,9 @@
-#include "plugin-host/interfaces/CThreadFaultFilter.h"
+#include "plugin-host/guard/CThreadFaultFilter.h"
 
-#include "plugin-host/interfaces/CFaultTrap.h"
-#include "plugin-host/interfaces/CPluginFaultGuard.h"
-#include "plugin-host/interfaces/CPluginModules.h"
-#include "plugin-host/interfaces/CThreadWindowSnapshot.h"
+#include "plugin-host/guard/CFaultTrap.h"
+#include "plugin-host/guard/CPluginFaultGuard.h"
+#include "plugin-host/guard/CPluginModules.h"
+#include "plugin-host/guard/CThreadWindowSnapshot.h"
 
 #include "base/CHostThread.h"
 

@@ -1,6 +1,6 @@
-#include "plugin-host/interfaces/CThreadWindowSnapshot.h"
+#include "plugin-host/guard/CThreadWindowSnapshot.h"
 
-#include "plugin-host/interfaces/CPluginModules.h"
+#include "plugin-host/guard/CPluginModules.h"
 
 #include "framework/Control.h"
 #include "framework/FocusReturn.h"

@@ -5,9 +5,9 @@
 // through a window, and only the plug-in at fault is disabled.
 #include "PluginFaultFixture.h"
 
-#include "plugin-host/interfaces/CPluginCall.h"
-#include "plugin-host/interfaces/CPluginFaultGuard.h"
-#include "plugin-host/interfaces/CPluginModules.h"
+#include "plugin-host/guard/CPluginCall.h"
+#include "plugin-host/guard/CPluginFaultGuard.h"
+#include "plugin-host/guard/CPluginModules.h"
 
 #include "framework/Application.h"
 

@@ -1,3 +1,35 @@
+// The plug-in fault guard (this folder): what keeps the editor and the
+// user's text alive when plug-in code faults.
+//
+// What it covers:
+//  - Every call into a plug-in (CPluginCall, in a CFaultTrap): a hardware
+//    fault, an exception the plug-in leaves unhandled, or a return with the
+//    stack pointer off (CheckedCall) fails the call as if it had thrown;
+//    the library is marked faulted (CPluginModules) and none of its code
+//    runs again; what the fault left of the thread's windows is put back
+//    (CThreadWindowSnapshot). A second call into a plug-in or a document
+//    that a call already uses is refused (CPluginCallGuard).
+//  - Plug-in code left running after its call (CPluginFaultGuard): window
+//    and timer procedures, in every step of the editor's message loop and
+//    in what the system's modal loops hand out (a menu's loop through
+//    CMenuLoopDispatch, keeping the order of posted messages); a plug-in's
+//    procedures over a window of the editor's, each in a trap of its own
+//    (CSubclassCover); threads a plug-in started (CThreadFaultFilter ends
+//    such a thread alone).
+//  - Whose fault (CFaultBlame): the plug-in whose code faulted, or that
+//    called what faulted, or whose window the message was for; on a thread
+//    a plug-in may have started, also one with a return address on the
+//    stack. A fault of the editor's own code is the editor's: the program
+//    ends, as it would without plug-ins.
+//
+// What it does not cover: a plug-in call that never returns (the window
+// hangs); locks held by code that faulted (they stay held); messages the
+// system or another thread sends to a plug-in's window while the editor
+// waits for input, and a plug-in's hook procedures (Wine swallows a fault
+// there before any guard sees it); input a dialog's loop hands to a
+// plug-in's own dialog, and a fifth procedure over a window of the
+// editor's (guarded only as part of the step around them).
+//
 // CPluginCall: the one wrapper around every call into plug-in code (every
 // export, and every host function run for a worker through Invoke), and the
 // boundary that every host function keeps.

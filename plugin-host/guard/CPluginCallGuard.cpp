@@ -1,4 +1,4 @@
-#include "plugin-host/interfaces/CPluginCallGuard.h"
+#include "plugin-host/guard/CPluginCallGuard.h"
 
 #include "plugin-host/CPluginHandler.h"
 #include "plugin-host/CPluginInstance.h"

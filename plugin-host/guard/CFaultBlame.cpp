@@ -1,7 +1,7 @@
-#include "plugin-host/interfaces/CFaultBlame.h"
+#include "plugin-host/guard/CFaultBlame.h"
 
-#include "plugin-host/interfaces/CFaultTrap.h"
-#include "plugin-host/interfaces/CPluginModules.h"
+#include "plugin-host/guard/CFaultTrap.h"
+#include "plugin-host/guard/CPluginModules.h"
 
 void CFaultBlame::Install() {
     CFaultTrap::SetPolicy(&CFaultBlame::Choose);

@@ -1,4 +1,4 @@
-#include "plugin-host/interfaces/CPluginModules.h"
+#include "plugin-host/guard/CPluginModules.h"
 
 #include <algorithm>
 #include <atomic>

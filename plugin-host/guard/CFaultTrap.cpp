@@ -1,4 +1,4 @@
-#include "plugin-host/interfaces/CFaultTrap.h"
+#include "plugin-host/guard/CFaultTrap.h"
 
 #include "framework/Exception.h"
 

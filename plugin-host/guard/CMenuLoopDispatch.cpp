@@ -1,4 +1,4 @@
-#include "plugin-host/interfaces/CMenuLoopDispatch.h"
+#include "plugin-host/guard/CMenuLoopDispatch.h"
 
 #include "framework/Application.h"
 

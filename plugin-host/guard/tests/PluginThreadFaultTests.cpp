@@ -9,8 +9,8 @@
 #include "PluginFaultFixture.h"
 
 #include "plugin-host/interfaces/CPluginInterfaceHandler_0_3.h"
-#include "plugin-host/interfaces/CPluginModules.h"
-#include "plugin-host/interfaces/CThreadFaultFilter.h"
+#include "plugin-host/guard/CPluginModules.h"
+#include "plugin-host/guard/CThreadFaultFilter.h"
 
 #include <thread>
 

@@ -6,7 +6,7 @@
 #include "FloatingPointState.h"
 #include "PluginFaultFixture.h"
 
-#include "plugin-host/interfaces/CPluginCall.h"
+#include "plugin-host/guard/CPluginCall.h"
 
 struct SClickFault {
     const char* hostile;

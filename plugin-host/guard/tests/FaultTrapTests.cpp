@@ -4,12 +4,12 @@
 // a second stack overflow) works on.
 #include "FloatingPointState.h"
 
-#include "plugin-host/interfaces/CFaultBlame.h"
-#include "plugin-host/interfaces/CFaultTrap.h"
-#include "plugin-host/interfaces/CPluginModules.h"
-#include "plugin-host/interfaces/CPluginCall.h"
-#include "plugin-host/interfaces/CThreadFaultFilter.h"
-#include "plugin-host/interfaces/CheckedCall.h"
+#include "plugin-host/guard/CFaultBlame.h"
+#include "plugin-host/guard/CFaultTrap.h"
+#include "plugin-host/guard/CPluginModules.h"
+#include "plugin-host/guard/CPluginCall.h"
+#include "plugin-host/guard/CThreadFaultFilter.h"
+#include "plugin-host/guard/CheckedCall.h"
 
 #include "base/StartThread.h"
 

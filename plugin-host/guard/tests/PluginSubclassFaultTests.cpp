@@ -7,7 +7,7 @@
 // faulted.
 #include "PluginFaultFixture.h"
 
-#include "plugin-host/interfaces/CPluginModules.h"
+#include "plugin-host/guard/CPluginModules.h"
 
 #include "framework/Application.h"
 
