@@ -274,6 +274,11 @@ bool CFaultTrap::IsActive() {
     return Active() != nullptr;
 }
 
+bool CFaultTrap::LeavesToCalledCode(const CONTEXT& context) {
+    STrap* trap = Active();
+    return trap && GuardedInside(trap, &context);
+}
+
 void CFaultTrap::SetPolicy(TPolicy chosen) {
     policy.store(chosen, std::memory_order_release);
 }

@@ -54,6 +54,8 @@
 
 #include <cstdint>
 
+struct _CONTEXT;
+
 class CFaultTrap {
 public:
     struct SFault {
@@ -84,6 +86,11 @@ public:
     static bool IsTrapped(uint32_t code);
     // Whether a trap is active on this thread.
     static bool IsActive();
+    // Whether a trap is active on this thread and the code it called has a
+    // structured handler of its own for a fault at `context` (newer than the
+    // trap's record): the trap leaves such a hardware fault to that handler
+    // first. Safe in a vectored handler.
+    static bool LeavesToCalledCode(const _CONTEXT& context);
 
 private:
     static void Install();

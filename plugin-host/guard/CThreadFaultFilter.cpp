@@ -186,13 +186,30 @@ LONG EndThread(EXCEPTION_POINTERS* pointers, HMODULE module) {
     return EXCEPTION_CONTINUE_EXECUTION;
 }
 
+// The plug-in library whose fault ends this thread alone, or null when the
+// fault is the host's: on the user-interface thread, inside a trap (which
+// left it), or where no plug-in is at fault.
+HMODULE PluginAtFault(const EXCEPTION_POINTERS& pointers) {
+    if (GetCurrentThreadId() == uiThread || CFaultTrap::IsActive())
+        return nullptr;
+    return CThreadFaultFilter::Culprit(*pointers.ExceptionRecord, *pointers.ContextRecord);
+}
+
 LONG WINAPI UnhandledFilter(EXCEPTION_POINTERS* pointers) {
-    HMODULE module = nullptr;
-    if (GetCurrentThreadId() != uiThread && !CFaultTrap::IsActive())
-        module = CThreadFaultFilter::Culprit(*pointers->ExceptionRecord, *pointers->ContextRecord);
-    if (module)
+    if (HMODULE module = PluginAtFault(*pointers))
         return EndThread(pointers, module);
     return previousFilter ? previousFilter(pointers) : EXCEPTION_CONTINUE_SEARCH;
+}
+
+// Every exception of every thread comes here last among the vectored
+// handlers, after the trap's (which answers a stack overflow that a trap
+// takes): a stack overflow that is the host's ends the program at once.
+LONG CALLBACK OverflowHandler(EXCEPTION_POINTERS* pointers) {
+    if (pointers->ExceptionRecord->ExceptionCode != EXCEPTION_STACK_OVERFLOW ||
+        CFaultTrap::LeavesToCalledCode(*pointers->ContextRecord) || PluginAtFault(*pointers))
+        return EXCEPTION_CONTINUE_SEARCH;
+    TerminateProcess(GetCurrentProcess(), EXCEPTION_STACK_OVERFLOW);
+    return EXCEPTION_CONTINUE_SEARCH;
 }
 
 } // namespace
@@ -202,6 +219,7 @@ void CThreadFaultFilter::Install(DWORD thread) {
     static const bool once = [] {
         endingSlot = TlsAlloc();
         previousFilter = SetUnhandledExceptionFilter(&UnhandledFilter);
+        AddVectoredExceptionHandler(0, &OverflowHandler);
         return true;
     }();
     (void)once;

@@ -42,7 +42,20 @@
 // read. A thread with no plug-in code on its stack is the host's.
 //
 // A fault that is the host's goes on to the filter that was there before,
-// and the program ends as it would without the guard.
+// and the program ends as it would without the guard, with the fault's code
+// as its exit status.
+//
+// A stack overflow that is the host's (by the same rules; inside a trap,
+// one the trap leaves: the policy put it on the host, and no handler of the
+// called code's own lies between) ends the program at once from a vectored
+// handler, with the overflow's code, before the unhandled-exception path
+// runs: that path (the filters, the system's start of a debugger) needs
+// more stack than an overflowed thread has left. Under Wine a second
+// overflow there ends the faulting thread alone, silently: the program
+// then lives on without it, or, once any other thread has run, ends with
+// exit status 0 when that thread was the last. The handler itself needs
+// little stack; an overflow that leaves too little even for the exception's
+// dispatch is beyond any handler.
 //
 // How the thread ends: the filter continues the thread at a stub, on what is
 // left of its stack below its outermost structured handler record (the one
@@ -59,7 +72,8 @@
 
 class CThreadFaultFilter {
 public:
-    // Once for the process; `uiThread`'s faults are left alone.
+    // Once for the process; `uiThread`'s faults are left alone (its stack
+    // overflows outside a trap end the program).
     static void Install(DWORD uiThread);
 
     // The plug-in library at fault for a fault on this thread, or null.

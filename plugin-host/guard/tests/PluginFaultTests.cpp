@@ -42,8 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SClickFault{"create", {"PluginInitialise", "PluginDocumentCreate"}},
                       SClickFault{"menu", toMenu}, SClickFault{"menu:divide", toMenu},
                       SClickFault{"menu:illegal", toMenu}, SClickFault{"menu:stack", toMenu},
-                      SClickFault{"menu:cxx", toMenu}, SClickFault{"menu:raise", toMenu},
-                      SClickFault{"hostcall", toMenu}));
+                      SClickFault{"menu:stackdeclined", toMenu}, SClickFault{"menu:cxx", toMenu},
+                      SClickFault{"menu:raise", toMenu}, SClickFault{"hostcall", toMenu}));
 
 // A plug-in that changes the floating-point control state and returns
 // normally: the host computes in double precision afterwards, as before.

@@ -5,12 +5,15 @@
 // user-interface thread. A later host function's uninitialised buffer lies
 // over that memory. Each fault is the host's: the program ends, as it would
 // without the guard, and no plug-in is blamed. (Threads a plug-in started
-// are contained: OutsideFaultTest.)
+// are contained: OutsideFaultTest.) A stack overflow of the host's ends the
+// program too, with the overflow's code, whatever ran before.
 #include "PluginFaultFixture.h"
 
 #include "plugin-host/interfaces/CPluginInterfaceHandler_0_3.h"
 #include "plugin-host/guard/CPluginModules.h"
 #include "plugin-host/guard/CThreadFaultFilter.h"
+
+#include "tests/support/MessagePump.h"
 
 #include <thread>
 
@@ -41,6 +44,30 @@ __attribute__((noinline)) void CallThePluginThenFault(void* pluginExport) {
 DWORD WINAPI HostThread(void* pluginExport) {
     CallThePluginThenFault(pluginExport);
     return 0;
+}
+
+const int kStackOverflow = static_cast<int>(0xC00000FD);
+
+// Host code that recurses without end, a kilobyte a level.
+__attribute__((noinline, optimize("no-optimize-sibling-calls"))) int
+HostRecursion(volatile char* up, unsigned depth) {
+    volatile char frame[1024];
+    frame[0] = up ? up[0] : 1;
+    if (depth > 1000000000u)
+        return frame[0];
+    return HostRecursion(frame, depth + 1) + frame[1];
+}
+
+DWORD WINAPI HostThreadThatOverflows(void*) {
+    HostRecursion(nullptr, 0);
+    return 0;
+}
+
+// A window of the host's whose procedure overflows the stack at WM_APP.
+LRESULT CALLBACK OverflowingHostWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_APP)
+        HostRecursion(nullptr, 0);
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 // Waits (without dispatching anything) until one of the plug-ins' libraries
@@ -136,6 +163,50 @@ TEST_F(HostThreadFaultTest, OnTheUserInterfaceThreadTheProgramEnds) {
             ExitAfterTheThreadEnded();
         },
         ::testing::ExitedWithCode(kAccessViolation), "");
+}
+
+// The host's own code overflows the stack: the program ends with the
+// overflow's code, as with any fault of the host's, whatever ran before.
+// Here a plug-in's fault was trapped and a thread of the program's ran and
+// ended first: under Wine the unhandled-exception path has no stack left
+// after an overflow and the thread then ended alone, so that the program
+// ended with status 0, or lived on without its user-interface thread.
+TEST_F(HostThreadFaultTest, AStackOverflowOfTheHostsEndsTheProgramWithItsCode) {
+    struct SCase {
+        const char* name;
+        void (*overflow)(HostThreadFaultTest& test);
+    };
+    const SCase cases[] = {
+        {"on the user-interface thread, outside any trap",
+         [](HostThreadFaultTest&) { HostRecursion(nullptr, 0); }},
+        {"in a guarded step of the loop, for a window of the host's",
+         [](HostThreadFaultTest&) {
+             HWND window = MakeTestWindow(&OverflowingHostWindow, L"QbOverflowingHostWindow", L"",
+                                          WS_POPUP, 0, 0, 10, 10);
+             PostMessageW(window, WM_APP, 0, 0);
+             testsupport::Pump();
+         }},
+        {"on a thread the host started",
+         [](HostThreadFaultTest& test) {
+             HANDLE thread =
+                 CreateThread(nullptr, 0, &HostThreadThatOverflows, nullptr, 0, nullptr);
+             WaitForSingleObject(thread, 10000);
+             test.ExitAfterTheThreadEnded();
+         }},
+    };
+    for (const SCase& overflow : cases)
+        EXPECT_EXIT(
+            {
+                {
+                    CHostile fault("menu");
+                    hostile->MenuCommand(document);
+                }
+                std::thread([] {}).join();
+                overflow.overflow(*this);
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(kStackOverflow), "")
+            << overflow.name;
 }
 
 // The editor control starts its search workers with a start routine of its

@@ -73,7 +73,8 @@
  * plug-in's own that nothing handles), fpu (no fault: the floating-point
  * control state is changed to single precision and truncation, and the
  * plug-in carries on), declined (a write to address 0 under a structured
- * handler of the plug-in's own that declines it).
+ * handler of the plug-in's own that declines it), stackdeclined (unbounded
+ * recursion under such a handler).
  *
  * The variable is read at every place, so one loaded copy serves a test
  * that changes it. Every export reports its call to the test program's hook
@@ -135,14 +136,22 @@ static EXCEPTION_DISPOSITION __cdecl Decline(EXCEPTION_RECORD* record, void* fra
     return ExceptionContinueSearch;
 }
 
-/* A write to address 0 under a handler of its own in the thread's chain of
- * structured handlers, which declines it. */
-__attribute__((noinline)) static void FaultUnderOwnHandler(void) {
+static void NullWrite(void) {
+    *(volatile int*)0 = 1;
+}
+
+static void Overflow(void) {
+    Recurse(NULL, 0);
+}
+
+/* A fault under a handler of its own in the thread's chain of structured
+ * handlers, which declines it. */
+__attribute__((noinline)) static void FaultUnderOwnHandler(void (*fault)(void)) {
     EXCEPTION_REGISTRATION_RECORD record;
     __asm__ volatile("movl %%fs:0, %0" : "=r"(record.Next));
     record.Handler = (PEXCEPTION_ROUTINE)(void*)Decline;
     __asm__ volatile("movl %0, %%fs:0" : : "r"(&record) : "memory");
-    *(volatile int*)0 = 1;
+    fault();
     __asm__ volatile("movl %0, %%fs:0" : : "r"(record.Next) : "memory");
 }
 
@@ -167,7 +176,9 @@ static void Fault(const char* place) {
         unsigned int truncating = 0xFF80;
         __asm__ volatile("fldcw %0\n\tldmxcsr %1" : : "m"(single), "m"(truncating));
     } else if (strcmp(kind, "declined") == 0)
-        FaultUnderOwnHandler();
+        FaultUnderOwnHandler(NullWrite);
+    else if (strcmp(kind, "stackdeclined") == 0)
+        FaultUnderOwnHandler(Overflow);
     else if (strcmp(kind, "unbalanced") != 0)
         *(volatile int*)0 = 1;
 }
