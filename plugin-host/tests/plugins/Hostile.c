@@ -312,18 +312,23 @@ static LRESULT CALLBACK HostileWindow(HWND window, UINT message, WPARAM wParam, 
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-static void ShowHostileDialog(HWND owner) {
+/* A modal dialog of the plug-in's own, made from a template in memory. */
+static void ShowDialog(HWND owner, const WCHAR* title, short cx, short cy, DLGPROC procedure) {
     struct {
         DLGTEMPLATE head;
         WORD menu, windowClass;
-        WCHAR title[15];
+        WCHAR title[32];
     } dialog;
     memset(&dialog, 0, sizeof dialog);
     dialog.head.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME;
-    dialog.head.cx = 160;
-    dialog.head.cy = 60;
-    lstrcpyW(dialog.title, L"Hostile dialog");
-    DialogBoxIndirectParamW(library, &dialog.head, owner, HostileDialog, 0);
+    dialog.head.cx = cx;
+    dialog.head.cy = cy;
+    lstrcpynW(dialog.title, title, 32);
+    DialogBoxIndirectParamW(library, &dialog.head, owner, procedure, 0);
+}
+
+static void ShowHostileDialog(HWND owner) {
+    ShowDialog(owner, L"Hostile dialog", 160, 60, HostileDialog);
 }
 
 static HWND MakeHostileWindow(DWORD style, UINT timer) {
@@ -447,17 +452,7 @@ static INT_PTR CALLBACK KeysDialog(HWND dialog, UINT message, WPARAM wParam, LPA
 }
 
 static void ShowKeysDialog(HWND owner) {
-    struct {
-        DLGTEMPLATE head;
-        WORD menu, windowClass;
-        WCHAR title[13];
-    } dialog;
-    memset(&dialog, 0, sizeof dialog);
-    dialog.head.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME;
-    dialog.head.cx = 240;
-    dialog.head.cy = 40;
-    lstrcpyW(dialog.title, L"Hostile keys");
-    DialogBoxIndirectParamW(library, &dialog.head, owner, KeysDialog, 0);
+    ShowDialog(owner, L"Hostile keys", 240, 40, KeysDialog);
 }
 
 static DWORD WINAPI HostileThread(void* unused) {
