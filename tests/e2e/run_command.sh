@@ -137,6 +137,16 @@ read_screen() {
   cookie=$(sed -n 's/^xauthority=//p' "$work/run/run.session")
 }
 
+# A start without a document on a screen of its own, up to its welcome
+# window; the private folder its session's record names in run_folder.
+start_welcome_session() {
+  start_run "$1" "$work" --no-document
+  read_screen
+  wait_for 60 has_window Quillbox || fail "no welcome window 'Quillbox' on $screen"
+  run_folder=$(sed -n 's/^folder=//p' "$work/run/run.session")
+  [ -d "$run_folder" ] || fail "the session's record names no folder: $run_folder"
+}
+
 # The X window with exactly this name on the run command's screen ($2:
 # --onlyvisible to see only shown ones).
 window_on_screen() {
@@ -452,11 +462,8 @@ grep -q 'Ctrl+C again' "$OUT" && fail "Ctrl+C without unsaved changes asked agai
 
 step "third start, killed"
 # --- 3. A SIGKILL of the command ends the screen ---------------------------
-start_run third "$work" --no-document
-read_screen
-wait_for 60 has_window Quillbox || fail "no welcome window 'Quillbox' on $screen"
-killed_folder=$(sed -n 's/^folder=//p' "$work/run/run.session")
-[ -d "$killed_folder" ] || fail "the session's record names no folder: $killed_folder"
+start_welcome_session third
+killed_folder=$run_folder
 kill -KILL "$RUN_PID"
 wait "$RUN_PID" 2>/dev/null
 RUN_PID=""
@@ -592,11 +599,8 @@ expect_all_stopped
 
 step "sixth start: Ctrl+C after the private folder went"
 # --- 6. Ctrl+C without the private folder ---------------------------------------
-start_run sixth "$work" --no-document
-read_screen
-wait_for 60 has_window Quillbox || fail "no welcome window 'Quillbox' on $screen"
-sixth_folder=$(sed -n 's/^folder=//p' "$work/run/run.session")
-[ -d "$sixth_folder" ] || fail "the session's record names no folder: $sixth_folder"
+start_welcome_session sixth
+sixth_folder=$run_folder
 rm -rf "$sixth_folder"
 kill -INT -- "-$RUN_PID"
 wait_for 20 grep -q 'private folder .* is gone' "$OUT" ||
