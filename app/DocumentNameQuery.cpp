@@ -1,5 +1,8 @@
 #include "app/DocumentNameQuery.h"
 
+#include "base/Utf16.h"
+#include "base/WinApi.h"
+
 #include <cstdint>
 
 namespace qb {
@@ -8,24 +11,6 @@ namespace {
 bool EndsWith(const std::wstring& text, const std::wstring& end) {
     return text.size() >= end.size() &&
            text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-void PutUtf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | c >> 18);
-        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 } // namespace
 
@@ -48,21 +33,24 @@ bool IsUnsavedDocumentCaption(const std::wstring& caption) {
 }
 
 std::string TerminalText(const std::wstring& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = static_cast<uint16_t>(text[i]);
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() &&
-            static_cast<uint16_t>(text[i + 1]) >= 0xDC00 &&
-            static_cast<uint16_t>(text[i + 1]) <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint16_t>(text[i + 1]) - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
-            continue;
-        PutUtf8(out, c);
+    // What stays, a broken surrogate as U+FFFD, then the system's UTF-8.
+    std::wstring kept;
+    const int units = static_cast<int>(text.size());
+    for (int at = 0; at < units;) {
+        const int n = tlib::UnitsOfCodePointAt(text.data(), units, at);
+        const uint32_t c = static_cast<uint16_t>(text[at]);
+        if (n == 0)
+            kept += L'\xFFFD';
+        else if (c >= 0x20 && (c < 0x7F || c > 0x9F))
+            kept.append(text, static_cast<size_t>(at), static_cast<size_t>(n));
+        at += n == 0 ? 1 : n;
     }
+    const int size = static_cast<int>(kept.size());
+    const int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, kept.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
+    if (bytes > 0)
+        WideCharToMultiByte(CP_UTF8, 0, kept.data(), size, &out[0], bytes, nullptr, nullptr);
     return out;
 }
 
