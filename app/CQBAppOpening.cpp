@@ -44,7 +44,7 @@ public:
         return qb::MakeAbsolutePath(directory, path);
     }
     void Warn(const std::string& text) override {
-        qb::CHandoffAnswer::NoteFailure(text);
+        qb::CHandoffAnswer::NoteFailure(std::wstring(), text);
         CQBApp::ShowBox(text, MB_ICONWARNING);
     }
     void ShowCurrentException() override { fw::Application().HandleException(); }
@@ -57,7 +57,7 @@ int CQBApp::ParseCommandLine(const tlib::TString& directory, const tlib::TString
     tlib::TArray<tlib::TString> arguments;
     if (qb::SplitCommandLine(commandLine, arguments)) {
         const std::string text = "Invalid command line: " + qb::WideToAnsiString(commandLine);
-        qb::CHandoffAnswer::NoteFailure(text);
+        qb::CHandoffAnswer::NoteFailure(std::wstring(), text);
         ShowBox(text, MB_ICONWARNING);
         return qb::NothingOpened;
     }
@@ -117,7 +117,7 @@ bool CQBApp::OpenDocument(const tlib::TString& path, bool& cancelled, uint8_t ch
                 std::string("Failed to open file: ") + qb::LoadFailureText(e) + ".";
             // A second start that handed the file over learns it now, not
             // once the box is answered.
-            qb::CHandoffAnswer::NoteFailure(text);
+            qb::CHandoffAnswer::NoteFailure(qb::ToWide(canonical), text);
             ShowBox(text, MB_ICONWARNING);
             return true;
         }

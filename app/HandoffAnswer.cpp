@@ -38,13 +38,13 @@ CHandoffAnswer::~CHandoffAnswer() {
     }
 }
 
-void CHandoffAnswer::NoteFailure(const std::string& text) noexcept {
+void CHandoffAnswer::NoteFailure(const std::wstring& path, const std::string& text) noexcept {
     if (!Innermost)
         return;
     try {
         // The box that shows the failure asks nothing.
         Innermost->Asked = true;
-        Innermost->Note(HandoffNoteFailure, fw::AnsiToWide(text));
+        Innermost->Note(HandoffNoteFailure, path + L"\t" + fw::AnsiToWide(text));
     } catch (...) {
         // The sender learns the outcome from the result all the same.
     }

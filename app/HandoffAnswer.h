@@ -16,8 +16,9 @@
 //                        loop of a question or a box runs inside the
 //                        hand-off (told once, about QuestionDelayMs after the
 //                        record arrived; no text)
-//   HandoffNoteFailure   opening failed; the text is what the box that shows
-//                        it says, sent before the box shows
+//   HandoffNoteFailure   opening failed: the path that failed (empty when
+//                        the box names it), a tab and what the box that
+//                        shows the failure says; sent before the box shows
 // and the WM_COPYDATA returns HandoffResultBase plus the command line's
 // EOpenResult (OpenRouting.h) instead of 1. An older running instance
 // ignores dwData and returns 1, without notes.
@@ -57,9 +58,9 @@ public:
     CHandoffAnswer& operator=(const CHandoffAnswer&) = delete;
 
     // Tells the sender of the innermost hand-off being served that opening
-    // failed, with the box's text (ANSI, as boxes show it). Nothing when no
-    // hand-off asked for an answer.
-    static void NoteFailure(const std::string& text) noexcept;
+    // path failed, with the box's text (ANSI, as boxes show it). Nothing
+    // when no hand-off asked for an answer.
+    static void NoteFailure(const std::wstring& path, const std::string& text) noexcept;
 
 private:
     static void CALLBACK QuestionTimer(HWND window, UINT, UINT_PTR id, DWORD) noexcept;

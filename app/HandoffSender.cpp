@@ -8,14 +8,16 @@
 // the running instance (default 20000 ms), which may still be starting.
 // The path goes as the editor's command-line argument, resolved against
 // this program's current folder. Lines on standard output:
+//   handing          the running editor was found and gets the path now
 //   waiting          the editor asks its user something first (once)
 // and a last line that goes with the exit status:
 //   opened       0   the file is open (also one that was open already)
 //   shown        0   no path: the editor shows its welcome window
 //   admin        0   the administrator build took the file
 //   served       0   an older editor served it and says nothing more
-//   failed TEXT  1   opening failed: TEXT (after a TAB) is what the editor's
-//                    box says, which shows there meanwhile
+//   failed PATH TEXT  1  opening failed: PATH is the file that failed (empty
+//                    when TEXT names it) and TEXT what the editor's box says,
+//                    which shows there meanwhile; each after a TAB
 //   not-opened   1   nothing opened (the user answered so)
 //   refused      1   the editor did not take the record
 //   none         3   no editor runs (none found within --wait)
@@ -67,8 +69,9 @@ LRESULT CALLBACK AnswerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             State.Asked = true;
         } else if (data->dwData == qb::HandoffNoteFailure) {
             std::wstring text;
-            if (!qb::ParseDocumentName(data->lpData, data->cbData, text))
-                text = L"(no reason given)";
+            if (!qb::ParseDocumentName(data->lpData, data->cbData, text) ||
+                text.find(L'\t') == std::wstring::npos)
+                text = L"\t(no reason given)";
             State.Failed = true;
             State.Failure = text;
         }
@@ -149,6 +152,7 @@ int wmain(int argc, wchar_t** argv) {
         Print("none\n");
         return 3;
     }
+    Print("handing\n");
     DWORD id = 0;
     GetWindowThreadProcessId(State.Running, &id);
     HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
@@ -186,7 +190,9 @@ int wmain(int argc, wchar_t** argv) {
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageW(&message);
         if (State.Failed) {
-            Print("failed\t" + qb::TerminalText(State.Failure) + "\n");
+            const size_t tab = State.Failure.find(L'\t');
+            Print("failed\t" + qb::TerminalText(State.Failure.substr(0, tab)) + "\t" +
+                  qb::TerminalText(State.Failure.substr(tab + 1)) + "\n");
             return 1;
         }
         if (State.Asked) {

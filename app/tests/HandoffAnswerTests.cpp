@@ -26,8 +26,9 @@ void PrintTo(const SNote& note, std::ostream* out) {
 
 const SNote Question = {qb::HandoffNoteQuestion, L""};
 
+// A failure the box names the path of: no path before the tab.
 SNote FailedToFind(const std::wstring& path) {
-    return {qb::HandoffNoteFailure, L"Unable to find file: '" + path + L"'"};
+    return {qb::HandoffNoteFailure, L"\tUnable to find file: '" + path + L"'"};
 }
 
 // A sender's window in this process, of the answer class or of another one;
@@ -130,9 +131,11 @@ TEST_F(HandoffAnswerTest, TheSenderLearnsWhetherItsFileOpened) {
         WelcomeForm->Hide();
         EXPECT_EQ(c.Result, sender.HandOver(folder.PathOf(), Line(c.Argument)));
         if (c.Argument == folder.Path()) {
-            // A folder is refused with a box that names it.
+            // A folder is refused by the load, whose box says why; the note
+            // names the path that failed.
             ASSERT_EQ(1u, sender.Notes.size());
             EXPECT_EQ(qb::HandoffNoteFailure, sender.Notes[0].Kind);
+            EXPECT_EQ(0u, sender.Notes[0].Text.find(folder.Path() + L"\tFailed to open file: "));
             EXPECT_NE(std::wstring::npos, sender.Notes[0].Text.find(L"is a folder"));
         } else {
             EXPECT_EQ(c.Notes, sender.Notes);
