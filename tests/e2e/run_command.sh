@@ -32,8 +32,9 @@
 #     and record stay. With unsaved changes the first Ctrl+C (two at once
 #     count as one) names the documents and ends nothing; once they are
 #     saved the next Ctrl+C asks afresh, naming a document outside code
-#     page 1252 as written ("Жẞ.txt", whose caption shows "??.txt"), and a
-#     second one ends everything without saving.
+#     page 1252 as written ("Жẞ.txt", whose caption shows "??.txt") and
+#     one with a mark that turns the line around unseen as an escape
+#     ("\u202E"), and a second one ends everything without saving.
 #  6. A Ctrl+C after the start's private folder was removed says so once,
 #     ends nothing, and a second one ends everything.
 . "$(dirname "$0")/run_lib.sh" "$1"
@@ -420,11 +421,22 @@ wait_for 60 has_window '\?\?\.txt - Quillbox' || fail "$named did not open"
 expect_handed_over "$named_pid"
 vncgrab "$vnc_port" --password "$password" --type more --watch 0.3 || fail "no keys through VNC"
 wait_for 20 has_window '\?\?\.txt\* - Quillbox' || fail "the typing did not mark $named as changed"
+# A mark that turns the rest of the line around (U+202E): its caption
+# shows "ab?cd.txt", the terminal the mark as an escape.
+marked=$'ab\xe2\x80\xaecd.txt'
+printf 'other\r\n' >"$work/$marked"
+start_run marked "$work" "$work/$marked"
+marked_pid=$RUN_PID
+RUN_PID=$fifth_pid OUT=$work/fifth.out
+wait_for 60 has_window 'ab\?cd\.txt - Quillbox' || fail "$marked did not open"
+expect_handed_over "$marked_pid"
+vncgrab "$vnc_port" --password "$password" --type more --watch 0.3 || fail "no keys through VNC"
+wait_for 20 has_window 'ab\?cd\.txt\* - Quillbox' || fail "the typing did not mark $marked as changed"
 kill -INT -- "-$RUN_PID"
 warned() { [ "$(grep -c 'Ctrl+C again' "$OUT")" = 2 ]; }
 wait_for 20 warned || fail "the Ctrl+C after saving did not ask again: $(cat "$OUT")"
-for document in kept.txt Untitled "$named"; do
-  sed -n '/every document is saved/,$p' "$OUT" | grep -qx "run:     $document" ||
+for document in kept.txt Untitled "$named" 'ab\u202Ecd.txt'; do
+  sed -n '/every document is saved/,$p' "$OUT" | grep -qxF "run:     $document" ||
     fail "the question after saving did not name $document: $(cat "$OUT")"
 done
 sleep 2
@@ -436,6 +448,7 @@ expect_all_stopped
 [ "$(tr -d '\r' <"$work/kept.txt")" = $'kept\nsaved' ] ||
   fail "kept.txt does not hold what was saved: $(cat "$work/kept.txt")"
 [ "$(tr -d '\r' <"$work/$named")" = other ] || fail "$named changed on disk: $(cat "$work/$named")"
+[ "$(tr -d '\r' <"$work/$marked")" = other ] || fail "$marked changed on disk"
 
 step "sixth start: Ctrl+C after the private folder went"
 # --- 6. Ctrl+C without the private folder ---------------------------------------
