@@ -27,7 +27,7 @@
 #   QB_RUN_DIR                        the folder of wineprefix and documents
 #                                     (default: the build folder)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$root/scripts/screen.sh"
 
 say() { echo "run: $*"; }
@@ -571,4 +571,7 @@ main() {
   start_editor
 }
 
-main "$@"
+# Sourced (by its tests), it defines its functions and starts nothing.
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  main "$@"
+fi

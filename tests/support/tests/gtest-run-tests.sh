@@ -17,6 +17,12 @@ mkdir "$work/tmp"
 start_line='[==========] Running 2 tests from 1 test suite.'
 summary='[==========] 2 tests from 1 test suite ran. (3 ms total)'
 failures=0
+# The arguments, separated by commas.
+joined() {
+  local first=$1
+  shift
+  printf '%s' "$first" "${@/#/, }"
+}
 
 # row <case> <expected status> <verdict line: yes|no> <stand-in body>
 row() {
@@ -27,7 +33,7 @@ row() {
   { (cd "$work" && bash program.sh --gtest_color=no 'two words' >expected.out 2>&1) || true; } 2>/dev/null
   (cd "$work" && TMP="$work/tmp" bash "$wrapper" bash program.sh --gtest_color=no 'two words' \
      >wrapper.out 2>&1) || status=$?
-  [ "$status" = "$expected" ] || problems+=("exit status $status, expected $expected")
+  [ "$status" = "$expected" ] || problems+=("exit status $status (expected $expected)")
   grep -v '^gtest-run: ' "$work/wrapper.out" >"$work/program.out" || true
   cmp -s "$work/program.out" "$work/expected.out" ||
     problems+=("the program's output did not come through unchanged")
@@ -35,14 +41,14 @@ row() {
   lines=$(grep -c '^gtest-run: ' "$work/wrapper.out" || true)
   case $verdict:$lines in
     yes:1 | no:0) ;;
-    *) problems+=("$lines verdict lines, expected $verdict") ;;
+    *) problems+=("$lines verdict lines (expected: $verdict)") ;;
   esac
   [ -z "$(ls -A "$work/tmp")" ] || problems+=("left in the temporary folder: $(ls -A "$work/tmp")")
   if [ ${#problems[@]} = 0 ]; then
     echo "ok   $name"
   else
     failures=$((failures + 1))
-    echo "FAIL $name: $(printf '%s; ' "${problems[@]}")"
+    echo "FAIL $name: $(joined "${problems[@]}")"
     sed 's/^/       | /' "$work/wrapper.out"
   fi
 }
