@@ -205,6 +205,13 @@ judge "its screen gone, a process under its start's id, no start time recorded" 
                                                        over    kept    "$screen_gone run_pid=$live"
 judge "its screen gone, a folder not of a start"       over    kept    "$screen_gone $maker_gone folder=$work/documents"
 judge "no screen recorded (not a session)"             over    removed "$maker_gone"
+# The screen's start time could not be read when the record was written.
+judge "its screen runs, no start time recorded"        running kept    "vnc_pid=$live vnc_start= vnc_name=sleep $maker_gone"
+judge "its screen runs, a start time not a number"     running kept    "vnc_pid=$live vnc_start=? vnc_name=sleep $maker_gone"
+judge "no start time recorded, no process under the id" \
+                                                       over    removed "vnc_pid=$gone vnc_start= vnc_name=sleep $maker_gone"
+judge "no start time recorded, another name under the id" \
+                                                       over    removed "vnc_pid=$live vnc_start= vnc_name=Xvnc $maker_gone"
 
 # --- reads of /proc that fail -------------------------------------------------
 
@@ -246,6 +253,8 @@ fake_process 203 bash S 7000
 #     case                                               verdict folder  record
 judge "its screen's stat cannot be read"                 running kept    "vnc_pid=201 vnc_start=5000 vnc_name=Xvnc run_pid=203 run_start=7000"
 judge "its screen gone, its start's stat cannot be read" over    kept    "vnc_pid=299 vnc_start=5000 vnc_name=Xvnc run_pid=202 run_start=7000"
+judge "its screen's stat cannot be read, no start time recorded" \
+                                                         running kept    "vnc_pid=201 vnc_start= vnc_name=Xvnc run_pid=299 run_start=7000"
 
 if [ $failures != 0 ]; then
   echo "$failures of the session proof's rules broken"
