@@ -91,9 +91,11 @@ screen_free_port() {
 # boot. A process id with another start time is another process.
 screen_start_time() {
   local stat
-  stat=$(cat "$SCREEN_PROC/$1/stat" 2>/dev/null) || return 1
+  stat=$(cat "$SCREEN_PROC/$1/stat" 2>/dev/null) && [[ $stat == *") "* ]] || return 1
   # The command name (field 2) may hold spaces: count from its closing ")".
   set -- ${stat##*) }
+  # A stat cut short is no read.
+  [ $# -ge 20 ] || return 1
   echo "${20}"
 }
 
@@ -116,12 +118,13 @@ screen_process_is() {
   local pid=$1 start=$2 name=$3 stat comm try
   [[ $pid =~ ^[1-9][0-9]*$ ]] || return 1
   for try in 1 2 3 4 5 6 7 8 9 10; do
-    if stat=$(cat "$SCREEN_PROC/$pid/stat" 2>/dev/null) && [[ $stat == *") "* ]]; then
+    # A stat cut short (before its start time) is a read that failed.
+    if stat=$(cat "$SCREEN_PROC/$pid/stat" 2>/dev/null) && [[ $stat == *") "* ]] &&
+       set -- ${stat##*) } && [ $# -ge 20 ]; then
       comm=${stat#*(}
       comm=${comm%)*}
-      set -- ${stat##*) }
       # Field 3 the state (Z, X: ended), field 22 the start time.
-      if { [ -n "$start" ] && [ "${20:-}" != "$start" ]; } ||
+      if { [ -n "$start" ] && [ "${20}" != "$start" ]; } ||
          { [ -n "$name" ] && [ "$comm" != "$name" ]; }; then
         return 1
       fi

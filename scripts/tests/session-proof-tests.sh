@@ -235,6 +235,10 @@ mkdir -p "$SCREEN_PROC/103"
 unreadable 104
 unreadable 105
 unreadable 106
+# A read cut short: nothing after the name, or no start time yet.
+mkdir -p "$SCREEN_PROC/107" "$SCREEN_PROC/108"
+echo '107 (Xvnc) ' >"$SCREEN_PROC/107/stat"
+echo '108 (Xvnc) S 1 1 1' >"$SCREEN_PROC/108/stat"
 
 #     case                                                  expected      pid start name  at pause: change
 proof "the stand-in for /proc: a running process"            running       101 5000 Xvnc
@@ -243,9 +247,14 @@ proof "its stat reads empty (every try)"                     "cannot tell" 103 5
 proof "its stat cannot be read for half a second"            running       104 5000 Xvnc 5 "fake_process 104 Xvnc S 5000"
 proof "its stat cannot be read, then it leaves /proc"        over          105 5000 Xvnc 1 "leaves 105"
 proof "its stat cannot be read, then another process's"      over          106 5000 Xvnc 3 "fake_process 106 Xvnc S 6000"
+proof "its stat ends after the name (every try)"             "cannot tell" 107 5000 Xvnc
+proof "its stat ends before the start time (every try)"      "cannot tell" 108 5000 Xvnc
 
 #     case                            pid  start name
 reads "its stat cannot be read"       102  ""   ""
+reads "its stat ends after the name"  107  ""   "Xvnc"
+reads "its stat ends before the start time" \
+                                      108  ""   "Xvnc"
 
 unreadable 201
 unreadable 202
