@@ -31,7 +31,7 @@
 #   QB_RUN_DIR                        the folder of wineprefix and documents
 #                                     (default: the build folder)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$root/scripts/screen.sh"
 
 say() { echo "run: $*"; }
@@ -230,6 +230,10 @@ find_session() {
   local pid=${record[vnc_pid]:-} start=${record[vnc_start]:-} state=1
   if [[ $pid =~ ^[0-9]+$ && $start =~ ^[0-9]+$ ]]; then
     screen_process_is "$pid" "$start" "${record[vnc_name]:-}" && state=0 || state=$?
+  elif [[ $pid =~ ^[0-9]+$ ]]; then
+    # The screen's start time could not be read when the record was
+    # written: a process under its id (and name) may be it or another one.
+    screen_process_is "$pid" "" "${record[vnc_name]:-}" && state=2 || state=$?
   fi
   if [ $state != 1 ]; then
     session=("${record[display]:-}" "${record[xauthority]:-}" "${record[address]:-}")
@@ -1018,4 +1022,7 @@ main() {
   start_editor
 }
 
-main "$@"
+# Sourced (by its tests), it defines its functions and starts nothing.
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  main "$@"
+fi
