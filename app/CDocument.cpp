@@ -7,6 +7,7 @@
 #include "app/plugins/AppPlugins.h"
 #include "app/forms/TForm1.h"
 #include "base/CAtomicFile.h"
+#include "base/IFileApi.h"
 #include "framework/Application.h"
 #include "framework/Exception.h"
 
@@ -36,6 +37,7 @@ CDocument::CDocument(uint32_t id, const tlib::TString& path, uint8_t charset, ui
     }
     Constructing = false;
     RecordIdentity();
+    RecordOwnFile();
     Watch();
 }
 
@@ -102,6 +104,7 @@ bool CDocument::SetPath(const tlib::TString& given) {
     App->LeavePath(Path);
     Path = path;
     Identity = file;
+    LookAlikeReported = false;
     Watch();
     return false;
 }
@@ -116,12 +119,14 @@ void CDocument::RestorePath(const tlib::TString& previous) {
     Path = tlib::TString();
     Stamp = CFileStamp();
     Identity = CFileIdentity();
+    OwnFile = CFileIdentity();
 }
 
 bool CDocument::Reload(bool mayAsk) {
     LoadToCheck = false;
     Form->ReloadFile(mayAsk);
     RecordIdentity();
+    RecordOwnFile();
     // The watch runs already; the check covers a document that is not
     // watched, and a reload cut short whose file shows the old stamp.
     CheckFileAfterLoad();
@@ -143,8 +148,14 @@ void CDocument::EndSave(bool failed) {
         App->ResumeWatch(WatchPath, this);
     }
     if (!failed) {
+        // Nothing answered to the path before the save: the system may have
+        // put the file in a folder of another letter case.
+        const std::wstring onDisk = Codex::IFileApi::Current().LookAlikeOf(Path.GetData());
+        if (!onDisk.empty())
+            TakeSpelling(qb::ToTString(onDisk));
         RecordFileStamp();
         RecordIdentity();
+        RecordOwnFile();
     }
     if (PendingAction >= 0) {
         // A file-change action chosen while the save ran.
@@ -182,15 +193,84 @@ void CDocument::RecordIdentity() {
     Identity = CFileIdentity::Of(Path);
 }
 
-void CDocument::FileChanged(const tlib::TString& upperPath) {
-    if (upperPath != UpperCasePath(WatchPath))
-        throw fw::Exception("Invalid file change");
+void CDocument::RecordOwnFile() {
+    OwnFile = Identity;
+    LookAlikeReported = false;
+}
+
+void CDocument::ReportIfChanged() {
     // Another program may have put a new file in the old one's place.
     RecordIdentity();
     // Still the stamp of our own last load or save: the echo of our write.
-    if (!DiffersFromFile())
+    if (DiffersFromFile())
+        App->FileChanged(this);
+}
+
+void CDocument::FileChanged(const tlib::TString& upperPath) {
+    if (upperPath != UpperCasePath(WatchPath))
+        throw fw::Exception("Invalid file change");
+    // The path's own spelling is gone: whether the file was renamed is
+    // decided after the listener's dispatch, since following it moves the
+    // watch.
+    if (!Codex::IFileApi::Current().LookAlikeOf(Path.GetData()).empty()) {
+        App->PostMessage(WM_CHECK_DOCUMENT_FILE, Id, 1);
         return;
-    App->FileChanged(this);
+    }
+    ReportIfChanged();
+}
+
+bool CDocument::TakeSpelling(const tlib::TString& path) {
+    const CFileIdentity file = CFileIdentity::Of(path);
+    CDocument* holder = App->DocumentOfFile(path, file);
+    if (holder && holder != this)
+        return false;
+    Unwatch();
+    App->LeavePath(Path);
+    Path = path;
+    Identity = file;
+    LookAlikeReported = false;
+    Watch();
+    if (Form) {
+        Form->UpdateTitle();
+        Form->UpdateCaption();
+    }
+    App->AddRecentDocument(Path);
+    return true;
+}
+
+bool CDocument::FollowRenamedFile() {
+    if (!HasPath())
+        return false;
+    const tlib::TString renamed = CFileIdentity::RenamedSpelling(Path, OwnFile);
+    return !renamed.IsEmpty() && TakeSpelling(renamed);
+}
+
+void CDocument::CheckOwnFile(bool notice) {
+    // A save checks before it writes; its end reads the file again.
+    if (!HasPath() || Saving)
+        return;
+    Codex::IFileApi& files = Codex::IFileApi::Current();
+    // Asked first: where both spellings are one name (Windows) the answer
+    // costs nothing, and no part of the path is looked up.
+    if (!files.TellsCaseApart(Path.GetData()) || files.LookAlikeOf(Path.GetData()).empty()) {
+        // The spelling is back, or was never gone.
+        LookAlikeReported = false;
+        if (notice)
+            ReportIfChanged();
+        return;
+    }
+    if (FollowRenamedFile()) {
+        // Renamed and changed: a change like any other.
+        if (DiffersFromFile())
+            App->FileChanged(this);
+        return;
+    }
+    // Another file answers: this document's file is gone.
+    RecordIdentity();
+    if (notice || !LookAlikeReported) {
+        LookAlikeReported = true;
+        App->FileChanged(this);
+    }
 }
 
 bool CDocument::ApplyFileChangeAction(int action) {
@@ -210,6 +290,7 @@ bool CDocument::ApplyFileChangeAction(int action) {
         Path = tlib::TString();
         Stamp = CFileStamp();
         Identity = CFileIdentity();
+        OwnFile = CFileIdentity();
         LoadCutShort = false;
         Form->DetachFromFile();
         return false;

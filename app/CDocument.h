@@ -31,6 +31,20 @@
 // is watched as the file the link points to (in its own folder), which is
 // the file a save writes.
 //
+// Letter case (a folder that tells it apart, Linux under Wine): the file is
+// the one at the exact spelling of every part of Path. Where a part (the
+// name or a folder) exists only in another letter case, the system still
+// opens what answers to it, which is the document's own file only when its
+// identity is the one recorded at the last load or save (OwnFile): the
+// file was renamed, and the document follows it to its spelling on disk
+// (caption, recent list, watch). Any other file that answers is not the
+// document's: the file counts as deleted. That is decided when the watch
+// reports a change, when the window comes to the front (a folder renamed
+// tells the watch nothing) and before a save. A save that found nothing
+// under any spelling creates the file, and should the system put it in a
+// folder of another letter case, the path becomes that spelling. Where
+// both spellings name one file (Windows) none of this applies.
+//
 // Saving: while the document is saved its window refuses to close, and a
 // file-change action chosen meanwhile waits until the save has ended.
 #pragma once
@@ -85,6 +99,15 @@ public:
     // After a load, once the watch runs: reports the file as changed when
     // it no longer is what the load read, or the load was cut short.
     void CheckFileAfterLoad();
+    // Where Path's exact spelling is gone and the document's own file
+    // answers to it under another spelling: takes that spelling as the
+    // path; true when it did. Not while a listener callback runs.
+    bool FollowRenamedFile();
+    // What became of the file where Path's exact spelling is gone (see the
+    // top of this file): followed, or reported deleted; notice: the watch
+    // reported a change (always reported), otherwise reported once until
+    // the spelling or the path changes. Not while a listener callback runs.
+    void CheckOwnFile(bool notice);
 
     uint32_t Id;
     TForm1* Form = nullptr;
@@ -96,6 +119,15 @@ private:
     void Watch();
     void Unwatch();
     void RecordIdentity();
+    // The file is the one the text came from or went to (a load or save).
+    void RecordOwnFile();
+    // The document's file is now at path, a spelling on disk of Path's
+    // (another letter case): the path, its watch, the window's name and the
+    // recent list follow. False when another document holds that file.
+    bool TakeSpelling(const tlib::TString& path);
+    // Reads the identity again and reports the file changed when it no
+    // longer is what the text was loaded from or saved to.
+    void ReportIfChanged();
     // The file on disk is not the one the text was last loaded from or
     // saved to.
     bool DiffersFromFile() const;
@@ -105,6 +137,11 @@ private:
     int PendingAction = -1;
     CFileStamp Stamp;
     CFileIdentity Identity;
+    // The identity of the file at the last load or completed save.
+    CFileIdentity OwnFile;
+    // Another file answers to Path (its own spelling gone) and the user has
+    // been told so since the path last changed.
+    bool LookAlikeReported = false;
     bool LoadCutShort = false;
     // The path the watch is registered under (see the top of this file).
     tlib::TString WatchPath;

@@ -127,6 +127,16 @@ void CQBApp::FileChanged(CDocument* document) {
     FileChangedForm->AddFile(document->Path, document->Form->Inkwell->GetTextChanged());
 }
 
+void CQBApp::CheckDocumentFile(uint32_t id, bool notice) {
+    // The document may have closed since the message was posted.
+    for (int32_t i = 0; i < Documents._GetCount(); ++i) {
+        if (Documents[i]->Id == id) {
+            Documents[i]->CheckOwnFile(notice);
+            return;
+        }
+    }
+}
+
 void CQBApp::ShowFileChangedForm() {
     if (FileChangedForm)
         FileChangedForm->ShowOrFocus();

@@ -121,6 +121,10 @@ void TForm1::PlaceWindow() {
 
 void TForm1::FormActivate(fw::TObject*) {
     App->WindowActivated();
+    // A folder of the path renamed by another program tells the watch
+    // nothing: the file is looked at whenever the user comes back to it.
+    if (Document && Document->HasPath())
+        App->PostMessage(WM_CHECK_DOCUMENT_FILE, Document->Id, 0);
 }
 
 void TForm1::FormCloseQuery(fw::TObject*, bool& canClose) {

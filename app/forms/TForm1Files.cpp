@@ -274,6 +274,10 @@ bool TForm1::SaveFile() {
 bool TForm1::Save() {
     if (RefusePluginSave())
         return false;
+    // The document's own file renamed in letter case (the watch may not
+    // have told yet) is saved under its new name.
+    if (Document)
+        Document->FollowRenamedFile();
     CWindowSaveCommands window(*this);
     return SaveCommand(window);
 }
