@@ -209,14 +209,20 @@ void CDocument::ReportIfChanged() {
 void CDocument::FileChanged(const tlib::TString& upperPath) {
     if (upperPath != UpperCasePath(WatchPath))
         throw fw::Exception("Invalid file change");
-    // The path's own spelling is gone: whether the file was renamed is
-    // decided after the listener's dispatch, since following it moves the
-    // watch.
-    if (!Codex::IFileApi::Current().LookAlikeOf(Path.GetData()).empty()) {
+    // Another program may have put a new file in the old one's place.
+    RecordIdentity();
+    // No file at the path as spelled while another spelling answers:
+    // whether that is this document's file renamed is decided after the
+    // listener's dispatch, since following it moves the watch. (Asked only
+    // without an identity: each look at the spelling costs a lookup per
+    // part of the path.)
+    if (!Identity.IsValid() && !Codex::IFileApi::Current().LookAlikeOf(Path.GetData()).empty()) {
         App->PostMessage(WM_CHECK_DOCUMENT_FILE, Id, 1);
         return;
     }
-    ReportIfChanged();
+    // Still the stamp of our own last load or save: the echo of our write.
+    if (DiffersFromFile())
+        App->FileChanged(this);
 }
 
 bool CDocument::TakeSpelling(const tlib::TString& path) {

@@ -42,7 +42,9 @@ folder_goes() {
     mv "$top/P" "$top/Gone"
     sleep 1
     drive list | tr -d '\r' | grep -qF '"Quillbox"' && fail "a dialog came before the user did"
-    drive activate "doc.txt* - Quillbox" || fail "cannot bring doc.txt to the front"
+    # The user comes back to the document (the dialog that this brings up
+    # may take the foreground before the activation is through).
+    drive activate "doc.txt* - Quillbox" || true
     ;;
   esac
   wait_title "Quillbox"
