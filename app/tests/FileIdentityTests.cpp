@@ -323,6 +323,11 @@ TEST_F(FileIdentityTest, AnotherLetterCaseOpensTheFileUnderItsOwnSpelling) {
     OpenThroughDialog(name);
     EXPECT_EQ(2, DocumentCount()) << "open dialog";
     ExpectInFront(document);
+    SetForegroundWindow(second->Form->Handle());
+    App->OpenRecentPath(T(name), false);
+    Pump();
+    EXPECT_EQ(2, DocumentCount()) << "recent list";
+    ExpectInFront(document);
     EXPECT_TRUE(boxes.empty()) << BoxTexts().front();
     EXPECT_EQ(path, qb::ToWide(document->Path));
 
@@ -341,7 +346,8 @@ TEST_F(FileIdentityTest, AnotherLetterCaseOpensTheFileUnderItsOwnSpelling) {
 // Where several files answer to a name typed in another letter case and
 // none is spelled as typed (a folder holds A.txt and a.txt, the name typed
 // is LOOKALIKE\a.TXT), no road guesses: a box names the name and every file
-// that answers, and nothing opens.
+// that answers, and nothing opens (a recent entry leaves the list, as after
+// any failure to open it).
 TEST_F(FileIdentityTest, SeveralFilesAnsweringAreNamedAndNoneOpens) {
     if (links.Target.empty())
         GTEST_SKIP() << "no look-alike names from the test run";
@@ -357,8 +363,11 @@ TEST_F(FileIdentityTest, SeveralFilesAnsweringAreNamedAndNoneOpens) {
     SendMessageW(fw::Application().Handle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
     Pump();
     OpenThroughDialog(name);
+    App->AddRecentDocument(T(name));
+    App->OpenRecentPath(T(name), false);
+    EXPECT_EQ(0, App->GetRecentDocuments()._GetCount()) << "the entry stayed in the recent list";
     EXPECT_EQ(0, DocumentCount());
-    ASSERT_EQ(3u, boxes.size());
+    ASSERT_EQ(4u, boxes.size());
     for (const SBox& box : boxes) {
         EXPECT_EQ(0u, box.Text.find("Unable to open '" + testsupport::Narrow(name) + "'"))
             << box.Text;

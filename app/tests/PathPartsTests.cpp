@@ -21,6 +21,7 @@
 #include "app/AppStrings.h"
 #include "app/forms/TFileChangedForm.h"
 #include "editor-control/view/JInkwell.h"
+#include "framework/SaveDialog.h"
 #include "tests/support/TStringText.h"
 
 #include <algorithm>
@@ -107,6 +108,7 @@ enum class EChange { Removed, RenamedInCase };
 class PathPartsTest : public AppTest {
 protected:
     void TearDown() override {
+        fw::TSaveDialog::SetExecuteHandler(nullptr);
         App->CloseFileChangedForm();
         Pump();
         AppTest::TearDown();
@@ -290,7 +292,7 @@ TEST_F(PathPartsTest, OnWindowsThePathStaysAndTheSaveWritesWhatTheNameOpens) {
 // Nothing answers to the path any more (its folder Mid removed, an empty
 // folder mid beside it): no other file is at stake, so a save creates the
 // file, as Windows would, where the system puts it (in mid), and the
-// document takes that spelling.
+// document takes that spelling; so does a Save As onto such a path.
 TEST_F(PathPartsTest, ASaveWhereNothingAnswersCreatesTheFileAndTakesItsSpelling) {
     const std::wstring root = folder.PathOf(L"tree");
     MakeTree(root, Parts[0], EChange::RenamedInCase);
@@ -317,6 +319,22 @@ TEST_F(PathPartsTest, ASaveWhereNothingAnswersCreatesTheFileAndTakesItsSpelling)
     EXPECT_EQ(file, qb::ToWide(document->Path));
     EXPECT_EQ("doc.txt - Quillbox", CaptionOf(document->Form->Handle()));
     EXPECT_EQ(std::vector<std::wstring>{L"Top\\mid\\doc.txt"}, FilesUnder(root));
+
+    CDocument* untitled = NewDocument();
+    Type(untitled->Form, L"new");
+    fw::TSaveDialog::SetExecuteHandler([&](fw::TSaveDialog& dialog) {
+        dialog.SetFileName(root + L"\\Top\\Mid\\new.txt");
+        return true;
+    });
+    EXPECT_TRUE(untitled->Form->SaveAs());
+    fw::TSaveDialog::SetExecuteHandler(nullptr);
+    EXPECT_TRUE(boxes.empty()) << boxes.front().Text;
+    const std::wstring created = root + L"\\Top\\mid\\new.txt";
+    EXPECT_EQ("new", testsupport::ReadBytes(created));
+    EXPECT_EQ(created, qb::ToWide(untitled->Path));
+    EXPECT_EQ("new.txt - Quillbox", CaptionOf(untitled->Form->Handle()));
+    ASSERT_GE(App->GetRecentDocuments()._GetCount(), 1);
+    EXPECT_EQ(created, qb::ToWide(App->GetRecentDocuments()[0].Path));
 }
 
 // A save that fails, after the document followed its renamed file or where
