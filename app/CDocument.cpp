@@ -77,7 +77,15 @@ void CDocument::Unwatch() {
 bool CDocument::SetPath(const tlib::TString& given) {
     if (given.IsEmpty())
         throw fw::Exception("Invalid file path");
-    const tlib::TString path = qb::CanonicalPath(qb::CurrentDirectory(), given);
+    tlib::TString path = qb::CanonicalPath(qb::CurrentDirectory(), given);
+    // A spelling that is not on disk, on a folder that tells letter case
+    // apart, names no file; where this document's own file answers to it,
+    // it is a spelling of that file, which keeps its own.
+    if (!Constructing) {
+        const tlib::TString own = CFileIdentity::RenamedSpelling(path, OwnFile);
+        if (!own.IsEmpty())
+            path = own;
+    }
     const CFileIdentity file = CFileIdentity::Of(path);
     // Another letter case of this document's own name (on a case-sensitive
     // folder a name that differs only in case can be another file).

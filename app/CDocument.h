@@ -73,6 +73,8 @@ public:
     // path is kept in canonical form; a path naming this document's own file
     // under another spelling of its name changes nothing but the letter
     // case, while another name of the file (a hard link) becomes the path.
+    // On a folder that tells letter case apart, a spelling not on disk that
+    // the document's own file answers to is that file's spelling on disk.
     bool SetPath(const tlib::TString& path);
     // After a Save As that did not save: back to the path the document had
     // (empty: none). Should another document have taken it meanwhile, this

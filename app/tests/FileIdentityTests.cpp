@@ -381,8 +381,9 @@ TEST_F(FileIdentityTest, SeveralFilesAnsweringAreNamedAndNoneOpens) {
 }
 
 // Save As onto the file another document holds, under any spelling, is
-// refused; onto the document's own file under another spelling it saves
-// there and keeps the document's path.
+// refused; onto the document's own file under another spelling (under Wine
+// too, where a spelling not on disk that only the file answers to names it)
+// it saves there and keeps the document's path.
 TEST_F(FileIdentityTest, SaveAsKnowsTheFileUnderEverySpelling) {
     CDocument* holder = OpenPlain(path);
     ASSERT_NE(nullptr, holder);
@@ -404,7 +405,11 @@ TEST_F(FileIdentityTest, SaveAsKnowsTheFileUnderEverySpelling) {
     }
     EXPECT_EQ("line one\n", testsupport::ReadBytes(path));
 
-    for (const SSpelling& spelling : spellings) {
+    // Under Wine too, the document's own file answering to another letter
+    // case of its path is its file.
+    std::vector<SSpelling> own = spellings;
+    own.push_back({"upper case under Wine", Upper(path)});
+    for (const SSpelling& spelling : own) {
         SCOPED_TRACE(spelling.Name);
         CSpellingSystem system(spelling);
         int calls = 0;
@@ -418,7 +423,7 @@ TEST_F(FileIdentityTest, SaveAsKnowsTheFileUnderEverySpelling) {
     }
     EXPECT_EQ(path, qb::ToWide(holder->Path));
     EXPECT_EQ(2, DocumentCount());
-    EXPECT_EQ(std::string(spellings.size(), 'y') + "line one\n", testsupport::ReadBytes(path));
+    EXPECT_EQ(std::string(own.size(), 'y') + "line one\n", testsupport::ReadBytes(path));
 }
 
 // A file that becomes another one (a save renames a new file over it, a
