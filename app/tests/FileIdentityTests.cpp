@@ -158,26 +158,32 @@ protected:
     }
 
     // Runs the open dialog of the welcome window with name typed into it and
-    // OK pressed; a dialog that does not take the name is cancelled after a
-    // second, and the test fails.
+    // OK pressed, once the dialog is up (a busy machine may take longer than
+    // the first tick to show it); a dialog that does not take the name is
+    // cancelled after a second, and the test fails.
     void OpenThroughDialog(const std::wstring& name) {
-        int ticks = 0;
+        int ticks = 0, sent = -1;
         std::function<void()> step = [&] {
             HWND dialog = OpenDialogWindow();
-            if (ticks == 0) {
-                ASSERT_NE(nullptr, dialog);
-                SendMessageW(dialog, CDM_SETCONTROLTEXT, 0x47C,
-                             reinterpret_cast<LPARAM>(name.c_str()));
-                PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-            } else if (dialog && ticks >= 20) {
+            if (sent < 0) {
+                if (dialog) {
+                    SendMessageW(dialog, CDM_SETCONTROLTEXT, 0x47C,
+                                 reinterpret_cast<LPARAM>(name.c_str()));
+                    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+                    sent = ticks;
+                } else if (ticks >= 100) {
+                    ADD_FAILURE() << "no open dialog";
+                    return;
+                }
+            } else if (dialog && ticks >= sent + 20) {
                 // The dialog, or a box of its own over it: cancelled until
                 // none is left.
-                if (ticks == 20)
+                if (ticks == sent + 20)
                     ADD_FAILURE() << "the open dialog did not take the name";
                 PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
             }
             ++ticks;
-            if (dialog)
+            if (dialog || sent < 0)
                 RunLater(step);
         };
         RunLater(step);
