@@ -11,6 +11,7 @@
 #include "app/CDocument.h"
 #include "app/DocumentTexts.h"
 #include "app/ElevationCheck.h"
+#include "app/HandoffAnswer.h"
 #include "app/OpenRouting.h"
 #include "app/PathTools.h"
 #include "app/plugins/AppPlugins.h"
@@ -43,7 +44,10 @@ public:
     tlib::TString MakeAbsolute(const tlib::TString& directory, const tlib::TString& path) override {
         return qb::MakeAbsolutePath(directory, path);
     }
-    void Warn(const std::string& text) override { CQBApp::ShowBox(text, MB_ICONWARNING); }
+    void Warn(const std::string& text) override {
+        qb::CHandoffAnswer::NoteFailure(std::wstring(), text);
+        CQBApp::ShowBox(text, MB_ICONWARNING);
+    }
     void ShowCurrentException() override { fw::Application().HandleException(); }
 
 private:
@@ -53,7 +57,9 @@ private:
 int CQBApp::ParseCommandLine(const tlib::TString& directory, const tlib::TString& commandLine) {
     tlib::TArray<tlib::TString> arguments;
     if (qb::SplitCommandLine(commandLine, arguments)) {
-        ShowBox("Invalid command line: " + qb::WideToAnsiString(commandLine), MB_ICONWARNING);
+        const std::string text = "Invalid command line: " + qb::WideToAnsiString(commandLine);
+        qb::CHandoffAnswer::NoteFailure(std::wstring(), text);
+        ShowBox(text, MB_ICONWARNING);
         return qb::NothingOpened;
     }
     if (arguments._GetCount() < 2)
@@ -120,8 +126,12 @@ bool CQBApp::OpenDocument(const tlib::TString& path, bool& cancelled, uint8_t ch
             document =
                 CreateDocument(canonical, charset, newline, trailingNewline, invalidCharacters);
         } catch (TFileLoadException& e) {
-            ShowBox(std::string("Failed to open file: ") + qb::LoadFailureText(e) + ".",
-                    MB_ICONWARNING);
+            const std::string text =
+                std::string("Failed to open file: ") + qb::LoadFailureText(e) + ".";
+            // A second start that handed the file over learns it now, not
+            // once the box is answered.
+            qb::CHandoffAnswer::NoteFailure(qb::ToWide(canonical), text);
+            ShowBox(text, MB_ICONWARNING);
             return true;
         }
         if (!document) {

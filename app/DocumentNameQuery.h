@@ -33,9 +33,13 @@ bool ParseDocumentName(const void* data, size_t size, std::wstring& name);
 // it ends in "* - Quillbox" or "* - Admin Quillbox".
 bool IsUnsavedDocumentCaption(const std::wstring& caption);
 
-// The text as UTF-8 for a terminal, without the characters that steer one
-// (U+0000 to U+001F, U+007F to U+009F); a unit of a broken surrogate pair
-// becomes U+FFFD.
+// The text as UTF-8 for a terminal. What would steer the terminal (U+0000
+// to U+001F, U+007F to U+009F) shows as "\x" and two hexadecimal digits, and
+// the invisible marks that turn the direction of what follows (U+061C,
+// U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069) as "\u" and four:
+// a name keeps every character, and the line reads as it lies. (A file name
+// holds no "\", so no escape is taken for a name's own text.) A unit of a
+// broken surrogate pair becomes U+FFFD.
 std::string TerminalText(const std::wstring& text);
 
 } // namespace qb

@@ -3,6 +3,7 @@
 #include "app/AppNames.h"
 #include "app/AppStrings.h"
 #include "app/CQBApp.h"
+#include "app/HandoffAnswer.h"
 #include "app/HandoffRecord.h"
 #include "app/OpenRouting.h"
 #include "app/PathTools.h"
@@ -46,27 +47,35 @@ void ShowWelcomeInFront() {
     SetForegroundWindow(WelcomeForm->Handle());
 }
 
-void DefaultHandoff(const std::wstring& directory, const std::wstring& commandLine) {
+int DefaultHandoff(const std::wstring& directory, const std::wstring& commandLine) {
     if (!App)
-        return;
+        return NothingOpened;
     int result = App->ParseCommandLine(ToTString(directory), ToTString(commandLine));
     // The administrator build shows nothing for a hand-off that opens nothing.
     if (result == NothingOpened && !Names().Admin)
         ShowWelcomeInFront();
+    return result;
 }
 
-LRESULT HandleCopyData(LPARAM lParam) {
+int Serve(const std::wstring& directory, const std::wstring& commandLine) {
+    return HandoffReceiver ? HandoffReceiver(directory, commandLine)
+                           : DefaultHandoff(directory, commandLine);
+}
+
+LRESULT HandleCopyData(HWND window, WPARAM wParam, LPARAM lParam) {
     const COPYDATASTRUCT* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
     std::wstring directory, commandLine;
     // The record comes from another process: checked whole before it is
     // used, and copied out. A record that breaks a rule is ignored.
     if (!data || !ParseHandoffRecord(data->lpData, data->cbData, directory, commandLine))
         return 0;
-    if (HandoffReceiver)
-        HandoffReceiver(directory, commandLine);
-    else
-        DefaultHandoff(directory, commandLine);
-    return 1;
+    HWND sender = reinterpret_cast<HWND>(wParam);
+    if (data->dwData != HandoffAnswerWanted || !IsHandoffAnswerWindow(sender)) {
+        Serve(directory, commandLine);
+        return 1;
+    }
+    CHandoffAnswer answer(window, sender);
+    return HandoffResultBase + Serve(directory, commandLine);
 }
 
 } // namespace
@@ -80,7 +89,7 @@ LRESULT CALLBACK ApplicationWindowProc(HWND window, UINT message, WPARAM wParam,
     case WM_QUERYENDSESSION:
         return 1;
     case WM_COPYDATA:
-        return fw::Guarded([&] { return HandleCopyData(lParam); });
+        return fw::Guarded([&] { return HandleCopyData(window, wParam, lParam); });
     default:
         return CallWindowProcW(OldApplicationWindowProc, window, message, wParam, lParam);
     }

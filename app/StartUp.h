@@ -26,10 +26,12 @@ int RunProgram(HINSTANCE instance);
 LRESULT CALLBACK ApplicationWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Where a validated hand-off goes; by default CQBApp::ParseCommandLine
-// followed by showing the welcome window when nothing opened. Tests put
-// their own receiver in place.
+// followed by showing the welcome window when nothing opened. It returns
+// the command line's EOpenResult (OpenRouting.h), which a sender that asked
+// for an answer gets (HandoffAnswer.h). Tests put their own receiver in
+// place.
 using THandoffReceiver =
-    std::function<void(const std::wstring& directory, const std::wstring& commandLine)>;
+    std::function<int(const std::wstring& directory, const std::wstring& commandLine)>;
 void SetHandoffReceiver(THandoffReceiver receiver);
 
 // Installs ApplicationWindowProc on the framework's application window.

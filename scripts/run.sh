@@ -16,8 +16,12 @@
 # of them stop when the editor ends, on Ctrl+C, or when this command is
 # killed. While documents have unsaved changes, the first Ctrl+C names them
 # and ends nothing; a second one ends everything without saving. A second
-# start meanwhile hands its file to the running editor on that screen. With
-# a display that has no window manager it starts openbox there.
+# start meanwhile, or one that meets the first while it starts, hands its
+# file to the running editor on that screen and says what became of it:
+# open, a question waiting in the browser first, or not opened and why (one
+# run folder has one session). A file that does not exist, or whose name
+# Wine cannot represent, ends a start at once. With a display that has no
+# window manager it starts openbox there.
 #   QB_RUN_WEB_PORT, QB_RUN_VNC_PORT  the ports (default: the first free ones
 #                                     from 6080 and 5900)
 #   QB_RUN_SCREEN                     the screen's size (default 1280x800)
@@ -27,7 +31,7 @@
 #   QB_RUN_DIR                        the folder of wineprefix and documents
 #                                     (default: the build folder)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$root/scripts/screen.sh"
 
 say() { echo "run: $*"; }
@@ -70,15 +74,136 @@ read_options() {
     exit 2
   fi
   # Absolute, as the command changes folder and Wine refuses a relative prefix.
-  build=$(realpath -m "${QB_BUILD_DIR:-$root/build}")
-  run_dir=$(realpath -m "${QB_RUN_DIR:-$build}")
+  # "--": a name may begin with "-".
+  build=$(realpath -m -- "${QB_BUILD_DIR:-$root/build}")
+  run_dir=$(realpath -m -- "${QB_RUN_DIR:-$build}")
   program=${QB_PROGRAM:-Quillbox.exe}
   session_file=$run_dir/run.session
+  lock_file=$run_dir/run.lock
   wine_log=$run_dir/run-wine.log
   local f
   for f in "${files[@]}"; do
-    file_paths+=("$(realpath -m "$f")")
+    file_paths+=("$(realpath -m -- "$f")")
   done
+}
+
+# --- the file -------------------------------------------------------------------
+
+# Wine reaches a file only by a name Windows can hold: none of \ " * ? < > |
+# nor a control character (a line end, a tab) in any part of its path, and
+# its bytes must be UTF-8 (Wine shows others as U+FFFD, which names no file).
+# Prints what a path holds that no Windows name can, or nothing.
+name_problem() {
+  local path=$1 c i found=""
+  if ! printf '%s' "$path" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1; then
+    echo "bytes that are not UTF-8"
+    return 0
+  fi
+  local LC_ALL=C
+  for ((i = 0; i < ${#path}; i++)); do
+    c=${path:i:1}
+    case $c in
+      $'\n') c="a line end" ;;
+      $'\t') c="a tab" ;;
+      [$'\001'-$'\037']) c="a control character" ;;
+      '\' | '"' | '*' | '?' | '<' | '>' | '|') c="'$c'" ;;
+      *) continue ;;
+    esac
+    case ", $found, " in
+      *", $c, "*) ;;
+      *) found=${found:+$found, }$c ;;
+    esac
+  done
+  printf '%s' "$found"
+}
+
+# A start whose file cannot be opened says so and ends here, before it waits
+# for anything: the file does not exist, is no file, cannot be read, or has
+# a name Wine cannot represent. A name whose last part holds "*" or "?" and
+# names no file is a pattern: it must match a file Wine can open.
+# The path for a message: as it is, or quoted as the shell would take it
+# when it holds a control character (which would steer the terminal) or
+# bytes that are not UTF-8.
+shown() {
+  if ! printf '%s' "$1" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1; then
+    printf '%q' "$1"
+    return 0
+  fi
+  local LC_ALL=C
+  case $1 in
+    *[$'\001'-$'\037'$'\177']*) printf '%q' "$1" ;;
+    *) printf '%s' "$1" ;;
+  esac
+}
+
+check_file() {
+  local path=$1 name problem folder pattern match count=0 odd=0 had
+  name=$(shown "$1")
+  if [ -e "$path" ]; then
+    problem=$(name_problem "$path")
+    if [ -n "$problem" ]; then
+      echo "run: $name cannot be opened: Wine cannot represent its name, which holds" \
+           "$problem (no Windows name can); rename it" >&2
+      exit 1
+    fi
+    if [ -d "$path" ]; then
+      echo "run: $name is a folder; name a file in it (a pattern such as" \
+           "'${name%/}/*.txt' opens every match)" >&2
+      exit 1
+    fi
+    [ -f "$path" ] || { echo "run: $name is not a file (a pipe or a device)" >&2; exit 1; }
+    [ -r "$path" ] || { echo "run: $name cannot be read (its permissions)" >&2; exit 1; }
+    return 0
+  fi
+  folder=${path%/*} pattern=${path##*/}
+  case $pattern in
+    *'*'* | *'?'*)
+      problem=$(name_problem "$folder/${pattern//[*?]/}")
+      if [ -n "$problem" ]; then
+        echo "run: $name cannot be opened: Wine cannot represent a name that holds" \
+             "$problem" >&2
+        exit 1
+      fi
+      if [ ! -d "${folder:-/}" ]; then
+        echo "run: $name matches nothing: there is no folder $(shown "${folder:-/}")" >&2
+        exit 1
+      fi
+      # As Windows matches: letter case aside, names beginning with "." too.
+      had=$(shopt -p nullglob nocaseglob dotglob || true)
+      shopt -s nullglob nocaseglob dotglob
+      for match in "$folder"/$pattern; do
+        [ -f "$match" ] || continue
+        if [ -z "$(name_problem "$match")" ]; then
+          count=$((count + 1))
+        else
+          odd=$((odd + 1))
+        fi
+      done
+      eval "$had"
+      if [ $count = 0 ]; then
+        if [ $odd -gt 0 ]; then
+          echo "run: $name matches only files whose names Wine cannot represent" \
+               "(each holds one of \\ \" * ? < > | or a control character); rename them" >&2
+        else
+          echo "run: $name matches no file" >&2
+        fi
+        exit 1
+      fi
+      return 0
+      ;;
+  esac
+  echo "run: $name does not exist" >&2
+  exit 1
+}
+
+# The path as the editor gets it. Windows drops a dot or a space at the end
+# of a name, so such a path would name another file (t.txt for t.txt.): it
+# goes in the \\?\ form, which is taken as spelled.
+windows_path() {
+  case /$1/ in
+    *[.\ ]/*) printf '\\\\?\\Z:%s\n' "${1//\//\\}" ;;
+    *) winepath -w "$1" 2>/dev/null ;;
+  esac
 }
 
 # --- the session of an earlier start ----------------------------------------
@@ -105,6 +230,10 @@ find_session() {
   local pid=${record[vnc_pid]:-} start=${record[vnc_start]:-} state=1
   if [[ $pid =~ ^[0-9]+$ && $start =~ ^[0-9]+$ ]]; then
     screen_process_is "$pid" "$start" "${record[vnc_name]:-}" && state=0 || state=$?
+  elif [[ $pid =~ ^[0-9]+$ ]]; then
+    # The screen's start time could not be read when the record was
+    # written: a process under its id (and name) may be it or another one.
+    screen_process_is "$pid" "" "${record[vnc_name]:-}" && state=2 || state=$?
   fi
   if [ $state != 1 ]; then
     session=("${record[display]:-}" "${record[xauthority]:-}" "${record[address]:-}")
@@ -122,26 +251,198 @@ find_session() {
   rm -f "$session_file"
 }
 
+# The record of this start's session, once its screen runs and its editor
+# is about to start; the record is this start's own by then.
 write_session() {
-  (
-    umask 077
-    {
-      echo "run_pid=$$"
-      echo "run_start=$(screen_start_time $$)"
-      echo "display=$DISPLAY"
-      echo "xauthority=$XAUTHORITY"
-      echo "vnc_pid=$SCREEN_DISPLAY_PID"
-      echo "vnc_start=$(screen_start_time "$SCREEN_DISPLAY_PID")"
-      echo "vnc_name=$(screen_process_name "$SCREEN_DISPLAY_PID")"
-      echo "vnc_port=$SCREEN_VNC_PORT"
-      echo "web_port=$SCREEN_WEB_PORT"
-      echo "password=$SCREEN_PASSWORD"
-      echo "address=$address"
-      echo "folder=$tmp"
-    } >"$session_file.new"
-    mv -f "$session_file.new" "$session_file"
-  )
+  local vnc_start vnc_name program_time
+  vnc_start=$(screen_start_time "$SCREEN_DISPLAY_PID") || vnc_start=""
+  vnc_name=$(screen_process_name "$SCREEN_DISPLAY_PID") || vnc_name=""
+  program_time=$(stat -c %Y "$build/bin/$program" 2>/dev/null) || program_time=""
+  lock_records || exit 1
+  if [ -e "$session_file" ] && ! record_is_mine; then
+    unlock_records
+    say "another start has taken this folder's record ($session_file) meanwhile: later" \
+        "starts will not find this one"
+    own_session=0
+    return 0
+  fi
+  write_record running \
+    "display=$DISPLAY" \
+    "xauthority=$XAUTHORITY" \
+    "vnc_pid=$SCREEN_DISPLAY_PID" \
+    "vnc_start=$vnc_start" \
+    "vnc_name=$vnc_name" \
+    "vnc_port=$SCREEN_VNC_PORT" \
+    "web_port=$SCREEN_WEB_PORT" \
+    "password=$SCREEN_PASSWORD" \
+    "address=$address" \
+    "folder=$tmp" \
+    "program=$program" \
+    "program_time=$program_time" || { unlock_records; exit 1; }
+  unlock_records
+}
+
+# --- one session per run folder -------------------------------------------------
+
+# Starts that meet make one session between them, whatever their timing.
+# The record is read and written only under a lock (flock on run.lock beside
+# it), each time for a moment in which nothing is started that could outlive
+# it, and it is always written under a name of its own and moved into
+# place. A start without a display that finds no session takes the record
+# at once (state=starting, with its process id and start time): it owns it
+# from then on. Another start that finds it waits until the record names a
+# running session (state=running, written once the screen runs and the
+# editor is about to start) and hands its file over; the editor may still
+# be starting then, and the hand-off waits for it. When its editor has
+# ended the owner marks the record "ending", closes the screen and removes
+# the record; a start that comes meanwhile waits for that and starts
+# afresh. Nobody else removes or rewrites a record whose owner runs or
+# cannot be told ended; the record of an owner proven gone is removed by the
+# next start, with the private folder it names. A record of a running
+# session is judged by find_session.
+
+lock_records() {
+  if ! exec {lock_fd}>>"$lock_file"; then
+    echo "run: the lock $lock_file cannot be opened" >&2
+    lock_fd=""
+    return 1
+  fi
+  if ! flock -w 60 "$lock_fd"; then
+    unlock_records
+    echo "run: the lock $lock_file stayed taken for a minute (see: fuser $lock_file)" >&2
+    return 1
+  fi
+}
+
+unlock_records() {
+  if [ -n "$lock_fd" ]; then
+    exec {lock_fd}>&-
+    lock_fd=""
+  fi
+}
+
+# A value of the record; empty when it has none.
+record_value() {
+  sed -n "s/^$1=//p" "$session_file" 2>/dev/null | head -n 1
+}
+
+record_is_mine() {
+  [ -r "$session_file" ] && [ "$(record_value run_pid)" = $$ ] &&
+    [ "$(record_value run_start)" = "$run_start" ]
+}
+
+# Writes this start's record in state $1 with the lines $2...
+write_record() {
+  local state=$1 new line
+  shift
+  new=$(mktemp "$session_file.XXXXXX") || return 1
+  {
+    echo "state=$state"
+    echo "run_pid=$$"
+    echo "run_start=$run_start"
+    for line in "$@"; do
+      echo "$line"
+    done
+  } >"$new" && mv -f "$new" "$session_file" || { rm -f "$new"; return 1; }
+}
+
+# Marks this start's record "ending" while it still owns it.
+mark_ending() {
+  local new
+  lock_records || return 0
+  if record_is_mine; then
+    new=$(mktemp "$session_file.XXXXXX") &&
+      sed 's/^state=.*/state=ending/' "$session_file" >"$new" && mv -f "$new" "$session_file" ||
+      rm -f "$new"
+  fi
+  unlock_records
+}
+
+remove_own_record() {
+  lock_records || return 0
+  if record_is_mine; then rm -f "$session_file"; fi
+  unlock_records
+}
+
+# Under the lock: what this start does. claim is "make" (the record is this
+# start's now), "join" (session names a running one, joined_vnc its
+# screen's server) or "wait" (owner, a start that runs, is starting or
+# ending its session: owner_state).
+claim_session() {
+  local state alive folder
+  claim=make
+  if [ -e "$session_file" ]; then
+    state=$(record_value state)
+    case $state in
+      starting | ending)
+        owner=$(record_value run_pid) owner_state=$state alive=1
+        if [[ $owner =~ ^[1-9][0-9]*$ ]]; then
+          screen_process_is "$owner" "$(record_value run_start)" "" && alive=0 || alive=$?
+        fi
+        if [ $alive != 1 ]; then
+          claim=wait
+          return 0
+        fi
+        # Its start is gone, and with it everything that start began.
+        folder=$(record_value folder)
+        if [[ $folder == */quillbox-run.* ]] && [ -d "$folder" ]; then
+          rm -rf "$folder"
+        fi
+        rm -f "$session_file"
+        ;;
+      *)
+        find_session
+        if [ ${#session[@]} -gt 0 ]; then
+          claim=join
+          joined_vnc=$(record_value vnc_pid)
+          joined_program=$(record_value program)
+          joined_time=$(record_value program_time)
+          return 0
+        fi
+        ;;
+    esac
+  fi
+  if ! write_record starting "program=$program"; then
+    echo "run: the record $session_file cannot be written" >&2
+    exit 1
+  fi
   own_session=1
+}
+
+# Joins the session of the run folder, makes it, or waits for the start
+# that makes or ends it.
+join_session() {
+  session=()
+  [ -z "${DISPLAY:-}" ] || return 0
+  mkdir -p "$run_dir"
+  local told=""
+  while :; do
+    lock_records || exit 1
+    claim_session
+    unlock_records
+    [ "$claim" = wait ] || break
+    if [ "$told" != "$owner_state $owner" ]; then
+      told="$owner_state $owner"
+      if [ "$owner_state" = starting ]; then
+        say "another start (process $owner) is starting Quillbox here; waiting for it"
+      else
+        say "the Quillbox that ran here (process $owner) is ending; waiting for it to close"
+      fi
+    fi
+    sleep 0.2
+  done
+  if [ "$claim" = join ] && [ -n "$joined_program" ] && [ "$joined_program" != "$program" ]; then
+    echo "run: $joined_program runs at ${session[2]}; $program cannot start beside it on" \
+         "that screen: end it first (Ctrl+C in its terminal)" >&2
+    exit 1
+  fi
+}
+
+# Whether the session joined is still the record's running one.
+joined_session_runs() {
+  local state
+  state=$(record_value state)
+  [ "$state" != starting ] && [ "$state" != ending ] && [ "$(record_value vnc_pid)" = "$joined_vnc" ]
 }
 
 # --- build --------------------------------------------------------------------
@@ -151,7 +452,8 @@ write_session() {
 build_editor() {
   # A start that hands its file to a running editor needs nothing built or
   # installed: the editor that takes the file is the one built before.
-  if [ ${#session[@]} -gt 0 ] && [ -e "$build/bin/$program" ]; then
+  if [ ${#session[@]} -gt 0 ] && [ -e "$build/bin/$program" ] &&
+     [ -e "$build/bin/qbhandoff.exe" ]; then
     return 0
   fi
   "$root/scripts/install-deps.sh"
@@ -167,9 +469,10 @@ build_editor() {
     exit 1
   fi
 
-  # qbunsaved names the documents with unsaved changes at Ctrl+C.
+  # qbunsaved names the documents with unsaved changes at Ctrl+C; qbhandoff
+  # hands a later start's file over.
   local targets=(Quillbox QuillboxAdmin Inkwell Framework Charback Compatibility Reflow Linesift
-                 qbunsaved)
+                 qbunsaved qbhandoff)
   mkdir -p "$build" "$run_dir"
   if [ -e "$build/bin/$program" ]; then
     say "bringing the build up to date (log: $build/run-build.log)"
@@ -308,7 +611,7 @@ prepare_prefix() {
   args=()
   local f
   for f in "${file_paths[@]}"; do
-    args+=("$(winepath -w "$f" 2>/dev/null)")
+    args+=("$(windows_path "$f")")
   done
 }
 
@@ -341,8 +644,19 @@ on_interrupt() {
   interrupted=1
 }
 
+# Lines as a terminal shows them: what would steer it (control characters)
+# and the invisible marks that turn the direction of what follows, as
+# escapes ("\x1B", "\u202E"), as qbunsaved writes names.
+terminal_text() {
+  perl -pe 's/([\x00-\x09\x0b-\x1f\x7f])/sprintf("\\x%02X", ord $1)/ge;
+            s/\xc2([\x80-\x9f])/sprintf("\\x%02X", ord $1)/ge;
+            s/\xd8\x9c/\\u061C/g;
+            s/\xe2\x80([\x8e\x8f\xaa-\xae])/sprintf("\\u20%02X", ord($1) - 0x80)/ge;
+            s/\xe2\x81([\xa6-\xa9])/sprintf("\\u20%02X", ord($1) - 0x40)/ge'
+}
+
 # The names of the documents with unsaved changes on $DISPLAY, one a line,
-# without the characters that would steer a terminal. Fails when the
+# with the characters that would steer a terminal escaped. Fails when the
 # display does not answer. The windows are found through X by their
 # captions ("NAME* - Quillbox"), which are 8-bit text: a name outside code
 # page 1252 shows there as "??.txt". So the editor's windows are asked for
@@ -376,7 +690,7 @@ unsaved_documents() {
         break
       fi
     done
-  done | LC_ALL=C sed 's/[[:cntrl:]]//g; s/\xc2[\x80-\x9f]//g'
+  done | terminal_text
 }
 
 # Asks the screen in the background through $tmp/unsaved; the names, one a
@@ -472,20 +786,20 @@ wait_for_editor() {
 # --- start --------------------------------------------------------------------
 
 start_editor() {
-  local what=${file_paths[0]:-its start without a document}
-  if [ ${#session[@]} -gt 0 ]; then
-    say "Quillbox already runs at ${session[2]}: handing $what to it"
-  else
-    if [ -n "$address" ]; then
-      write_session
-      show_address
-    fi
-    say "starting $program (Wine's messages: $wine_log)"
-  fi
+  local what="its start without a document"
+  [ ${#file_paths[@]} = 0 ] || what=$(shown "${file_paths[0]}")
   cd "$documents"
   # A private folder for the answers to Ctrl+C, also beside a screen of the
   # user's own.
   [ -n "$tmp" ] || tmp=$(mktemp -d "${TMPDIR:-/tmp}/quillbox-run.XXXXXX")
+  if [ ${#session[@]} -gt 0 ]; then
+    hand_over "$what"
+  fi
+  if [ -n "$address" ]; then
+    write_session
+    show_address
+  fi
+  say "starting $program (Wine's messages: $wine_log)"
   # In the background, so that Ctrl+C reaches this script at once.
   wine "$build/bin/$program" "${args[@]}" >>"$wine_log" 2>&1 &
   editor=$!
@@ -495,10 +809,132 @@ start_editor() {
   if [ $status != 0 ]; then
     tail -n 20 "$wine_log" >&2
     echo "run: $program ended with exit code $status" >&2
-  elif [ ${#session[@]} -gt 0 ]; then
-    say "handed over: the running Quillbox has it"
   fi
   exit $status
+}
+
+# --- hand-off -------------------------------------------------------------------
+
+# Whether the running editor is older than what a build would make now:
+# its program was built again since its session started, or a source
+# (tests and benchmarks aside) changed after its record was written, which
+# its start did once the build was up to date.
+sources_changed() {
+  local exe=$build/bin/$program
+  [ -n "$joined_time" ] && [ -e "$exe" ] || return 1
+  [ "$(stat -c %Y "$exe")" = "$joined_time" ] || return 0
+  [ -n "$(find "$root/app" "$root/base" "$root/editor-control" "$root/framework" \
+            "$root/plugin-host" "$root/plugin-sdk" "$root/plugins" "$root/cmake" \
+            "$root/CMakeLists.txt" \( -name tests -o -name bench \) -prune -o \
+            -newer "$session_file" -print -quit 2>/dev/null)" ]
+}
+
+# The editor's session ended while this start handed its file over: the
+# start begins again from the start (a few times at most), and waits for
+# the ending session or makes a new one.
+start_again() {
+  [ "${QB_RUN_AGAIN:-0}" -lt 3 ] || return 1
+  say "the Quillbox at ${session[2]} ended meanwhile: starting again"
+  if [ -n "$editor" ]; then
+    kill "$editor" 2>/dev/null || true
+    wait "$editor" 2>/dev/null || true
+  fi
+  rm -rf "$tmp"
+  trap - EXIT INT TERM HUP
+  cd "$start_folder"
+  QB_RUN_AGAIN=$((${QB_RUN_AGAIN:-0} + 1)) exec "$0" "${run_arguments[@]}"
+}
+
+# Hands the file to the running editor through qbhandoff (inside Wine),
+# which waits for the editor should it still be starting and says what
+# became of the file; the terminal tells each answer as it comes, and
+# claims nothing that did not happen. Ends the start.
+hand_over() {
+  local what=$1 options=() lines=() line done=0 n=0 questioned=0 reached=0 complete ended
+  say "Quillbox already runs at ${session[2]}: handing $what to it"
+  if sources_changed; then
+    say "the sources changed since the running Quillbox was built: this goes to that" \
+        "older build; for the new one end it (Ctrl+C in its terminal) and start again"
+  fi
+  [ "$program" != QuillboxAdmin.exe ] || options+=(--admin)
+  : >"$tmp/handoff"
+  wine "$build/bin/qbhandoff.exe" "${options[@]}" "${args[@]}" >"$tmp/handoff" 2>>"$wine_log" &
+  editor=$!
+  while [ $done = 0 ]; do
+    ended=0
+    kill -0 "$editor" 2>/dev/null || ended=1
+    mapfile -t lines <"$tmp/handoff"
+    # A line counts once its end is written.
+    complete=${#lines[@]}
+    if [ $ended = 0 ] && [ $complete -gt 0 ] && [ -n "$(tail -c 1 "$tmp/handoff")" ]; then
+      complete=$((complete - 1))
+    fi
+    for ((; n < complete; n++)); do
+      line=${lines[n]%$'\r'}
+      case $line in
+        handing) reached=1 ;;
+        waiting)
+          questioned=1
+          say "Quillbox asks something in the browser before it opens $what: answer it" \
+              "there (this start waits for it; Ctrl+C here ends this start alone)"
+          ;;
+        opened) say "handed over: $what is open in the running Quillbox"; done=1 ;;
+        shown) say "handed over: the running Quillbox shows its welcome window"; done=1 ;;
+        admin) say "handed over: the administrator build has $what"; done=1 ;;
+        served)
+          say "handed over to the running Quillbox, an older build, which does not say" \
+              "whether it opened $what"
+          done=1
+          ;;
+        failed$'\t'*)
+          line=${line#*$'\t'}
+          if [ -n "${line%%$'\t'*}" ] && [[ ${what##*/} == *[*?]* ]]; then
+            echo "run: Quillbox could not open ${line%%$'\t'*}, which $what matches:" \
+                 "${line#*$'\t'} (the other matches open once its box in the browser is" \
+                 "answered)" >&2
+          else
+            echo "run: Quillbox could not open $what: ${line#*$'\t'}" >&2
+          fi
+          done=2
+          ;;
+        not-opened)
+          if [ $questioned = 1 ]; then
+            echo "run: Quillbox did not open $what (so the question in the browser was answered)" >&2
+          else
+            echo "run: Quillbox did not open $what" >&2
+          fi
+          done=2
+          ;;
+        ended) echo "run: Quillbox ended before it opened $what" >&2; done=2 ;;
+        none)
+          joined_session_runs || start_again || true
+          echo "run: no Quillbox answered on the screen at ${session[2]}" >&2
+          done=2
+          ;;
+        *) echo "run: the running Quillbox did not take $what (Wine's messages: $wine_log)" >&2
+           done=2 ;;
+      esac
+      [ $done = 0 ] || break
+    done
+    if [ $done = 0 ] && [ $ended = 1 ]; then
+      # Ended without an answer: the session's end ends Wine's programs.
+      if [ $reached = 1 ] && ! joined_session_runs; then
+        echo "run: Quillbox ended before it opened $what" >&2
+      else
+        echo "run: the hand-off ended without an answer (Wine's messages: $wine_log)" >&2
+      fi
+      done=2
+    fi
+    if [ $done = 0 ]; then
+      # The session may end before its editor is reached (the editor that
+      # ends after it was reached says so itself).
+      [ $reached = 1 ] || joined_session_runs || start_again || true
+      sleep 0.1
+    fi
+  done
+  wait "$editor" 2>/dev/null || true
+  editor=""
+  exit $((done - 1))
 }
 
 # --- end ----------------------------------------------------------------------
@@ -518,6 +954,12 @@ remove_server_folder() {
 
 finish() {
   trap - EXIT INT TERM HUP
+  unlock_records
+  # A start that comes from now on waits until everything has ended; one
+  # that hands its file over meanwhile learns that the editor ended.
+  if [ $own_session = 1 ]; then
+    mark_ending
+  fi
   # What answers Ctrl+C: none of it outlives the command.
   local helper
   for helper in $asker $sleeper; do
@@ -547,10 +989,10 @@ finish() {
     fi
   fi
   # The record goes while it is still this start's own: a start that
-  # found this session over meanwhile (its screen ended) may have written
-  # its own.
-  if [ $own_session = 1 ] && grep -qxF "folder=$tmp" "$session_file" 2>/dev/null; then
-    rm -f "$session_file"
+  # found this session over meanwhile (its screen ended while this start
+  # ran) may have written its own.
+  if [ $own_session = 1 ]; then
+    remove_own_record
   fi
   [ -z "$tmp" ] || rm -rf "$tmp"
 }
@@ -558,17 +1000,29 @@ finish() {
 main() {
   file_paths=()
   tmp="" editor="" own_session=0 own_screen=0 prefix_set=0 address="" interrupted=0 asked=0
-  asker="" sleeper="" unsaved=""
+  asker="" sleeper="" unsaved="" lock_fd="" joined_vnc="" joined_program="" joined_time=""
+  session=() claim="" owner="" owner_state=""
+  run_arguments=("$@") start_folder=$PWD
+  run_start=$(screen_start_time $$) || run_start=""
   read_options "$@"
-  find_session
-  build_editor
+  local f
+  for f in "${file_paths[@]}"; do
+    check_file "$f"
+  done
+  # From here on the session's record may be this start's: it is handed
+  # back however the start ends.
   trap finish EXIT
   trap on_interrupt INT
   trap 'exit 143' TERM
   trap 'exit 129' HUP
+  join_session
+  build_editor
   start_screen
   prepare_prefix
   start_editor
 }
 
-main "$@"
+# Sourced (by its tests), it defines its functions and starts nothing.
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  main "$@"
+fi

@@ -37,6 +37,9 @@
 . "$(dirname "${BASH_SOURCE[0]}")/screen-keyboard.sh"
 
 SCREEN_PIDS=()
+# Where screen_start_time, screen_process_name and screen_process_is read
+# about processes: /proc, or in their tests a folder laid out as /proc is.
+SCREEN_PROC=/proc
 
 screen_fail() {
   echo "run: $1" >&2
@@ -88,9 +91,11 @@ screen_free_port() {
 # boot. A process id with another start time is another process.
 screen_start_time() {
   local stat
-  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=$(cat "$SCREEN_PROC/$1/stat" 2>/dev/null) && [[ $stat == *") "* ]] || return 1
   # The command name (field 2) may hold spaces: count from its closing ")".
   set -- ${stat##*) }
+  # A stat cut short is no read.
+  [ $# -ge 20 ] || return 1
   echo "${20}"
 }
 
@@ -98,7 +103,7 @@ screen_start_time() {
 # the last ")".
 screen_process_name() {
   local stat
-  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=$(cat "$SCREEN_PROC/$1/stat" 2>/dev/null) || return 1
   stat=${stat#*(}
   echo "${stat%)*}"
 }
@@ -113,19 +118,20 @@ screen_process_is() {
   local pid=$1 start=$2 name=$3 stat comm try
   [[ $pid =~ ^[1-9][0-9]*$ ]] || return 1
   for try in 1 2 3 4 5 6 7 8 9 10; do
-    if stat=$(cat "/proc/$pid/stat" 2>/dev/null) && [[ $stat == *") "* ]]; then
+    # A stat cut short (before its start time) is a read that failed.
+    if stat=$(cat "$SCREEN_PROC/$pid/stat" 2>/dev/null) && [[ $stat == *") "* ]] &&
+       set -- ${stat##*) } && [ $# -ge 20 ]; then
       comm=${stat#*(}
       comm=${comm%)*}
-      set -- ${stat##*) }
       # Field 3 the state (Z, X: ended), field 22 the start time.
-      if { [ -n "$start" ] && [ "${20:-}" != "$start" ]; } ||
+      if { [ -n "$start" ] && [ "${20}" != "$start" ]; } ||
          { [ -n "$name" ] && [ "$comm" != "$name" ]; }; then
         return 1
       fi
       case $1 in Z | X | x) return 1 ;; esac
       return 0
     fi
-    [ -e "/proc/$pid" ] || return 1
+    [ -e "$SCREEN_PROC/$pid" ] || return 1
     sleep 0.1
   done
   return 2

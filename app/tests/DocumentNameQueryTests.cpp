@@ -65,7 +65,7 @@ TEST(DocumentNameQuery, OnlyCaptionsOfUnsavedDocumentsAreAsked) {
         EXPECT_EQ(c.Asked, qb::IsUnsavedDocumentCaption(c.Caption)) << c.Caption;
 }
 
-TEST(DocumentNameQuery, TerminalGetsUtf8WithoutControlCharacters) {
+TEST(DocumentNameQuery, TerminalGetsUtf8WithControlsAndDirectionMarksEscaped) {
     struct SCase {
         const wchar_t* Name;
         const char* Text;
@@ -74,8 +74,19 @@ TEST(DocumentNameQuery, TerminalGetsUtf8WithoutControlCharacters) {
         {L"\x0416\x1E9E.txt", "\xD0\x96\xE1\xBA\x9E.txt"},
         {L"\xE9\x20AC.txt", "\xC3\xA9\xE2\x82\xAC.txt"},
         {L"\U0001F642.txt", "\xF0\x9F\x99\x82.txt"},
-        // Escape sequences, line ends, tabs, DEL and the C1 controls go.
-        {L"a\x1B[2Jb\r\n\tc\x7F\x9B.txt", "a[2Jbc.txt"},
+        // Escape sequences, line ends, tabs, DEL and the C1 controls show
+        // as escapes.
+        {L"a\x1B[2Jb\r\n\tc\x7F\x9B.txt", "a\\x1B[2Jb\\x0D\\x0A\\x09c\\x7F\\x9B.txt"},
+        {L"\x01\x1F\x80\x9F", "\\x01\\x1F\\x80\\x9F"},
+        // So do the marks that turn the line around unseen (the first
+        // would show "codtxt.exe"), each of them, and nothing beside them.
+        {L"cod\x202E"
+         L"exe.txt",
+         "cod\\u202Eexe.txt"},
+        {L"\x061C\x200E\x200F\x202A\x202B\x202C\x202D\x202E\x2066\x2067\x2068\x2069",
+         "\\u061C\\u200E\\u200F\\u202A\\u202B\\u202C\\u202D\\u202E\\u2066\\u2067\\u2068\\u2069"},
+        {L"\x200B\x200D\x2029\x206A\x2065",
+         "\xE2\x80\x8B\xE2\x80\x8D\xE2\x80\xA9\xE2\x81\xAA\xE2\x81\xA5"},
         // A broken pair cannot be written in UTF-8.
         {L"x\xD83D.txt", "x\xEF\xBF\xBD.txt"},
         {L"\xDE42x", "\xEF\xBF\xBDx"},

@@ -5,6 +5,7 @@
 
 #include "app/AppStrings.h"
 #include "app/HandoffRecord.h"
+#include "app/OpenRouting.h"
 #include "app/StartUp.h"
 #include "base/TException.h"
 #include "framework/Button.h"
@@ -136,8 +137,10 @@ TEST_F(AppTest, WelcomeEnterAndDoubleClickOpenTheSelectedEntry) {
 TEST_F(AppTest, OnlyValidHandoffRecordsReachTheCommandLine) {
     qb::InstallApplicationWindowProc();
     std::vector<std::pair<std::wstring, std::wstring>> received;
-    qb::SetHandoffReceiver(
-        [&](const std::wstring& d, const std::wstring& c) { received.emplace_back(d, c); });
+    qb::SetHandoffReceiver([&](const std::wstring& d, const std::wstring& c) {
+        received.emplace_back(d, c);
+        return qb::DocumentOpened;
+    });
     auto good = qb::BuildHandoffRecord(L"C:\\dir", L"Quillbox.exe a.txt");
     EXPECT_EQ(1, SendRecord(good, good.size()));
     EXPECT_EQ(0, SendRecord(good, good.size(), true));
@@ -175,7 +178,7 @@ TEST_F(AppTest, AHandoffThatOpensNothingShowsTheWelcomeWindow) {
 TEST_F(AppTest, ExceptionsInOurWin32EntriesAreShownOnceAndTheProgramGoesOn) {
     qb::InstallApplicationWindowProc();
     int which = 0;
-    qb::SetHandoffReceiver([&](const std::wstring&, const std::wstring&) {
+    qb::SetHandoffReceiver([&](const std::wstring&, const std::wstring&) -> int {
         switch (which) {
         case 0:
             throw fw::Exception("framework failure");
