@@ -231,23 +231,6 @@ TEST_F(FileCommandsTest, ASaveAsAnsiThatLosesCharactersAsksFirst) {
 
 namespace {
 
-// Puts a file named name with bytes into folder by the Unix cp, beside a
-// file whose name differs only in letter case (Wine would open that one for
-// the name). False where that cannot be done (not Wine).
-bool WriteBesideLookAlike(const testsupport::CTempFolder& folder, const std::wstring& name,
-                          const std::string& bytes) {
-    const testsupport::CTempFolder side;
-    side.Write(name, bytes);
-    const bool done = testsupport::RunUnixProgramUntil(
-        L"cp", {side.Path(), folder.Path()},
-        [&] {
-            const std::vector<std::wstring> names = folder.Files();
-            return std::find(names.begin(), names.end(), name) != names.end();
-        },
-        L"-rT");
-    return done && testsupport::ReadBytes(folder.PathOf(name)) == bytes;
-}
-
 // A save stage that fails at once, as a plug-in's may.
 class CFailingStage : public ISaveHandler {
 public:
@@ -273,10 +256,15 @@ TEST_F(FileCommandsTest, ASaveAsThatDoesNotSaveKeepsTheFormerName) {
     const std::wstring chosenUnwritable = folder.PathOf(L"price?.txt");
     // Only files of other letter case answer to it (the tests' folders tell
     // letter case apart under Wine).
+    const std::wstring chosenLookAlike = folder.PathOf(L"LOOK.txt");
     const std::wstring upper = folder.Write(L"Look.txt", "upper\n");
     const std::wstring lower = folder.PathOf(L"look.TXT");
-    const bool lookAlikes = WriteBesideLookAlike(folder, L"look.TXT", "lower\n");
-    const std::wstring chosenLookAlike = folder.PathOf(L"LOOK.txt");
+    const bool lookAlikes = testsupport::WriteFromOutside(folder.Path(), L"look.TXT", "lower\n");
+    const std::string lookAlikeRefusal =
+        "Failed to save document: \"" + qb::WideToAnsiString(qb::ToTString(chosenLookAlike)) +
+        "\" cannot be created beside \"" + qb::WideToAnsiString(qb::ToTString(upper)) +
+        "\" and \"" + qb::WideToAnsiString(qb::ToTString(lower)) +
+        "\", whose names differ only in letter case; those files were left as they are.";
     const std::wstring otherOpen = folder.Write(L"open.txt", "open\n");
     CDocument* holder = Open(otherOpen);
     ASSERT_NE(nullptr, holder);
@@ -372,6 +360,8 @@ TEST_F(FileCommandsTest, ASaveAsThatDoesNotSaveKeepsTheFormerName) {
         case Failed:
             ASSERT_EQ(1u, texts.size());
             EXPECT_EQ(0u, texts[0].find("Failed to save document")) << texts[0];
+            if (c.chosen == chosenLookAlike)
+                EXPECT_EQ(lookAlikeRefusal, texts[0]);
             break;
         }
         for (const std::string& meanwhile : captionsMeanwhile)
