@@ -74,60 +74,94 @@ void CDocument::Unwatch() {
     Listening = false;
 }
 
-bool CDocument::SetPath(const tlib::TString& given) {
+CDocument::SPathChange CDocument::PathChangeTo(const tlib::TString& given) const {
     if (given.IsEmpty())
         throw fw::Exception("Invalid file path");
-    tlib::TString path = qb::CanonicalPath(qb::CurrentDirectory(), given);
+    SPathChange change;
+    change.path = qb::CanonicalPath(qb::CurrentDirectory(), given);
     // A spelling that is not on disk, on a folder that tells letter case
     // apart, names no file; where this document's own file answers to it,
     // it is a spelling of that file, which keeps its own.
     if (!Constructing) {
-        const tlib::TString own = CFileIdentity::RenamedSpelling(path, OwnFile);
+        const tlib::TString own = CFileIdentity::RenamedSpelling(change.path, OwnFile);
         if (!own.IsEmpty())
-            path = own;
+            change.path = own;
     }
-    const CFileIdentity file = CFileIdentity::Of(path);
+    change.file = CFileIdentity::Of(change.path);
     // Another letter case of this document's own name (on a case-sensitive
     // folder a name that differs only in case can be another file).
-    if (UpperCasePath(path) == UpperCasePath(Path) &&
-        (Constructing || CFileIdentity::SameFileAt(path, file, Path, Identity))) {
-        Path = path;
-        return false;
+    if (UpperCasePath(change.path) == UpperCasePath(Path) &&
+        (Constructing || CFileIdentity::SameFileAt(change.path, change.file, Path, Identity))) {
+        change.kind = SPathChange::Respell;
+        return change;
     }
     // This document's own file under another spelling of its name: it stays
     // under the name it is watched and listed by. A second name of the file
     // (a hard link) is a name of its own, taken as chosen.
-    if (!Constructing && file.SameFile(Identity) &&
-        UpperCasePath(Codex::CAtomicFile::FileOf(path)) ==
-            UpperCasePath(Codex::CAtomicFile::FileOf(Path)))
-        return false;
-    CDocument* holder = App->DocumentOfFile(path, file);
-    if (holder && holder != this)
-        return true;
-    if (Constructing) {
-        Path = path;
-        return false;
+    if (!Constructing && change.file.SameFile(Identity) &&
+        UpperCasePath(Codex::CAtomicFile::FileOf(change.path)) ==
+            UpperCasePath(Codex::CAtomicFile::FileOf(Path))) {
+        change.kind = SPathChange::Keep;
+        return change;
     }
-    Unwatch();
-    App->LeavePath(Path);
-    Path = path;
-    Identity = file;
-    LookAlikeReported = false;
-    Watch();
+    CDocument* holder = App->DocumentOfFile(change.path, change.file);
+    change.kind = holder && holder != this ? SPathChange::Refused : SPathChange::Move;
+    return change;
+}
+
+void CDocument::ApplyPathChange(const SPathChange& change) {
+    switch (change.kind) {
+    case SPathChange::Respell:
+        Path = change.path;
+        return;
+    case SPathChange::Move:
+        if (Constructing) {
+            Path = change.path;
+            return;
+        }
+        Unwatch();
+        App->LeavePath(Path);
+        Path = change.path;
+        Identity = change.file;
+        LookAlikeReported = false;
+        Watch();
+        return;
+    default:
+        return;
+    }
+}
+
+bool CDocument::SetPath(const tlib::TString& given) {
+    const SPathChange change = PathChangeTo(given);
+    if (change.kind == SPathChange::Refused)
+        return true;
+    ApplyPathChange(change);
     return false;
 }
 
-void CDocument::RestorePath(const tlib::TString& previous) {
-    if (!previous.IsEmpty() && !SetPath(previous))
-        return;
-    if (Path.IsEmpty())
-        return;
-    Unwatch();
-    App->LeavePath(Path);
-    Path = tlib::TString();
-    Stamp = CFileStamp();
-    Identity = CFileIdentity();
-    OwnFile = CFileIdentity();
+bool CDocument::ClaimSaveAsPath(const tlib::TString& given) {
+    SPathChange change = PathChangeTo(given);
+    if (change.kind == SPathChange::Refused)
+        return true;
+    SaveAs = change;
+    return false;
+}
+
+void CDocument::ReleaseSaveAsPath() {
+    SaveAs = SPathChange();
+}
+
+void CDocument::TakeSaveAsPath() {
+    // The identity read when the name was chosen may be gone (a new file
+    // was made): the end of the save reads it again.
+    ApplyPathChange(SaveAs);
+}
+
+bool CDocument::Holds(const tlib::TString& canonicalPath, const CFileIdentity& file) const {
+    if (HasPath() && CFileIdentity::SameFileAt(canonicalPath, file, Path, Identity))
+        return true;
+    return SaveAs.kind != SPathChange::None &&
+           CFileIdentity::SameFileAt(canonicalPath, file, SaveAs.path, SaveAs.file);
 }
 
 bool CDocument::Reload(bool mayAsk) {

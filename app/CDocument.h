@@ -47,6 +47,14 @@
 //
 // Saving: while the document is saved its window refuses to close, and a
 // file-change action chosen meanwhile waits until the save has ended.
+//
+// Save As: the document keeps its path, name and watch until the file under
+// the new name has been written; only then does it take that name
+// (TakeSaveAsPath). Meanwhile it holds the new name as well as its own
+// (ClaimSaveAsPath), so that no other document opens either file while the
+// Save As asks its questions or writes. A Save As that writes nothing
+// (declined, refused, failed) therefore leaves the document as it was, and
+// its file is watched all along except while the save itself runs.
 #pragma once
 
 #include "app/CFileIdentity.h"
@@ -76,10 +84,22 @@ public:
     // On a folder that tells letter case apart, a spelling not on disk that
     // the document's own file answers to is that file's spelling on disk.
     bool SetPath(const tlib::TString& path);
-    // After a Save As that did not save: back to the path the document had
-    // (empty: none). Should another document have taken it meanwhile, this
-    // one is left without a path rather than named after an unwritten file.
-    void RestorePath(const tlib::TString& previous);
+    // Save As to path: true when refused (another document holds the file
+    // path names; nothing changed then). Otherwise the document holds that
+    // file too until ReleaseSaveAsPath, and a save writes it
+    // (GetSaveAsPath).
+    bool ClaimSaveAsPath(const tlib::TString& path);
+    void ReleaseSaveAsPath();
+    // The file the Save As in progress writes; empty when none runs.
+    const tlib::TString& GetSaveAsPath() const { return SaveAs.path; }
+    // Once the Save As has written its file: the document takes its name as
+    // SetPath would have (a new letter case of its own name, the same name
+    // for another spelling of its own file, otherwise the new path) and is
+    // watched there.
+    void TakeSaveAsPath();
+    // Whether this document holds the file at canonicalPath (whose identity
+    // is file): its own, or the one a Save As in progress writes.
+    bool Holds(const tlib::TString& canonicalPath, const CFileIdentity& file) const;
     // true when a plug-in changed or failed.
     bool Reload(bool mayAsk);
     void BeginSave();
@@ -118,6 +138,21 @@ public:
     bool Listening = false;
 
 private:
+    // How the document's path changes to a given path (SetPath).
+    struct SPathChange {
+        enum EKind {
+            None,    // no change in view
+            Refused, // another document holds the file
+            Keep,    // this document's own file under another spelling
+            Respell, // the same path in another letter case, the same file
+            Move     // another file, or none yet
+        } kind = None;
+        tlib::TString path; // canonical
+        CFileIdentity file; // of path, as it was read
+    };
+    SPathChange PathChangeTo(const tlib::TString& given) const;
+    void ApplyPathChange(const SPathChange& change);
+
     void Watch();
     void Unwatch();
     void RecordIdentity();
@@ -149,4 +184,6 @@ private:
     tlib::TString WatchPath;
     // Set by FileLoaded: a load went through since CheckFileAfterLoad last ran.
     bool LoadToCheck = false;
+    // The Save As in progress (kind None when none runs).
+    SPathChange SaveAs;
 };

@@ -151,7 +151,8 @@ public:
     CDocument* FindDocument(const tlib::TString& path);
     // The same for a path in canonical form (CanonicalPath) and the identity
     // of its file: the document whose path and file are that path's
-    // (CFileIdentity::SameFileAt).
+    // (CFileIdentity::SameFileAt), or whose Save As in progress writes that
+    // file (CDocument::Holds).
     CDocument* DocumentOfFile(const tlib::TString& canonicalPath, const CFileIdentity& file);
     CDocument* GetSavingDocument() const { return SavingDocument; }
 

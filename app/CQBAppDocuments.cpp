@@ -91,8 +91,7 @@ CDocument* CQBApp::FindDocument(const tlib::TString& path) {
 CDocument* CQBApp::DocumentOfFile(const tlib::TString& canonicalPath, const CFileIdentity& file) {
     for (int32_t i = 0; i < Documents._GetCount(); ++i) {
         CDocument* document = Documents[i];
-        if (document->HasPath() &&
-            CFileIdentity::SameFileAt(canonicalPath, file, document->Path, document->GetIdentity()))
+        if (document->Holds(canonicalPath, file))
             return document;
     }
     return nullptr;

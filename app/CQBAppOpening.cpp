@@ -110,7 +110,9 @@ bool CQBApp::OpenDocument(const tlib::TString& path, bool& cancelled, uint8_t ch
     const std::vector<std::wstring> answers =
         Codex::IFileApi::Current().LookAlikesOf(qb::ToWide(canonical).c_str());
     if (answers.size() > 1) {
-        ShowBox(qb::SeveralFilesText(canonical, answers), MB_ICONWARNING);
+        const std::string text = qb::SeveralFilesText(canonical, answers);
+        qb::CHandoffAnswer::NoteFailure(qb::ToWide(canonical), text);
+        ShowBox(text, MB_ICONWARNING);
         return true;
     }
     if (answers.size() == 1)

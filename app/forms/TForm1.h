@@ -95,6 +95,10 @@ public:
     tlib::TString GetTimeDateStamp();
     // true when the file was written completely.
     bool SaveFile();
+    // The save of a Save As: writes the file the document has claimed
+    // (CDocument::ClaimSaveAsPath) and, once it is written, gives the
+    // document and the window its name. true when the file was written.
+    bool SaveFileAs();
     // true when the document was saved; false when the user declined or the
     // save failed (the failure has been shown).
     bool Save();
@@ -251,6 +255,9 @@ protected:
     void CreateParams(fw::TCreateParams& params) override;
 
 private:
+    // SaveFile and SaveFileAs: writes target; a Save As then gives the
+    // document the name it claimed.
+    bool WriteDocument(const tlib::TString& target, bool saveAs);
     void BuildMenus();
     void BuildControls();
     void PlaceWindow();
