@@ -80,10 +80,10 @@ CDocument::SPathChange CDocument::PathChangeTo(const tlib::TString& given) const
     SPathChange change;
     change.path = qb::CanonicalPath(qb::CurrentDirectory(), given);
     // A spelling that is not on disk, on a folder that tells letter case
-    // apart, names no file; where this document's own file answers to it,
-    // it is a spelling of that file, which keeps its own.
+    // apart, names no file; where this document's own file is the one that
+    // answers to it, it is a spelling of that file, which keeps its own.
     if (!Constructing) {
-        const tlib::TString own = CFileIdentity::RenamedSpelling(change.path, OwnFile);
+        const tlib::TString own = CFileIdentity::RenamedSpelling(change.path, OwnFile, true);
         if (!own.IsEmpty())
             change.path = own;
     }

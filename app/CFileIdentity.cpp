@@ -108,12 +108,16 @@ bool CFileIdentity::SameFileAt(const tlib::TString& path, const CFileIdentity& f
     return file.SameFile(other) || (lookAlike && file.SameFile(Of(otherPath)));
 }
 
-tlib::TString CFileIdentity::RenamedSpelling(const tlib::TString& path, const CFileIdentity& own) {
+tlib::TString CFileIdentity::RenamedSpelling(const tlib::TString& path, const CFileIdentity& own,
+                                             bool onlyAnswer) {
     if (!own.IsValid() || path.IsEmpty() || IsDeviceNamespacePath(path))
         return tlib::TString();
     // Nothing to list where the path is spelled as on disk (the usual case).
-    for (const std::wstring& spelling :
-         Codex::IFileApi::Current().LookAlikesOf(qb::ToWide(path).c_str())) {
+    const std::vector<std::wstring> answers =
+        Codex::IFileApi::Current().LookAlikesOf(qb::ToWide(path).c_str());
+    if (onlyAnswer && answers.size() != 1)
+        return tlib::TString();
+    for (const std::wstring& spelling : answers) {
         const tlib::TString answer = qb::ToTString(spelling);
         if (Of(answer).SameFile(own))
             return answer;

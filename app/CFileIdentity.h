@@ -61,8 +61,11 @@ public:
     // tells case apart, the spelling on disk that answers to path and is
     // the file own (it was renamed); empty when path is spelled as on disk,
     // own is invalid, the folder matches names without regard to case
-    // (Windows), or no file that answers is own.
-    static tlib::TString RenamedSpelling(const tlib::TString& path, const CFileIdentity& own);
+    // (Windows), or no file that answers is own. With onlyAnswer, own must
+    // also be the only file that answers: a name typed in another case that
+    // another file answers to as well names neither for certain.
+    static tlib::TString RenamedSpelling(const tlib::TString& path, const CFileIdentity& own,
+                                         bool onlyAnswer = false);
 
 private:
     bool valid = false;

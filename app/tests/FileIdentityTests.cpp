@@ -189,6 +189,8 @@ protected:
         RunLater(step);
         App->OpenDocumentDialog(false);
         Pump();
+        // A step still waiting refers to this call's locals.
+        CancelLater();
     }
 
     const std::wstring Long = L"A Long Folder Name";
