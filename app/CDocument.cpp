@@ -5,6 +5,7 @@
 #include "app/logic/PathText.h"
 #include "app/CQBApp.h"
 #include "app/plugins/AppPlugins.h"
+#include "app/forms/CModalScope.h"
 #include "app/forms/TForm1.h"
 #include "base/CAtomicFile.h"
 #include "framework/Application.h"
@@ -146,13 +147,22 @@ void CDocument::EndSave(bool failed) {
         RecordFileStamp();
         RecordIdentity();
     }
-    if (PendingAction >= 0) {
-        // A file-change action chosen while the save ran.
-        int action = PendingAction;
-        PendingAction = -1;
-        if (ApplyFileChangeAction(action))
-            App->NotifyPluginsChanged();
-    }
+    // A file-change action chosen while the save ran (one that also waits
+    // for the window's modal loop is applied when that loop has ended).
+    if (ApplyPendingFileChangeAction())
+        App->NotifyPluginsChanged();
+}
+
+bool CDocument::IsBusy() const {
+    return Saving || CModalScope::IsActive(Form);
+}
+
+bool CDocument::ApplyPendingFileChangeAction() {
+    if (PendingAction < 0 || IsBusy())
+        return false;
+    const int action = PendingAction;
+    PendingAction = -1;
+    return ApplyFileChangeAction(action);
 }
 
 void CDocument::RecordFileStamp() {
@@ -194,7 +204,7 @@ void CDocument::FileChanged(const tlib::TString& upperPath) {
 }
 
 bool CDocument::ApplyFileChangeAction(int action) {
-    if (Saving) {
+    if (IsBusy()) {
         PendingAction = action;
         return false;
     }

@@ -33,6 +33,10 @@
 //
 // Saving: while the document is saved its window refuses to close, and a
 // file-change action chosen meanwhile waits until the save has ended.
+//
+// Busy: being saved, or its window waiting in a modal loop of its own
+// (CModalScope). A file-change action chosen while the document is busy
+// waits and is applied once it is free again.
 #pragma once
 
 #include "app/CFileIdentity.h"
@@ -70,12 +74,17 @@ public:
     // failed false: the file is complete and in place.
     void EndSave(bool failed);
     bool IsSaving() const { return Saving; }
+    bool IsBusy() const;
     // The listener's callback (upper-case path).
     void FileChanged(const tlib::TString& upperPath);
     // true when a plug-in changed or failed.
     bool ApplyFileChangeAction(int action);
-    // Keeps action until the save in progress has ended.
+    // Keeps action until the document is no longer busy.
     void DeferFileChangeAction(int action) { PendingAction = action; }
+    bool HasPendingFileChangeAction() const { return PendingAction >= 0; }
+    // Applies the action that waited, once the document is no longer busy;
+    // true when a plug-in changed or failed.
+    bool ApplyPendingFileChangeAction();
     // Reads the file's stamp now (after a save): the file holds our text.
     void RecordFileStamp();
     // The identity of the file at Path as last read; invalid without a file.
