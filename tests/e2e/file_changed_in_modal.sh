@@ -67,9 +67,11 @@ wait_title "a.txt - Quillbox"
 keys "a.txt - Quillbox" alt+f a
 wait_title "Save As"
 change_while_away "$docs/a.txt" theirs "Save As"
+shot file_changed_in_modal_over_save_as
 apply_choice 2
 [ "$(drive count "a.txt - Quillbox" | tr -d '\r')" = 1 ] ||
   fail "Close took the window away under its Save As dialog"
+shot file_changed_in_modal_close_waits
 save_in_dialog "$(winpath "$docs/b.txt")"
 wait_exit "$program"
 [ "$EXIT_CODE" = 0 ] || fail "round 1 ended with exit code $EXIT_CODE"
