@@ -33,10 +33,6 @@
 //
 // Saving: while the document is saved its window refuses to close, and a
 // file-change action chosen meanwhile waits until the save has ended.
-//
-// Busy: being saved, or its window waiting in a modal loop of its own
-// (CModalScope). A file-change action chosen while the document is busy
-// waits and is applied once it is free again.
 #pragma once
 
 #include "app/CFileIdentity.h"
@@ -74,6 +70,9 @@ public:
     // failed false: the file is complete and in place.
     void EndSave(bool failed);
     bool IsSaving() const { return Saving; }
+    // Being saved, or its window waiting in a modal loop of its own
+    // (CModalScope): a file-change action chosen now waits until the
+    // document is free again.
     bool IsBusy() const;
     // The listener's callback (upper-case path).
     void FileChanged(const tlib::TString& upperPath);
