@@ -5,6 +5,7 @@
 #include "app/logic/PathText.h"
 #include "app/CQBApp.h"
 #include "app/plugins/AppPlugins.h"
+#include "app/forms/CModalScope.h"
 #include "app/forms/TForm1.h"
 #include "base/CAtomicFile.h"
 #include "base/IFileApi.h"
@@ -199,13 +200,22 @@ void CDocument::EndSave(bool failed) {
         RecordIdentity();
         RecordOwnFile();
     }
-    if (PendingAction >= 0) {
-        // A file-change action chosen while the save ran.
-        int action = PendingAction;
-        PendingAction = -1;
-        if (ApplyFileChangeAction(action))
-            App->NotifyPluginsChanged();
-    }
+    // A file-change action chosen while the save ran (one that also waits
+    // for the window's modal loop is applied when that loop has ended).
+    if (ApplyPendingFileChangeAction())
+        App->NotifyPluginsChanged();
+}
+
+bool CDocument::IsBusy() const {
+    return Saving || CModalScope::IsActive(Form);
+}
+
+bool CDocument::ApplyPendingFileChangeAction() {
+    if (PendingAction < 0 || IsBusy())
+        return false;
+    const int action = PendingAction;
+    PendingAction = -1;
+    return ApplyFileChangeAction(action);
 }
 
 void CDocument::RecordFileStamp() {
@@ -322,7 +332,7 @@ void CDocument::CheckOwnFile(bool notice) {
 }
 
 bool CDocument::ApplyFileChangeAction(int action) {
-    if (Saving) {
+    if (IsBusy()) {
         PendingAction = action;
         return false;
     }

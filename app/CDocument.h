@@ -106,12 +106,20 @@ public:
     // failed false: the file is complete and in place.
     void EndSave(bool failed);
     bool IsSaving() const { return Saving; }
+    // Being saved, or its window waiting in a modal loop of its own
+    // (CModalScope): a file-change action chosen now waits until the
+    // document is free again.
+    bool IsBusy() const;
     // The listener's callback (upper-case path).
     void FileChanged(const tlib::TString& upperPath);
     // true when a plug-in changed or failed.
     bool ApplyFileChangeAction(int action);
-    // Keeps action until the save in progress has ended.
+    // Keeps action until the document is no longer busy.
     void DeferFileChangeAction(int action) { PendingAction = action; }
+    bool HasPendingFileChangeAction() const { return PendingAction >= 0; }
+    // Applies the action that waited, once the document is no longer busy;
+    // true when a plug-in changed or failed.
+    bool ApplyPendingFileChangeAction();
     // Reads the file's stamp now (after a save): the file holds our text.
     void RecordFileStamp();
     // The identity of the file at Path as last read; invalid without a file.

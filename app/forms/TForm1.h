@@ -59,6 +59,9 @@ struct CMenuItemInfo {
 
 // Posted to a document window to run a reload that waited for a plug-in.
 constexpr UINT WM_QB_PLUGIN_RELOAD = WM_APP + 0x0151;
+// Posted to a document window to apply a file-change action that waited for
+// its modal loop (CModalScope).
+constexpr UINT WM_QB_FILE_CHANGE_ACTION = WM_APP + 0x0152;
 
 class TForm1 : public fw::TForm {
 public:

@@ -9,6 +9,7 @@
 #include "app/DocumentTexts.h"
 #include "app/CDocumentSaveSite.h"
 #include "app/CQBApp.h"
+#include "app/forms/CModalScope.h"
 #include "app/forms/TInvalidCharactersForm.h"
 #include "app/logic/CRegistryOptions.h"
 #include "app/textfile/CHeldFileInput.h"
@@ -174,6 +175,8 @@ void TForm1::ReloadFile(bool mayAsk) {
     // The text of a document being saved is not replaced.
     if (Document->IsSaving())
         return;
+    // Its questions and boxes wait in modal loops of this window.
+    CModalScope modal(this);
     if (RefusePluginDocumentUse())
         return;
     bool cancelled = false;
