@@ -47,6 +47,7 @@ expect_readme "the open dialog"
 # Two files answer to NOTES.TXT: a box names both, nothing opens.
 start_in "$docs" 'many\NOTES.TXT'
 texts=$(box_texts Quillbox | tr -d '\r')
+shot lookalike_typed_several
 for f in Notes.txt notes.txt; do
   echo "$texts" | grep -qxF "'$dir\\many\\$f'" || fail "the box does not name $f: $texts"
 done
