@@ -5,8 +5,10 @@
 #include "app/logic/PathText.h"
 #include "app/CQBApp.h"
 #include "app/plugins/AppPlugins.h"
+#include "app/forms/CModalScope.h"
 #include "app/forms/TForm1.h"
 #include "base/CAtomicFile.h"
+#include "base/IFileApi.h"
 #include "framework/Application.h"
 #include "framework/Exception.h"
 
@@ -36,6 +38,7 @@ CDocument::CDocument(uint32_t id, const tlib::TString& path, uint8_t charset, ui
     }
     Constructing = false;
     RecordIdentity();
+    RecordOwnFile();
     Watch();
 }
 
@@ -72,56 +75,101 @@ void CDocument::Unwatch() {
     Listening = false;
 }
 
-bool CDocument::SetPath(const tlib::TString& given) {
+CDocument::SPathChange CDocument::PathChangeTo(const tlib::TString& given) const {
     if (given.IsEmpty())
         throw fw::Exception("Invalid file path");
-    const tlib::TString path = qb::CanonicalPath(qb::CurrentDirectory(), given);
-    const CFileIdentity file = CFileIdentity::Of(path);
+    SPathChange change;
+    change.path = qb::CanonicalPath(qb::CurrentDirectory(), given);
+    // A spelling that is not on disk, on a folder that tells letter case
+    // apart, names no file; where this document's own file is the one that
+    // answers to it, it is a spelling of that file, which keeps its own.
+    if (!Constructing) {
+        const tlib::TString own = CFileIdentity::RenamedSpelling(change.path, OwnFile, true);
+        if (!own.IsEmpty())
+            change.path = own;
+    }
+    change.file = CFileIdentity::Of(change.path);
     // Another letter case of this document's own name (on a case-sensitive
     // folder a name that differs only in case can be another file).
-    if (UpperCasePath(path) == UpperCasePath(Path) &&
-        (Constructing || CFileIdentity::SameFileAt(path, file, Path, Identity))) {
-        Path = path;
-        return false;
+    if (UpperCasePath(change.path) == UpperCasePath(Path) &&
+        (Constructing || CFileIdentity::SameFileAt(change.path, change.file, Path, Identity))) {
+        change.kind = SPathChange::Respell;
+        return change;
     }
     // This document's own file under another spelling of its name: it stays
     // under the name it is watched and listed by. A second name of the file
     // (a hard link) is a name of its own, taken as chosen.
-    if (!Constructing && file.SameFile(Identity) &&
-        UpperCasePath(Codex::CAtomicFile::FileOf(path)) ==
-            UpperCasePath(Codex::CAtomicFile::FileOf(Path)))
-        return false;
-    CDocument* holder = App->DocumentOfFile(path, file);
-    if (holder && holder != this)
-        return true;
-    if (Constructing) {
-        Path = path;
-        return false;
+    if (!Constructing && change.file.SameFile(Identity) &&
+        UpperCasePath(Codex::CAtomicFile::FileOf(change.path)) ==
+            UpperCasePath(Codex::CAtomicFile::FileOf(Path))) {
+        change.kind = SPathChange::Keep;
+        return change;
     }
-    Unwatch();
-    App->LeavePath(Path);
-    Path = path;
-    Identity = file;
-    Watch();
+    CDocument* holder = App->DocumentOfFile(change.path, change.file);
+    change.kind = holder && holder != this ? SPathChange::Refused : SPathChange::Move;
+    return change;
+}
+
+void CDocument::ApplyPathChange(const SPathChange& change) {
+    switch (change.kind) {
+    case SPathChange::Respell:
+        Path = change.path;
+        return;
+    case SPathChange::Move:
+        if (Constructing) {
+            Path = change.path;
+            return;
+        }
+        Unwatch();
+        App->LeavePath(Path);
+        Path = change.path;
+        Identity = change.file;
+        LookAlikeReported = false;
+        Watch();
+        return;
+    default:
+        return;
+    }
+}
+
+bool CDocument::SetPath(const tlib::TString& given) {
+    const SPathChange change = PathChangeTo(given);
+    if (change.kind == SPathChange::Refused)
+        return true;
+    ApplyPathChange(change);
     return false;
 }
 
-void CDocument::RestorePath(const tlib::TString& previous) {
-    if (!previous.IsEmpty() && !SetPath(previous))
-        return;
-    if (Path.IsEmpty())
-        return;
-    Unwatch();
-    App->LeavePath(Path);
-    Path = tlib::TString();
-    Stamp = CFileStamp();
-    Identity = CFileIdentity();
+bool CDocument::ClaimSaveAsPath(const tlib::TString& given) {
+    SPathChange change = PathChangeTo(given);
+    if (change.kind == SPathChange::Refused)
+        return true;
+    SaveAs = change;
+    return false;
+}
+
+void CDocument::ReleaseSaveAsPath() {
+    SaveAs = SPathChange();
+}
+
+void CDocument::TakeSaveAsPath() {
+    // The identity read when the name was chosen may be gone (a new file
+    // was made): the end of the save reads it again.
+    ApplyPathChange(SaveAs);
+}
+
+bool CDocument::Holds(const tlib::TString& canonicalPath, const CFileIdentity& file) const {
+    if (HasPath() && CFileIdentity::SameFileAt(canonicalPath, file, Path, Identity))
+        return true;
+    return SaveAs.kind != SPathChange::None &&
+           CFileIdentity::SameFileAt(canonicalPath, file, SaveAs.path, SaveAs.file);
 }
 
 bool CDocument::Reload(bool mayAsk) {
     LoadToCheck = false;
     Form->ReloadFile(mayAsk);
     RecordIdentity();
+    RecordOwnFile();
     // The watch runs already; the check covers a document that is not
     // watched, and a reload cut short whose file shows the old stamp.
     CheckFileAfterLoad();
@@ -147,8 +195,14 @@ void CDocument::EndSave(bool failed) {
         App->ResumeWatch(WatchPath, this);
     }
     if (!failed) {
+        // Nothing answered to the path before the save: the system may have
+        // put the file in a folder of another letter case.
+        const std::wstring onDisk = Codex::IFileApi::Current().LookAlikeOf(Path.GetData());
+        if (!onDisk.empty())
+            TakeSpelling(qb::ToTString(onDisk));
         RecordFileStamp();
         RecordIdentity();
+        RecordOwnFile();
     } else if (SaveFoundOwnFile && Path == SavedPath) {
         // A failed save may have written into the file before it put the
         // old bytes back (a full disk) or left part of the text in it: the
@@ -157,13 +211,22 @@ void CDocument::EndSave(bool failed) {
         Stamp = CFileStamp::Read(Path.GetData());
     }
     SaveFoundOwnFile = false;
-    if (PendingAction >= 0) {
-        // A file-change action chosen while the save ran.
-        int action = PendingAction;
-        PendingAction = -1;
-        if (ApplyFileChangeAction(action))
-            App->NotifyPluginsChanged();
-    }
+    // A file-change action chosen while the save ran (one that also waits
+    // for the window's modal loop is applied when that loop has ended).
+    if (ApplyPendingFileChangeAction())
+        App->NotifyPluginsChanged();
+}
+
+bool CDocument::IsBusy() const {
+    return Saving || CModalScope::IsActive(Form);
+}
+
+bool CDocument::ApplyPendingFileChangeAction() {
+    if (PendingAction < 0 || IsBusy())
+        return false;
+    const int action = PendingAction;
+    PendingAction = -1;
+    return ApplyFileChangeAction(action);
 }
 
 void CDocument::RecordFileStamp() {
@@ -193,19 +256,94 @@ void CDocument::RecordIdentity() {
     Identity = CFileIdentity::Of(Path);
 }
 
+void CDocument::RecordOwnFile() {
+    OwnFile = Identity;
+    LookAlikeReported = false;
+}
+
+void CDocument::ReportIfChanged() {
+    // Another program may have put a new file in the old one's place.
+    RecordIdentity();
+    // Still the stamp of our own last load or save: the echo of our write.
+    if (DiffersFromFile())
+        App->FileChanged(this);
+}
+
 void CDocument::FileChanged(const tlib::TString& upperPath) {
     if (upperPath != UpperCasePath(WatchPath))
         throw fw::Exception("Invalid file change");
     // Another program may have put a new file in the old one's place.
     RecordIdentity();
-    // Still the stamp of our own last load or save: the echo of our write.
-    if (!DiffersFromFile())
+    // No file at the path as spelled while another spelling answers:
+    // whether that is this document's file renamed is decided after the
+    // listener's dispatch, since following it moves the watch. (Asked only
+    // without an identity: each look at the spelling costs a lookup per
+    // part of the path.)
+    if (!Identity.IsValid() && !Codex::IFileApi::Current().LookAlikeOf(Path.GetData()).empty()) {
+        App->PostMessage(WM_CHECK_DOCUMENT_FILE, Id, 1);
         return;
-    App->FileChanged(this);
+    }
+    // Still the stamp of our own last load or save: the echo of our write.
+    if (DiffersFromFile())
+        App->FileChanged(this);
+}
+
+bool CDocument::TakeSpelling(const tlib::TString& path) {
+    const CFileIdentity file = CFileIdentity::Of(path);
+    CDocument* holder = App->DocumentOfFile(path, file);
+    if (holder && holder != this)
+        return false;
+    Unwatch();
+    App->LeavePath(Path);
+    Path = path;
+    Identity = file;
+    LookAlikeReported = false;
+    Watch();
+    if (Form) {
+        Form->UpdateTitle();
+        Form->UpdateCaption();
+    }
+    App->AddRecentDocument(Path);
+    return true;
+}
+
+bool CDocument::FollowRenamedFile() {
+    if (!HasPath())
+        return false;
+    const tlib::TString renamed = CFileIdentity::RenamedSpelling(Path, OwnFile);
+    return !renamed.IsEmpty() && TakeSpelling(renamed);
+}
+
+void CDocument::CheckOwnFile(bool notice) {
+    // A save checks before it writes; its end reads the file again.
+    if (!HasPath() || Saving)
+        return;
+    Codex::IFileApi& files = Codex::IFileApi::Current();
+    // Asked first: where both spellings are one name (Windows) the answer
+    // costs nothing, and no part of the path is looked up.
+    if (!files.TellsCaseApart(Path.GetData()) || files.LookAlikeOf(Path.GetData()).empty()) {
+        // The spelling is back, or was never gone.
+        LookAlikeReported = false;
+        if (notice)
+            ReportIfChanged();
+        return;
+    }
+    if (FollowRenamedFile()) {
+        // Renamed and changed: a change like any other.
+        if (DiffersFromFile())
+            App->FileChanged(this);
+        return;
+    }
+    // Another file answers: this document's file is gone.
+    RecordIdentity();
+    if (notice || !LookAlikeReported) {
+        LookAlikeReported = true;
+        App->FileChanged(this);
+    }
 }
 
 bool CDocument::ApplyFileChangeAction(int action) {
-    if (Saving) {
+    if (IsBusy()) {
         PendingAction = action;
         return false;
     }
@@ -221,6 +359,7 @@ bool CDocument::ApplyFileChangeAction(int action) {
         Path = tlib::TString();
         Stamp = CFileStamp();
         Identity = CFileIdentity();
+        OwnFile = CFileIdentity();
         LoadCutShort = false;
         Form->DetachFromFile();
         return false;

@@ -6,6 +6,7 @@
 #include "base/WinApi.h"
 #include "base/WinHandle.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -35,11 +36,16 @@ uint64_t TimeOf(const FILETIME& time) {
     return Join(time.dwHighDateTime, time.dwLowDateTime);
 }
 
-// The file name: what follows the last separator.
-std::wstring NameOf(const tlib::TString& path) {
-    const std::wstring text = qb::ToWide(path);
-    const size_t end = text.find_last_of(L"\\/:");
-    return end == std::wstring::npos ? text : text.substr(end + 1);
+// Two spellings of a path, equal without regard to case, that name one
+// place on a folder that tells letter case apart: every unit as spelled,
+// apart from a drive letter.
+bool SpelledAlike(const tlib::TString& path, const tlib::TString& other) {
+    if (path.length != other.length)
+        return false;
+    const wchar_t* a = path.GetData();
+    const wchar_t* b = other.GetData();
+    const uint32_t from = path.length >= 2 && a[1] == L':' ? 1 : 0;
+    return std::equal(a + from, a + path.length, b + from);
 }
 } // namespace
 
@@ -97,7 +103,24 @@ bool CFileIdentity::SameFileAt(const tlib::TString& path, const CFileIdentity& f
         return true;
     const bool lookAlike = UpperCasePath(path) == UpperCasePath(otherPath);
     if (!file.IsValid() || !other.IsValid())
-        return lookAlike && (NameOf(path) == NameOf(otherPath) ||
+        return lookAlike && (SpelledAlike(path, otherPath) ||
                              !Codex::IFileApi::Current().TellsCaseApart(path.GetData()));
     return file.SameFile(other) || (lookAlike && file.SameFile(Of(otherPath)));
+}
+
+tlib::TString CFileIdentity::RenamedSpelling(const tlib::TString& path, const CFileIdentity& own,
+                                             bool onlyAnswer) {
+    if (!own.IsValid() || path.IsEmpty() || IsDeviceNamespacePath(path))
+        return tlib::TString();
+    // Nothing to list where the path is spelled as on disk (the usual case).
+    const std::vector<std::wstring> answers =
+        Codex::IFileApi::Current().LookAlikesOf(qb::ToWide(path).c_str());
+    if (onlyAnswer && answers.size() != 1)
+        return tlib::TString();
+    for (const std::wstring& spelling : answers) {
+        const tlib::TString answer = qb::ToTString(spelling);
+        if (Of(answer).SameFile(own))
+            return answer;
+    }
+    return tlib::TString();
 }

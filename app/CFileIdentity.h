@@ -50,10 +50,22 @@ public:
     // other's identity is read again before two look-alike names are taken
     // for two files, since its file may have changed since it was read.
     // Without both identities the paths compare without regard to case,
-    // except for the file names in a folder that tells letter case apart
-    // (there "A.txt" and "a.txt" are two names).
+    // except in a folder that tells letter case apart, where every part
+    // after the drive or share counts as spelled ("P\a.txt" and "p\a.txt"
+    // are two names, as are "A.txt" and "a.txt").
     static bool SameFileAt(const tlib::TString& path, const CFileIdentity& file,
                            const tlib::TString& otherPath, const CFileIdentity& other);
+
+    // The file own under another spelling: where a part of path (a folder
+    // or the name) exists only in another letter case on a folder that
+    // tells case apart, the spelling on disk that answers to path and is
+    // the file own (it was renamed); empty when path is spelled as on disk,
+    // own is invalid, the folder matches names without regard to case
+    // (Windows), or no file that answers is own. With onlyAnswer, own must
+    // also be the only file that answers: a name typed in another case that
+    // another file answers to as well names neither for certain.
+    static tlib::TString RenamedSpelling(const tlib::TString& path, const CFileIdentity& own,
+                                         bool onlyAnswer = false);
 
 private:
     bool valid = false;

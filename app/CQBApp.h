@@ -69,6 +69,8 @@ constexpr UINT WM_FILE_CHANGE_ERROR = WM_USER + 4;
 constexpr UINT WM_SHOW_FILE_CHANGED_FORM = WM_USER + 5;
 constexpr UINT WM_CLOSE_FILE_CHANGED_FORM = WM_USER + 6;
 constexpr UINT WM_PLUGIN_FAULT = WM_USER + 7;
+// wParam: a document's Id; lParam: 1 when its watch reported a change.
+constexpr UINT WM_CHECK_DOCUMENT_FILE = WM_USER + 8;
 
 // A timer callback with its context object.
 using TTimerCallback = void (*)(void* context);
@@ -133,6 +135,9 @@ public:
     void ResumeWatch(const tlib::TString& path, CDocument* document);
     bool IsLocalPath(const tlib::TString& path);
     void FileChanged(CDocument* document);
+    // WM_CHECK_DOCUMENT_FILE: the document of that Id, if it is still open,
+    // looks at what became of its file (CDocument::CheckOwnFile).
+    void CheckDocumentFile(uint32_t id, bool notice);
     // Applies the file-changed dialog's choices in one batch of the plug-in
     // handler; true when a reload changed a plug-in or one failed.
     bool ApplyFileChangeActions(const TFileChangeActions& actions);
@@ -146,7 +151,8 @@ public:
     CDocument* FindDocument(const tlib::TString& path);
     // The same for a path in canonical form (CanonicalPath) and the identity
     // of its file: the document whose path and file are that path's
-    // (CFileIdentity::SameFileAt).
+    // (CFileIdentity::SameFileAt), or whose Save As in progress writes that
+    // file (CDocument::Holds).
     CDocument* DocumentOfFile(const tlib::TString& canonicalPath, const CFileIdentity& file);
     CDocument* GetSavingDocument() const { return SavingDocument; }
 

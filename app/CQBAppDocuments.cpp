@@ -91,8 +91,7 @@ CDocument* CQBApp::FindDocument(const tlib::TString& path) {
 CDocument* CQBApp::DocumentOfFile(const tlib::TString& canonicalPath, const CFileIdentity& file) {
     for (int32_t i = 0; i < Documents._GetCount(); ++i) {
         CDocument* document = Documents[i];
-        if (document->HasPath() &&
-            CFileIdentity::SameFileAt(canonicalPath, file, document->Path, document->GetIdentity()))
+        if (document->Holds(canonicalPath, file))
             return document;
     }
     return nullptr;
@@ -125,6 +124,16 @@ void CQBApp::FileChanged(CDocument* document) {
             PostMessage(WM_SHOW_FILE_CHANGED_FORM, 0, 0);
     }
     FileChangedForm->AddFile(document->Path, document->Form->Inkwell->GetTextChanged());
+}
+
+void CQBApp::CheckDocumentFile(uint32_t id, bool notice) {
+    // The document may have closed since the message was posted.
+    for (int32_t i = 0; i < Documents._GetCount(); ++i) {
+        if (Documents[i]->Id == id) {
+            Documents[i]->CheckOwnFile(notice);
+            return;
+        }
+    }
 }
 
 void CQBApp::ShowFileChangedForm() {

@@ -16,7 +16,7 @@ namespace {
 class CDocumentActions : public IFileChangeDocument {
 public:
     CDocument* Document = nullptr;
-    bool IsBusy() override { return Document->IsSaving(); }
+    bool IsBusy() override { return Document->IsBusy(); }
     void DeferFileChangeAction(EFileChangeAction action) override {
         Document->DeferFileChangeAction(action);
     }

@@ -1,7 +1,7 @@
 // The application's hidden message-only window: the timers of AddTimer and
 // the program's own messages (plug-in calls from other threads, plug-in
 // faults outside their calls, plug-in changes, file changes and their
-// errors, the file-changed dialog). Its
+// errors, the file-changed dialog, a look at a document's file). Its
 // procedure runs every handler under the framework's guard: an exception is
 // shown once and the program goes on.
 #include "app/CQBApp.h"
@@ -28,6 +28,7 @@ LRESULT CALLBACK CQBApp::MessageWindowProc(HWND window, UINT message, WPARAM wPa
     case WM_FILE_CHANGE_ERROR:
     case WM_SHOW_FILE_CHANGED_FORM:
     case WM_CLOSE_FILE_CHANGED_FORM:
+    case WM_CHECK_DOCUMENT_FILE:
         return fw::Guarded([&] { return app->HandleMessage(message, wParam, lParam); });
     default:
         return DefWindowProcW(window, message, wParam, lParam);
@@ -66,6 +67,9 @@ LRESULT CQBApp::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_CLOSE_FILE_CHANGED_FORM:
         CloseFileChangedForm();
+        break;
+    case WM_CHECK_DOCUMENT_FILE:
+        CheckDocumentFile(static_cast<uint32_t>(wParam), lParam != 0);
         break;
     default:
         break;

@@ -19,6 +19,7 @@
 #include "app/forms/TWelcomeForm.h"
 #include "app/logic/PathText.h"
 #include "app/textfile/LoadExceptions.h"
+#include "base/IFileApi.h"
 #include "framework/Application.h"
 #include "framework/Exception.h"
 
@@ -101,7 +102,21 @@ bool CQBApp::OpenDocument(const tlib::TString& path, bool& cancelled, uint8_t ch
     // canonical form, and the file's identity for what the form cannot tell
     // (links, other drive letters for one folder, look-alike names of two
     // files).
-    const tlib::TString canonical = qb::CanonicalPath(qb::CurrentDirectory(), path);
+    tlib::TString canonical = qb::CanonicalPath(qb::CurrentDirectory(), path);
+    // A name whose exact spelling is not on disk, on a folder that tells
+    // letter case apart, opens the one file that answers to it, under that
+    // file's own spelling: the document's file is the one at its path's
+    // exact spelling from then on. Several that answer: none is the one.
+    const std::vector<std::wstring> answers =
+        Codex::IFileApi::Current().LookAlikesOf(qb::ToWide(canonical).c_str());
+    if (answers.size() > 1) {
+        const std::string text = qb::SeveralFilesText(canonical, answers);
+        qb::CHandoffAnswer::NoteFailure(qb::ToWide(canonical), text);
+        ShowBox(text, MB_ICONWARNING);
+        return true;
+    }
+    if (answers.size() == 1)
+        canonical = qb::ToTString(answers.front());
     const CFileIdentity file = CFileIdentity::Of(canonical);
     if (IsBeingOpened(canonical, file))
         return false;

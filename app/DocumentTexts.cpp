@@ -59,4 +59,13 @@ std::string LoadFailureText(const TFileLoadException& failure) {
     return LoadFailureText(failure.Kind());
 }
 
+std::string SeveralFilesText(const tlib::TString& path, const std::vector<std::wstring>& files) {
+    std::string text = "Unable to open '" + WideToAnsiString(path) +
+                       "': no file is spelled so, and several answer to the name in other "
+                       "letter case:";
+    for (const std::wstring& file : files)
+        text += "\r\n'" + WideToAnsiString(ToTString(file)) + "'";
+    return text;
+}
+
 } // namespace qb

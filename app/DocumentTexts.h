@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TFileLoadException;
 
@@ -36,5 +37,10 @@ const char* LoadFailureText(uint8_t kind);
 // The reason of a failed load as opening and reloading show it: the text of
 // its kind, or for a folder, a pipe or a device the text naming the path.
 std::string LoadFailureText(const TFileLoadException& failure);
+
+// The box of a name that is not on disk as spelled while several files
+// answer to it in other letter case: path, then each file on a line of its
+// own, in quotes.
+std::string SeveralFilesText(const tlib::TString& path, const std::vector<std::wstring>& files);
 
 } // namespace qb

@@ -254,9 +254,14 @@ tlib::TArray<tlib::TString> FindMatchingFiles(const tlib::TString& path, const c
     tlib::TArray<tlib::TString> matches;
     const tlib::TString folder = FolderPart(path);
     std::wstring pattern = ToWide(path);
-    // A name whose own file is gone is not found in the file of another name.
-    if (!Codex::IFileApi::Current().LookAlikeOf(pattern.c_str()).empty())
+    // A name whose exact spelling is not on disk but that another spelling
+    // answers to is handed on as given: opening it decides which file that
+    // is (the search would name the other spelling's file, or each of
+    // several, under the folders as given).
+    if (!Codex::IFileApi::Current().LookAlikeOf(pattern.c_str()).empty()) {
+        matches.Add(path);
         return matches;
+    }
     WIN32_FIND_DATAW data;
     FindGuard find(FindFirstFileW(pattern.c_str(), &data));
     if (find.handle == INVALID_HANDLE_VALUE) {

@@ -47,10 +47,11 @@ tlib::TString CurrentDirectory();
 
 // The full paths of what path names (wildcards allowed), in the order the
 // file system returns them: the folder part of path followed by each match's
-// name. Empty when nothing matches, also for a name without wildcards that
-// only a look-alike answers to (see IFileApi::LookAlikeOf); a name in the
-// device namespace, which cannot be searched for, names itself. Throws
-// "<where>() - FindNextFile() failed" when the search breaks off.
+// name. Empty when nothing matches. A name without wildcards whose exact
+// spelling is not on disk while another spelling answers to it (see
+// IFileApi::LookAlikeOf), and a name in the device namespace, which cannot
+// be searched for, name themselves: opening them tells what they are.
+// Throws "<where>() - FindNextFile() failed" when the search breaks off.
 tlib::TArray<tlib::TString> FindMatchingFiles(const tlib::TString& path, const char* where);
 
 } // namespace qb

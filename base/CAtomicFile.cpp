@@ -256,7 +256,11 @@ void CAtomicFile::PlaceBesideLookAlike(const std::wstring& other) {
     // file; a rename that may not replace makes the exact name or fails.
     if (!api.MoveNew(temporary.GetData(), target.GetData())) {
         const DWORD error = GetLastError();
-        lookAlike = tlib::TString(static_cast<uint32_t>(other.size()), other.data());
+        std::vector<std::wstring> all = api.LookAlikesOf(target.GetData());
+        if (all.empty())
+            all.push_back(other);
+        for (const std::wstring& each : all)
+            lookAlikes.emplace_back(static_cast<uint32_t>(each.size()), each.data());
         Fail(L"CAtomicFile::Commit() - Only a look-alike answers to the name", error);
     }
     state = EState::Committed;

@@ -14,7 +14,8 @@
 // is the name as given, and Commit puts the new file there only by a rename
 // that replaces nothing. Wine refuses that rename beside the look-alike (and
 // every way to create the exact name), so Commit stops then and leaves the
-// look-alike as it is (GetLookAlike).
+// look-alikes as they are (GetLookAlikes: every one that answers to the
+// name, since the exact name cannot be made beside any of them).
 //
 // The new content goes into a temporary file with a short unique name
 // ("~qb" + 8 hex digits + ".tmp") in the target's folder, created with
@@ -84,6 +85,7 @@
 #include "base/TString.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Codex {
 
@@ -118,10 +120,15 @@ public:
     // Commit stopped because the name opens another file than the one it
     // opened when this object was made; that file was not touched.
     bool IsNameTaken() const { return nameTaken; }
-    // Commit stopped because the name's own file is gone and only a name
-    // that differs from it in letter case answers to it: the path of that
-    // file, which was not touched, or empty.
-    const tlib::TString& GetLookAlike() const { return lookAlike; }
+    // Commit stopped because the name's own file is gone and only names
+    // that differ from it in letter case answer to it: the paths of those
+    // files, which were not touched (the one the system opens for the name
+    // first), or none.
+    const std::vector<tlib::TString>& GetLookAlikes() const { return lookAlikes; }
+    // The first of them (what the system opens for the name), or empty.
+    tlib::TString GetLookAlike() const {
+        return lookAlikes.empty() ? tlib::TString() : lookAlikes.front();
+    }
 
     // The folder part of path, with its final separator ("" for a bare name).
     static tlib::TString FolderOf(const tlib::TString& path);
@@ -146,7 +153,7 @@ private:
     bool kept;
     DWORD failureError;
     bool nameTaken;
-    tlib::TString lookAlike;
+    std::vector<tlib::TString> lookAlikes;
     // What the name opened when the object was made.
     bool hasOriginal;
     SFileKey original;

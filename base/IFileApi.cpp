@@ -1,7 +1,9 @@
 #include "base/IFileApi.h"
 
+#include "base/PathSpellings.h"
 #include "base/WinHandle.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace Codex {
@@ -133,34 +135,24 @@ bool TellsCaseApartOn(bool underWine, const wchar_t* fileSystem) {
 }
 
 std::wstring IFileApi::LookAlikeOf(const wchar_t* path) {
-    if (!path)
+    bool known = false;
+    // Most paths are spelled as on disk: one lookup per part tells so.
+    if (!path || ExactSpellingOnDisk(path, &known) || !known || !TellsCaseApart(path))
         return std::wstring();
-    const wchar_t* name = path;
-    for (const wchar_t* p = path; *p; ++p) {
-        if (*p == L'\\' || *p == L'/' || *p == L':')
-            name = p + 1;
-    }
-    std::wstring own = name;
-    // Outside the "\\?\" form the system drops a name's trailing dots and
-    // spaces.
-    if (wcsncmp(path, L"\\\\?\\", 4) != 0) {
-        while (!own.empty() && (own.back() == L'.' || own.back() == L' '))
-            own.pop_back();
-    }
-    if (own.empty() || own.find_first_of(L"*?") != std::wstring::npos)
-        return std::wstring();
-    // A search for the name finds the exact spelling where it exists, and
-    // otherwise what answers to it, spelled as the folder keeps it.
-    WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW(path, &found);
-    if (find == INVALID_HANDLE_VALUE)
-        return std::wstring();
-    FindClose(find);
-    if (own == found.cFileName ||
-        CompareStringOrdinal(own.c_str(), -1, found.cFileName, -1, TRUE) != CSTR_EQUAL ||
-        !TellsCaseApart(path))
-        return std::wstring();
-    return std::wstring(path, static_cast<size_t>(name - path)) + found.cFileName;
+    return SpellingOnDisk(path);
+}
+
+std::vector<std::wstring> IFileApi::LookAlikesOf(const wchar_t* path) {
+    const std::wstring opened = LookAlikeOf(path);
+    if (opened.empty())
+        return {};
+    std::vector<std::wstring> all = SpellingsOf(path).others;
+    const auto first = std::find(all.begin(), all.end(), opened);
+    if (first == all.end())
+        all.insert(all.begin(), opened);
+    else
+        std::rotate(all.begin(), first, first + 1);
+    return all;
 }
 
 IFileApi* IFileApi::current = nullptr;

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Codex {
 
@@ -79,14 +80,20 @@ public:
     // apart, so that two such names are two files (see TellsCaseApartOn).
     virtual BOOL TellsCaseApart(const wchar_t* path) = 0;
 
-    // The file that answers to path when path's own name is gone: where the
-    // exact spelling does not exist, Wine opens a name that differs from it
-    // only in letter case. Returns that name's full path (path's folder and
-    // the name as the folder spells it) when the folder tells letter case
-    // apart, so that the file is another one; empty when path's own name
-    // exists, nothing answers to it, or the folder is one where both
-    // spellings name one file (Windows).
+    // The file that answers to path when path's own file is gone: where the
+    // exact spelling of a part (a folder or the name) does not exist, Wine
+    // takes one that differs from it only in letter case (see
+    // PathSpellings.h). Returns the full path of what the system opens then,
+    // every part spelled as on disk, when path's folder tells letter case
+    // apart, so that the file is another one; empty when path's exact
+    // spelling exists, nothing answers to it, the spelling cannot be told,
+    // or the folder is one where both spellings name one file (Windows).
     std::wstring LookAlikeOf(const wchar_t* path);
+    // Every file or folder that answers to path without being its exact
+    // spelling (at most kMostOthers), on a folder that tells letter case
+    // apart and when path's exact spelling is missing; otherwise none. What
+    // the system opens comes first where it is among them.
+    std::vector<std::wstring> LookAlikesOf(const wchar_t* path);
 
     // The system's calls.
     static IFileApi& System();

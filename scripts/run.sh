@@ -136,6 +136,37 @@ shown() {
   esac
 }
 
+# The existing paths that answer to $1 when letter case is set aside in
+# every part, as Wine (and Windows) take a name whose exact spelling is
+# missing; in the array answers. Each part becomes a pattern that bash
+# matches without regard to case (nocaseglob applies to parts that hold a
+# pattern character: the first letter goes in brackets).
+spellings_of() {
+  local rest=${1#/} part pattern="" c i first had
+  answers=()
+  while [ -n "$rest" ]; do
+    part=${rest%%/*}
+    if [ "$part" = "$rest" ]; then rest=""; else rest=${rest#*/}; fi
+    [ -n "$part" ] || continue
+    pattern+=/ first=1
+    for ((i = 0; i < ${#part}; i++)); do
+      c=${part:i:1}
+      case $c in
+        '*' | '?' | '[' | ']' | '\') pattern+="\\$c" ;;
+        [[:alpha:]])
+          if [ $first = 1 ]; then pattern+="[$c]" first=0; else pattern+=$c; fi
+          ;;
+        *) pattern+=$c ;;
+      esac
+    done
+  done
+  had=$(shopt -p nullglob nocaseglob dotglob || true)
+  shopt -s nullglob nocaseglob dotglob
+  local IFS=
+  answers=($pattern)
+  eval "$had"
+}
+
 check_file() {
   local path=$1 name problem folder pattern match count=0 odd=0 had
   name=$(shown "$1")
@@ -192,6 +223,15 @@ check_file() {
       return 0
       ;;
   esac
+  # Where the name is spelled otherwise on disk, the editor opens the one
+  # file that answers to it; where several do, it names them and opens none.
+  spellings_of "$path"
+  if [ ${#answers[@]} = 1 ]; then
+    check_file "${answers[0]}"
+    return 0
+  elif [ ${#answers[@]} -gt 1 ]; then
+    return 0
+  fi
   echo "run: $name does not exist" >&2
   exit 1
 }

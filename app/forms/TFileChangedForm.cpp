@@ -108,7 +108,7 @@ SDocumentState TFileChangedForm::DocumentState(const tlib::TString& key) {
         return state;
     state.present = true;
     state.unsaved = document->Form && document->Form->Inkwell->GetTextChanged();
-    state.busy = document->IsSaving();
+    state.busy = document->IsBusy();
     return state;
 }
 

@@ -5,6 +5,7 @@
 #include "app/CQBApp.h"
 #include "app/DocumentNameQuery.h"
 #include "app/WindowPlacement.h"
+#include "app/forms/CModalScope.h"
 #include "app/logic/FileChangeAction.h"
 #include "app/textfile/LoadExceptions.h"
 #include "editor-control/view/JInkwell.h"
@@ -121,6 +122,10 @@ void TForm1::PlaceWindow() {
 
 void TForm1::FormActivate(fw::TObject*) {
     App->WindowActivated();
+    // A folder of the path renamed by another program tells the watch
+    // nothing: the file is looked at whenever the user comes back to it.
+    if (Document && Document->HasPath())
+        App->PostMessage(WM_CHECK_DOCUMENT_FILE, Document->Id, 0);
 }
 
 void TForm1::FormCloseQuery(fw::TObject*, bool& canClose) {
@@ -138,6 +143,8 @@ void TForm1::FormCloseQuery(fw::TObject*, bool& canClose) {
     }
     if (SkipSavePrompt || !Inkwell->GetTextChanged())
         return;
+    // The question and the save wait in modal loops of this window.
+    CModalScope modal(this);
     int answer =
         CQBApp::ShowBox("Save changes to " + DocumentName + "?", MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDYES) {
@@ -174,12 +181,32 @@ void TForm1::Dispatch(fw::TMessage& message) {
         AnswerDocumentName(message);
         return;
     }
-    // Logging off or shutting down: a document being saved or in use by a
-    // plug-in answers "cannot close". Only a question: nothing is
-    // remembered and no operation is asked to stop.
+    // Logging off or shutting down: a document being saved, in use by a
+    // plug-in or whose window waits in a modal loop of its own answers
+    // "cannot close". Only a question: nothing is remembered and no
+    // operation is asked to stop.
     if (message.Msg == WM_QUERYENDSESSION && Document &&
-        (Document->IsSaving() || IsInUseByPlugin())) {
+        (Document->IsSaving() || IsInUseByPlugin() || CModalScope::IsActive(this))) {
         message.Result = 0;
+        return;
+    }
+    // A window whose document has gone has closed already. While the
+    // window's own code waits in a modal loop, a close that arrives (another
+    // program's WM_CLOSE) is asked again once that loop has ended.
+    if (message.Msg == WM_CLOSE && (!Document || CModalScope::DeferClose(this))) {
+        message.Result = 0;
+        return;
+    }
+    if (message.Msg == WM_QB_FILE_CHANGE_ACTION) {
+        message.Result = 0;
+        if (!Document)
+            return;
+        try {
+            if (Document->ApplyPendingFileChangeAction())
+                App->NotifyPluginsChanged();
+        } catch (...) {
+            fw::Application().HandleException();
+        }
         return;
     }
     if (message.Msg == WM_QB_PLUGIN_RELOAD) {

@@ -59,6 +59,9 @@ struct CMenuItemInfo {
 
 // Posted to a document window to run a reload that waited for a plug-in.
 constexpr UINT WM_QB_PLUGIN_RELOAD = WM_APP + 0x0151;
+// Posted to a document window to apply a file-change action that waited for
+// its modal loop (CModalScope).
+constexpr UINT WM_QB_FILE_CHANGE_ACTION = WM_APP + 0x0152;
 
 class TForm1 : public fw::TForm {
 public:
@@ -95,6 +98,10 @@ public:
     tlib::TString GetTimeDateStamp();
     // true when the file was written completely.
     bool SaveFile();
+    // The save of a Save As: writes the file the document has claimed
+    // (CDocument::ClaimSaveAsPath) and, once it is written, gives the
+    // document and the window its name. true when the file was written.
+    bool SaveFileAs();
     // true when the document was saved; false when the user declined or the
     // save failed (the failure has been shown).
     bool Save();
@@ -251,6 +258,9 @@ protected:
     void CreateParams(fw::TCreateParams& params) override;
 
 private:
+    // SaveFile and SaveFileAs: writes target; a Save As then gives the
+    // document the name it claimed.
+    bool WriteDocument(const tlib::TString& target, bool saveAs);
     void BuildMenus();
     void BuildControls();
     void PlaceWindow();

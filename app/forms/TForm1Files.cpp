@@ -9,6 +9,7 @@
 #include "app/DocumentTexts.h"
 #include "app/CDocumentSaveSite.h"
 #include "app/CQBApp.h"
+#include "app/forms/CModalScope.h"
 #include "app/forms/TInvalidCharactersForm.h"
 #include "app/logic/CRegistryOptions.h"
 #include "app/textfile/CHeldFileInput.h"
@@ -131,14 +132,11 @@ public:
         path = qb::ToTString(form.SaveDialog->FileName());
         return true;
     }
-    bool SetPath(const tlib::TString& path) override { return form.Document->SetPath(path); }
-    void RestorePath(const tlib::TString& previous) override {
-        form.Document->RestorePath(previous);
+    bool ClaimPath(const tlib::TString& path) override {
+        return form.Document->ClaimSaveAsPath(path);
     }
-    void PathChanged() override {
-        form.UpdateTitle();
-        form.UpdateCaption();
-    }
+    void ReleasePath() override { form.Document->ReleaseSaveAsPath(); }
+    bool SaveFileAs() override { return form.SaveFileAs(); }
     void AddRecentDocument(const tlib::TString& path) override { App->AddRecentDocument(path); }
 
 private:
@@ -177,6 +175,8 @@ void TForm1::ReloadFile(bool mayAsk) {
     // The text of a document being saved is not replaced.
     if (Document->IsSaving())
         return;
+    // Its questions and boxes wait in modal loops of this window.
+    CModalScope modal(this);
     if (RefusePluginDocumentUse())
         return;
     bool cancelled = false;
@@ -232,6 +232,17 @@ void TForm1::TimeDateItemClick(fw::TObject*) {
 }
 
 bool TForm1::SaveFile() {
+    return WriteDocument(Document->Path, false);
+}
+
+bool TForm1::SaveFileAs() {
+    const tlib::TString target = Document->GetSaveAsPath();
+    if (target.IsEmpty())
+        throw fw::Exception("TForm1::SaveFileAs() - No path chosen");
+    return WriteDocument(target, true);
+}
+
+bool TForm1::WriteDocument(const tlib::TString& target, bool saveAs) {
     // Refused before the text is touched: taking the text source rewinds
     // the stream a running save is reading, which would write its text
     // twice.
@@ -253,7 +264,7 @@ bool TForm1::SaveFile() {
     // is lost that way.
     if (save.format.encoding == 1 &&
         !Cp1252::Holds(Inkwell->GetText(), static_cast<size_t>(Inkwell->GetTextSize())) &&
-        CQBApp::ShowBox(DocumentName +
+        CQBApp::ShowBox(qb::DocumentNameOf(target) +
                             " contains characters that ANSI cannot hold; saved as ANSI they "
                             "become \"?\".\r\nSave anyway?",
                         MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
@@ -262,26 +273,36 @@ bool TForm1::SaveFile() {
     CFailureBox box;
     save.pipeline = &CQBApp::GetSavePipeline();
     save.document = &site;
-    save.path = Document->Path;
+    save.path = target;
     save.text = Inkwell->GetTextSource();
     save.box = &box;
-    // Marked saved before the save state ends: a file-change action that
-    // waited for the save may close this window then.
-    save.written = [this] { Inkwell->ResetChanged(); };
+    // Named and marked saved before the save state ends: the end records
+    // the stamp of the file under the document's path, and a file-change
+    // action that waited for the save may close this window then.
+    save.written = [this, saveAs] {
+        if (saveAs) {
+            Document->TakeSaveAsPath();
+            UpdateTitle();
+        }
+        Inkwell->ResetChanged();
+    };
     return SaveDocumentFile(save);
 }
 
 bool TForm1::Save() {
     if (RefusePluginSave())
         return false;
+    // The document's own file renamed in letter case (the watch may not
+    // have told yet) is saved under its new name.
+    if (Document)
+        Document->FollowRenamedFile();
     CWindowSaveCommands window(*this);
     return SaveCommand(window);
 }
 
 bool TForm1::SaveAs() {
-    // Before the dialog: a path chosen for a save that cannot run would stay
-    // the document's path, and the running save would then mark the text
-    // saved under a name that holds nothing.
+    // Before the dialog: the user is not asked for a name that no save can
+    // write now.
     if (CQBApp::GetSavePipeline().IsSaving())
         throw fw::Exception("Document already saving");
     if (RefusePluginSave())

@@ -3,6 +3,8 @@
 // last entry of the depth above.
 #include "app/forms/TForm1.h"
 
+#include "app/forms/CModalScope.h"
+
 #include "framework/MainMenu.h"
 #include "framework/MenuItem.h"
 
@@ -108,7 +110,7 @@ void TForm1::BuildMenus() {
         item->SetEnabled((entry.Flags & Disabled) == 0);
         item->SetShortCut(entry.ShortCut);
         if (entry.Click)
-            item->OnClick = fw::Bind(this, entry.Click);
+            item->OnClick = CModalScope::Command(this, entry.Click);
         if (entry.Field)
             this->*entry.Field = item;
         parents[entry.Depth]->Add(item);

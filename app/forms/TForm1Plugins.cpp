@@ -10,6 +10,7 @@
 
 #include "app/AppStrings.h"
 #include "app/CQBApp.h"
+#include "app/forms/CModalScope.h"
 #include "app/textfile/CSavePipeline.h"
 #include "editor-control/view/JInkwell.h"
 #include "framework/Application.h"
@@ -96,7 +97,7 @@ void TForm1::UpdatePluginsMenu() {
             tlib::TStringMap<CShortcutKey> keys = plugin->GetMenuShortcutKeyMap();
             CPluginMenu* menu = plugin->GetMenu();
             if (!menu) {
-                top->OnClick = fw::Bind(this, &TForm1::PluginSingleItemClick);
+                top->OnClick = CModalScope::Command(this, &TForm1::PluginSingleItemClick);
                 AssignPluginShortcut(top, keys, tlib::TString());
             } else {
                 FillPluginMenu(top, plugin, menu, menu->GetTopMenu(), keys, 0);
@@ -132,7 +133,7 @@ void TForm1::FillPluginMenu(fw::TMenuItem* parent, IMenuPlugin* plugin, CPluginM
         parent->Add(item);
         switch (source->kind) {
         case MENU_ITEM_COMMAND:
-            item->OnClick = fw::Bind(this, &TForm1::PluginCommandItemClick);
+            item->OnClick = CModalScope::Command(this, &TForm1::PluginCommandItemClick);
             PluginMenuItems.push_back(CMenuItemInfo{plugin, source->name, item});
             break;
         case MENU_ITEM_SUBMENU:
@@ -142,7 +143,7 @@ void TForm1::FillPluginMenu(fw::TMenuItem* parent, IMenuPlugin* plugin, CPluginM
             break;
         case MENU_ITEM_CHECK:
             item->SetChecked(static_cast<CCheckMenuItem*>(source)->checked);
-            item->OnClick = fw::Bind(this, &TForm1::PluginCheckItemClick);
+            item->OnClick = CModalScope::Command(this, &TForm1::PluginCheckItemClick);
             PluginMenuItems.push_back(CMenuItemInfo{plugin, source->name, item});
             break;
         case MENU_ITEM_RADIO: {
@@ -150,7 +151,7 @@ void TForm1::FillPluginMenu(fw::TMenuItem* parent, IMenuPlugin* plugin, CPluginM
             item->SetRadioItem(true);
             item->SetGroupIndex(static_cast<unsigned char>(radio->group));
             item->SetChecked(radio->checked);
-            item->OnClick = fw::Bind(this, &TForm1::PluginRadioMenuItemClick);
+            item->OnClick = CModalScope::Command(this, &TForm1::PluginRadioMenuItemClick);
             PluginMenuItems.push_back(CMenuItemInfo{plugin, source->name, item});
             break;
         }

@@ -10,6 +10,7 @@
 #include "app/CQBApp.h"
 #include "app/DocumentNameQuery.h"
 #include "app/DocumentTexts.h"
+#include "app/forms/CModalScope.h"
 #include "app/logic/CRecentDocument.h"
 #include "app/logic/CRegistryOptions.h"
 #include "editor-control/view/JInkwell.h"
@@ -93,7 +94,7 @@ void TForm1::UpdateRecentMenu() {
         item->SetCaption(qb::RecentItemCaption(i, qb::WideToAnsiString(recent[i].Name)));
         item->SetHint(qb::WideToAnsiString(recent[i].Path));
         item->SetTag(i);
-        item->OnClick = fw::Bind(this, &TForm1::RecentItemClick);
+        item->OnClick = CModalScope::Command(this, &TForm1::RecentItemClick);
         OpenRecentMenu->Add(item);
     }
     OpenRecentMenu->SetEnabled(recent._GetCount() > 0);

@@ -1,8 +1,9 @@
 // Applying the file-changed dialog's choices to the open documents, without
 // the windows: one batch of the plug-in handler, ended on every path; each
 // document's action under its own catch, the failures shown once after the
-// batch; a key without a document skipped; a document that is busy (in use
-// by a plug-in, or being saved) keeps its action until it is free again.
+// batch; a key without a document skipped; a document that is busy (being
+// saved, or its window waiting in a modal loop of its own) keeps its action
+// until it is free again.
 #pragma once
 
 #include "FileChangeAction.h"
@@ -13,7 +14,7 @@
 class IFileChangeDocument {
 public:
     virtual ~IFileChangeDocument() = default;
-    // In use by a plug-in, or being saved.
+    // Being saved, or its window waiting in a modal loop of its own.
     virtual bool IsBusy() = 0;
     // Remembers the action to apply once the document is free again.
     virtual void DeferFileChangeAction(EFileChangeAction action) = 0;

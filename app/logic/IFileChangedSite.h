@@ -10,7 +10,7 @@
 struct SDocumentState {
     bool present = false; // an open document has this key
     bool unsaved = false; // its text has changes not saved yet
-    bool busy = false;    // in use by a plug-in, or being saved
+    bool busy = false;    // being saved, or its window in a modal loop
 };
 
 class IFileChangedSite {

@@ -35,6 +35,7 @@ void AppTest::SetUp() {
 }
 
 void AppTest::TearDown() {
+    CancelLater();
     onBox = nullptr;
     answers.clear();
     // Whatever is still open closes without questions.
@@ -85,8 +86,12 @@ HWND OpenDialogWindow() {
 
 namespace {
 std::function<void()> LaterAction;
+UINT_PTR LaterTimer = 0;
 void CALLBACK RunLaterAction(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
+    if (id != LaterTimer)
+        return;
+    LaterTimer = 0;
     std::function<void()> action = std::move(LaterAction);
     LaterAction = nullptr;
     if (action)
@@ -95,8 +100,16 @@ void CALLBACK RunLaterAction(HWND, UINT, UINT_PTR id, DWORD) {
 } // namespace
 
 void AppTest::RunLater(std::function<void()> action) {
+    CancelLater();
     LaterAction = std::move(action);
-    SetTimer(nullptr, 0, 50, RunLaterAction);
+    LaterTimer = SetTimer(nullptr, 0, 50, RunLaterAction);
+}
+
+void AppTest::CancelLater() {
+    if (LaterTimer)
+        KillTimer(nullptr, LaterTimer);
+    LaterTimer = 0;
+    LaterAction = nullptr;
 }
 
 CDocument* AppTest::NewDocument() {

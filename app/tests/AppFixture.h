@@ -78,7 +78,11 @@ protected:
     }
 
     // Runs action from a timer, inside whatever modal loop runs by then.
+    // One action waits at a time: a new one takes the place of one still
+    // waiting. An action that refers to locals must not outlive them:
+    // CancelLater drops the one still waiting (the end of each test does).
     static void RunLater(std::function<void()> action);
+    static void CancelLater();
 
     CDocument* NewDocument();
     // Opens path (relative names go to the test folder); null when it failed.

@@ -13,6 +13,7 @@
 #include "framework/ListView.h"
 #include "framework/Panel.h"
 #include "framework/RadioButton.h"
+#include "framework/SaveDialog.h"
 #include "framework/Screen.h"
 #include "framework/ScrollBox.h"
 #include "tests/support/TestFiles.h"
@@ -521,6 +522,205 @@ TEST_F(FileChangedKeysTest, TabMovesBetweenRowsAndArrowsChooseSkippingADisabledR
     folder.Write(L"c.txt", "again\n");
     App->FileChanged(App->FindDocument(qb::ToTString(folder.PathOf(L"c.txt"))));
     EXPECT_TRUE(dialog->RowView(2).Choices[fcaDetach]->Checked());
+}
+
+} // namespace
+
+namespace {
+
+// The file-changed dialog's OK pressed while the document's own window
+// waits in a modal loop that the user opened there: the action waits until
+// that loop has ended and applies then.
+class FileChangeInModalLoopTest : public FileChangedFormTest {
+protected:
+    void TearDown() override {
+        fw::TSaveDialog::SetExecuteHandler(nullptr);
+        ReloadOptionsChooser = savedChooser;
+        SetFileAttributesW(folder.PathOf(L"f.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+        FileChangedFormTest::TearDown();
+    }
+    // Chooses action for the one row and presses OK (confirming a loss),
+    // then notes how the document is right after.
+    void ChooseAndOk(CDocument* document, EFileChangeAction action) {
+        Dialog()->ShowOrFocus();
+        Choose(0, action);
+        if (document->Form->Inkwell->GetTextChanged() &&
+            (action == fcaReload || action == fcaClose))
+            RunLater([] {
+                if (TMultiSaveConfirmForm* confirm = OpenConfirmation())
+                    confirm->OkBtn->Click();
+            });
+        Ok();
+        Pump(5);
+        openInside = App->GetDocuments().Contains(document);
+        if (openInside) {
+            textInside = Text(document);
+            pathInside = document->Path;
+        }
+    }
+
+    TReloadOptionsChooser savedChooser = ReloadOptionsChooser;
+    bool openInside = false;
+    std::string textInside;
+    tlib::TString pathInside;
+};
+
+enum class EModalLoop {
+    SaveAsDialog,
+    ReadOnlyQuestion,
+    AnsiQuestion,
+    CloseQuestion,
+    ReloadQuestion
+};
+
+struct SModalCase {
+    const char* name;
+    EModalLoop loop;
+    const wchar_t* typed; // before the command
+    EFileChangeAction action;
+    // How the loop ends: a box's answer; the Save As dialog saves other.txt
+    // on IDOK and is cancelled on IDCANCEL.
+    int answer;
+    // Afterwards: the document open (with this text, or any when null, and
+    // a path or none), the bytes of f.txt and of other.txt ("" missing).
+    bool open;
+    const char* text;
+    bool hasPath;
+    const char* file;
+    const char* other;
+};
+
+TEST_F(FileChangeInModalLoopTest, TheActionWaitsForTheWindowsOwnDialogOrBox) {
+    const SModalCase cases[] = {
+        {"Save As, Close, saved", EModalLoop::SaveAsDialog, L"", fcaClose, IDOK, false, nullptr,
+         false, "on disk\n", "original\n"},
+        {"Save As, Reload, cancelled", EModalLoop::SaveAsDialog, L"", fcaReload, IDCANCEL, true,
+         "on disk\n", true, "on disk\n", ""},
+        {"Save As, Reload, saved", EModalLoop::SaveAsDialog, L"x", fcaReload, IDOK, true,
+         "xoriginal\n", true, "on disk\n", "xoriginal\n"},
+        {"read-only question, Close, No", EModalLoop::ReadOnlyQuestion, L"", fcaClose, IDNO, false,
+         nullptr, false, "on disk\n", ""},
+        {"ANSI question, Detach, No", EModalLoop::AnsiQuestion, L"\u03A9", fcaDetach, IDNO, true,
+         nullptr, false, "on disk\n", ""},
+        {"close question, Close, Cancel", EModalLoop::CloseQuestion, L"x", fcaClose, IDCANCEL,
+         false, nullptr, false, "on disk\n", ""},
+        {"close question, Reload, Yes", EModalLoop::CloseQuestion, L"x", fcaReload, IDYES, false,
+         nullptr, false, "xoriginal\n", ""},
+        {"reload question, Close, No", EModalLoop::ReloadQuestion, L"x", fcaClose, IDNO, false,
+         nullptr, false, "on disk\n", ""},
+    };
+    ReloadOptionsChooser = [](TForm1&, uint8_t*) { return true; };
+    // Another document stays open: a close of the last one would end the
+    // program (and every modal loop after it).
+    NewDocument();
+    const std::wstring other = folder.PathOf(L"other.txt");
+    for (const SModalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileW(other.c_str());
+        CDocument* document = Changed(L"f.txt");
+        ASSERT_NE(nullptr, document);
+        TForm1* form = document->Form;
+        Type(form, c.typed);
+        const tlib::TString path = document->Path;
+        openInside = false;
+        bool entered = false;
+        auto inside = [&] {
+            if (entered)
+                return;
+            entered = true;
+            ChooseAndOk(document, c.action);
+        };
+        boxes.clear();
+        fw::TSaveDialog::SetExecuteHandler([&](fw::TSaveDialog& dialog) {
+            inside();
+            dialog.SetFileName(other);
+            return c.answer == IDOK;
+        });
+        onBox = inside;
+        answers = {c.answer};
+        switch (c.loop) {
+        case EModalLoop::SaveAsDialog:
+            form->SaveAsItem->Click();
+            break;
+        case EModalLoop::ReadOnlyQuestion:
+            SetFileAttributesW(folder.PathOf(L"f.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+            form->SaveItem->Click();
+            break;
+        case EModalLoop::AnsiQuestion:
+            form->ANSICharsetItem->Click();
+            form->SaveItem->Click();
+            break;
+        case EModalLoop::CloseQuestion:
+            SendMessageW(form->Handle(), WM_CLOSE, 0, 0);
+            break;
+        case EModalLoop::ReloadQuestion:
+            form->ReloadFileItem->Click();
+            break;
+        }
+        onBox = nullptr;
+        answers.clear();
+        SetFileAttributesW(folder.PathOf(L"f.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+        ASSERT_TRUE(entered);
+        // While the loop was up nothing changed.
+        ASSERT_TRUE(openInside);
+        EXPECT_EQ(qb::WideToAnsiString(qb::ToTString(c.typed)) + "original\n", textInside);
+        EXPECT_TRUE(pathInside == path);
+        Pump(5);
+        ASSERT_EQ(c.open ? 2 : 1, DocumentCount());
+        if (c.open) {
+            if (c.text) {
+                EXPECT_EQ(c.text, Text(document));
+            }
+            EXPECT_EQ(c.hasPath, document->HasPath());
+            document->Form->SkipSavePrompt = true;
+            document->Form->Close();
+            Pump();
+        }
+        EXPECT_EQ(c.file, testsupport::ReadBytes(folder.PathOf(L"f.txt")));
+        EXPECT_EQ(*c.other ? c.other : "<cannot open>", testsupport::ReadBytes(other));
+        EXPECT_EQ(nullptr, Dialog());
+    }
+}
+
+// Another program's WM_CLOSE and the end of the session while the Save As
+// dialog is up: no close question over the dialog; the close is asked once
+// the dialog has ended.
+TEST_F(FileChangeInModalLoopTest, ACloseArrivingInTheWindowsOwnDialogWaitsForIt) {
+    NewDocument();
+    for (const bool save : {true, false}) {
+        SCOPED_TRACE(save ? "saved" : "cancelled");
+        folder.Write(L"f.txt", "original\n");
+        CDocument* document = Open(L"f.txt");
+        ASSERT_NE(nullptr, document);
+        TForm1* form = document->Form;
+        Type(form, L"x");
+        boxes.clear();
+        const std::wstring other = folder.PathOf(save ? L"saved.txt" : L"unused.txt");
+        LRESULT endSession = 1;
+        fw::TSaveDialog::SetExecuteHandler([&](fw::TSaveDialog& dialog) {
+            endSession = SendMessageW(form->Handle(), WM_QUERYENDSESSION, 0, 0);
+            SendMessageW(form->Handle(), WM_CLOSE, 0, 0);
+            Pump();
+            EXPECT_EQ(2, DocumentCount());
+            dialog.SetFileName(other);
+            return save;
+        });
+        form->SaveAsItem->Click();
+        EXPECT_EQ(0, endSession);
+        EXPECT_TRUE(boxes.empty());
+        // Saved: nothing left to ask, the window closes. Cancelled: the
+        // close question comes now; No closes it.
+        answers = {IDNO};
+        Pump(5);
+        EXPECT_EQ(1, DocumentCount());
+        if (save) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ("xoriginal\n", testsupport::ReadBytes(other));
+        } else {
+            EXPECT_EQ((std::vector<std::string>{"Save changes to f.txt?"}), BoxTexts());
+            EXPECT_EQ("original\n", testsupport::ReadBytes(folder.PathOf(L"f.txt")));
+        }
+    }
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 // The document window's file commands on real files: formats kept through a
 // load and a save, the invalid-characters question, a cancelled reload, the
-// ".LOG" stamp, the read-only question, Save As onto an open document, and a
-// save that other commands try to disturb.
+// ".LOG" stamp, the read-only question, Save As onto an open document, every
+// way a Save As ends without writing, and a save that other commands try to
+// disturb.
 #include "AppFixture.h"
 
 #include "app/AppStrings.h"
 #include "app/CDocumentSaveSite.h"
+#include "app/forms/TFileChangedForm.h"
 #include "app/forms/TInvalidCharactersForm.h"
 #include "app/textfile/DocumentLoad.h"
 #include "editor-control/view/JInkwell.h"
@@ -41,6 +43,13 @@ std::vector<std::wstring> Others(const std::wstring& folder, std::vector<std::ws
 
 class FileCommandsTest : public AppTest {
 protected:
+    static std::vector<std::wstring> RecentPaths() {
+        std::vector<std::wstring> paths;
+        const tlib::TArray<CRecentDocument>& recent = App->GetRecentDocuments();
+        for (int32_t i = 0; i < recent._GetCount(); ++i)
+            paths.push_back(qb::ToWide(recent[i].Path));
+        return paths;
+    }
     void TearDown() override {
         InvalidCharactersAsker = nullptr;
         SaveHandlerSource = nullptr;
@@ -220,97 +229,228 @@ TEST_F(FileCommandsTest, ASaveAsAnsiThatLosesCharactersAsksFirst) {
     EXPECT_EQ("\x80?\n", testsupport::ReadBytes(path));
 }
 
-// A Save As that does not save (the ANSI question answered No, a file that
-// cannot be written) leaves the document with the path, caption and Reload
-// File it had; the chosen name holds no file, is no recent document and is
-// free for another document. A Save As that saves keeps the new name.
+namespace {
+
+// A save stage that fails at once, as a plug-in's may.
+class CFailingStage : public ISaveHandler {
+public:
+    CPluginInstance* GetPlugin() override { return nullptr; }
+    bool End(bool) override { return false; }
+    bool Process(Flow::ISource*, Flow::ISink*) override { return true; }
+};
+
+} // namespace
+
+// Every way a Save As can end without writing: the dialog cancelled, the
+// path of another open document refused, the ANSI question answered No, a
+// name no file can have, a name that only files of other letter case answer
+// to, a plug-in's save stage failing, and the save throwing. The document
+// keeps the path, caption, Reload File and watch it had, not only after the
+// Save As but also while its questions and boxes are up: another program's
+// change of the file made then is reported. The chosen name holds no new
+// file, is no recent document and is free for another document; files that
+// were there keep their bytes.
 TEST_F(FileCommandsTest, ASaveAsThatDoesNotSaveKeepsTheFormerName) {
     const std::wstring chosenFree = folder.PathOf(L"price.txt");
     // A name no file may have: the save cannot create it.
     const std::wstring chosenUnwritable = folder.PathOf(L"price?.txt");
+    // Only files of other letter case answer to it (the tests' folders tell
+    // letter case apart under Wine).
+    const std::wstring chosenLookAlike = folder.PathOf(L"LOOK.txt");
+    const std::wstring upper = folder.Write(L"Look.txt", "upper\n");
+    const std::wstring lower = folder.PathOf(L"look.TXT");
+    const bool lookAlikes = testsupport::WriteFromOutside(folder.Path(), L"look.TXT", "lower\n");
+    const std::string lookAlikeRefusal =
+        "Failed to save document: \"" + qb::WideToAnsiString(qb::ToTString(chosenLookAlike)) +
+        "\" cannot be created beside \"" + qb::WideToAnsiString(qb::ToTString(upper)) +
+        "\" and \"" + qb::WideToAnsiString(qb::ToTString(lower)) +
+        "\", whose names differ only in letter case; those files were left as they are.";
+    const std::wstring otherOpen = folder.Write(L"open.txt", "open\n");
+    CDocument* holder = Open(otherOpen);
+    ASSERT_NE(nullptr, holder);
     const std::string ansiQuestion =
         "price.txt contains characters that ANSI cannot hold; saved as ANSI they become "
         "\"?\".\r\nSave anyway?";
+    const std::string alreadyOpen =
+        "A document with this path is already open. Please select another path.";
+    enum EEnd { Cancelled, AlreadyOpen, Declined, Failed, Throws };
     const struct {
         const char* name;
         bool untitled;
         std::wstring typed;
         std::wstring chosen;
-        bool ansiAsked;
+        EEnd end;
+        bool stageFails;
     } cases[] = {
-        {"opened, ANSI declined", false, L"\u03A9", chosenFree, true},
-        {"opened, not writable", false, L"x", chosenUnwritable, false},
-        {"untitled, ANSI declined", true, L"\u03A9", chosenFree, true},
-        {"untitled, not writable", true, L"x", chosenUnwritable, false},
+        {"opened, dialog cancelled", false, L"x", chosenFree, Cancelled, false},
+        {"opened, another document's path", false, L"x", otherOpen, AlreadyOpen, false},
+        {"opened, ANSI declined", false, L"\u03A9", chosenFree, Declined, false},
+        {"opened, not writable", false, L"x", chosenUnwritable, Failed, false},
+        {"opened, only look-alikes answer", false, L"x", chosenLookAlike, Failed, false},
+        {"opened, a plug-in's stage fails", false, L"x", chosenFree, Failed, true},
+        {"opened, the save throws", false, L"x", chosenFree, Throws, false},
+        {"untitled, ANSI declined", true, L"\u03A9", chosenFree, Declined, false},
+        {"untitled, not writable", true, L"x", chosenUnwritable, Failed, false},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.chosen == chosenLookAlike && !lookAlikes) {
+            std::printf("  %s: skipped, two names that differ only in letter case cannot be "
+                        "made here\n",
+                        c.name);
+            continue;
+        }
         boxes.clear();
         const std::wstring path = folder.Write(L"w.txt", "w\n");
         CDocument* document = c.untitled ? NewDocument() : Open(path);
-        ASSERT_NE(nullptr, document) << c.name;
+        ASSERT_NE(nullptr, document);
         TForm1* form = document->Form;
         Type(form, c.typed);
         const tlib::TString before = document->Path;
         const std::string caption = form->Caption();
+        const std::vector<std::wstring> recentBefore = RecentPaths();
+        int dialogs = 0;
         fw::TSaveDialog::SetExecuteHandler([&](fw::TSaveDialog& dialog) {
+            if (c.end == Cancelled || dialogs++ > 0)
+                return false;
             dialog.SetFileName(c.chosen);
             return true;
         });
-        answers = {IDNO};
-        EXPECT_FALSE(form->SaveAs()) << c.name;
-        ASSERT_EQ(1u, boxes.size()) << c.name << ": " << boxes.front().Text;
-        if (c.ansiAsked)
-            EXPECT_EQ(ansiQuestion, boxes[0].Text) << c.name;
-        else
-            EXPECT_EQ(0u, boxes[0].Text.find("Failed to save document")) << boxes[0].Text;
-        EXPECT_TRUE(document->Path == before) << c.name;
-        EXPECT_EQ(caption, form->Caption()) << c.name;
-        EXPECT_EQ(!c.untitled, form->ReloadFileItem->Enabled()) << c.name;
-        EXPECT_EQ(!c.untitled, document->Watched) << c.name;
-        EXPECT_EQ(nullptr, App->FindDocument(qb::ToTString(c.chosen))) << c.name;
-        EXPECT_TRUE(App->IsPathFree(qb::ToTString(c.chosen))) << c.name;
-        if (!c.untitled) {
-            EXPECT_EQ(document, App->FindDocument(before)) << c.name;
+        if (c.stageFails) {
+            SaveHandlerSource = [](CDocument*) {
+                App->AddSaveHandler(new CFailingStage());
+                return false;
+            };
         }
-        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(c.chosen.c_str())) << c.name;
-        const tlib::TArray<CRecentDocument>& recent = App->GetRecentDocuments();
-        for (int32_t i = 0; i < recent._GetCount(); ++i)
-            EXPECT_NE(c.chosen, qb::ToWide(recent[i].Path)) << c.name;
+        if (c.end == Throws)
+            form->ANSICharsetItem->SetChecked(false);
+        // While a box is up: the window still bears its name, and another
+        // program's change of its file is reported.
+        std::vector<std::string> captionsMeanwhile;
+        bool changeReported = false;
+        onBox = [&] {
+            captionsMeanwhile.push_back(form->Caption());
+            if (c.untitled || captionsMeanwhile.size() > 1)
+                return;
+            testsupport::WriteBytes(path, "changed by another program\n");
+            changeReported = PumpUntil([] { return App->GetFileChangedForm() != nullptr; }, 3000);
+        };
+        answers = {IDNO};
+        if (c.end == Throws) {
+            EXPECT_THROW(form->SaveAs(), fw::Exception);
+        } else {
+            EXPECT_FALSE(form->SaveAs());
+        }
+        onBox = nullptr;
+        SaveHandlerSource = nullptr;
+        form->ANSICharsetItem->SetChecked(true);
+
+        const std::vector<std::string> texts = BoxTexts();
+        switch (c.end) {
+        case Cancelled:
+        case Throws:
+            EXPECT_TRUE(texts.empty()) << texts.front();
+            break;
+        case AlreadyOpen:
+            EXPECT_EQ(std::vector<std::string>{alreadyOpen}, texts);
+            break;
+        case Declined:
+            EXPECT_EQ(std::vector<std::string>{ansiQuestion}, texts);
+            break;
+        case Failed:
+            ASSERT_EQ(1u, texts.size());
+            EXPECT_EQ(0u, texts[0].find("Failed to save document")) << texts[0];
+            if (c.chosen == chosenLookAlike) {
+                EXPECT_EQ(lookAlikeRefusal, texts[0]);
+            }
+            break;
+        }
+        for (const std::string& meanwhile : captionsMeanwhile)
+            EXPECT_EQ(caption, meanwhile);
+        if (!c.untitled && !captionsMeanwhile.empty()) {
+            EXPECT_TRUE(changeReported) << "the file was not watched while the box was up";
+            const TFileChangedForm* dialog = App->GetFileChangedForm();
+            EXPECT_TRUE(dialog && dialog->Model().Rows().size() == 1 &&
+                        dialog->Model().Rows()[0].path == before)
+                << "the change is not reported for the document's file";
+        }
+        if (App->GetFileChangedForm()) {
+            App->CloseFileChangedForm();
+            Pump();
+        }
+        EXPECT_TRUE(document->Path == before);
+        EXPECT_EQ(caption, form->Caption());
+        EXPECT_EQ(!c.untitled, form->ReloadFileItem->Enabled());
+        EXPECT_EQ(!c.untitled, document->Watched);
+        EXPECT_EQ(!c.untitled, document->Listening);
+        if (c.end == AlreadyOpen) {
+            EXPECT_EQ(holder, App->FindDocument(qb::ToTString(c.chosen)));
+        } else {
+            EXPECT_EQ(nullptr, App->FindDocument(qb::ToTString(c.chosen)));
+            EXPECT_TRUE(App->IsPathFree(qb::ToTString(c.chosen)));
+        }
+        if (!c.untitled) {
+            EXPECT_EQ(document, App->FindDocument(before));
+        }
+        if (c.chosen == chosenLookAlike) {
+            EXPECT_EQ("upper\n", testsupport::ReadBytes(upper));
+            EXPECT_EQ("lower\n", testsupport::ReadBytes(lower));
+        } else if (c.end != AlreadyOpen) {
+            EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(c.chosen.c_str()));
+        }
+        EXPECT_EQ("open\n", testsupport::ReadBytes(otherOpen));
+        EXPECT_EQ(recentBefore, RecentPaths());
         form->SkipSavePrompt = true;
         form->Close();
         Pump();
     }
 }
 
-// While the ANSI question of a Save As is up, the document's former path is
-// free, and another document may open that file (a hand-off does not wait
-// for the box). Declined, the Save As leaves the document without a path
-// rather than named after the file it did not write.
-TEST_F(FileCommandsTest, ASaveAsDeclinedAfterItsFormerPathWasTakenLeavesNoPath) {
+// While a Save As asks its questions, the document holds both its own file
+// and the chosen one: opening either (a hand-off does not wait for the box)
+// brings up this document instead of opening the file a second time.
+// Declined, the Save As leaves the document with its path and watch.
+TEST_F(FileCommandsTest, WhileASaveAsAsksTheDocumentHoldsBothFiles) {
     const std::wstring path = folder.Write(L"w.txt", "w\n");
+    const std::wstring chosen = folder.Write(L"price.txt", "price\n");
     CDocument* document = Open(path);
     ASSERT_NE(nullptr, document);
     TForm1* form = document->Form;
     Type(form, L"\u03A9");
     fw::TSaveDialog::SetExecuteHandler([&](fw::TSaveDialog& dialog) {
-        dialog.SetFileName(folder.PathOf(L"price.txt"));
+        dialog.SetFileName(chosen);
         return true;
     });
-    CDocument* other = nullptr;
+    CDocument* openedOwn = nullptr;
+    CDocument* openedChosen = nullptr;
     onBox = [&] {
-        if (!other)
-            other = Open(path);
+        if (!openedOwn) {
+            openedOwn = Open(path);
+            openedChosen = Open(chosen);
+        }
     };
     answers = {IDNO};
     EXPECT_FALSE(form->SaveAs());
-    ASSERT_NE(nullptr, other);
-    EXPECT_NE(document, other);
-    EXPECT_EQ(other, App->FindDocument(qb::ToTString(path)));
-    EXPECT_FALSE(document->HasPath());
-    EXPECT_FALSE(document->Watched);
-    EXPECT_EQ("Untitled* - Quillbox", form->Caption());
-    EXPECT_FALSE(form->ReloadFileItem->Enabled());
-    EXPECT_TRUE(App->IsPathFree(qb::ToTString(folder.PathOf(L"price.txt"))));
+    EXPECT_EQ(document, openedOwn);
+    EXPECT_EQ(document, openedChosen);
+    EXPECT_EQ(1, DocumentCount());
+    EXPECT_EQ(path, qb::ToWide(document->Path));
+    EXPECT_TRUE(document->Watched);
+    EXPECT_EQ("w.txt* - Quillbox", form->Caption());
+    EXPECT_TRUE(form->ReloadFileItem->Enabled());
+    EXPECT_TRUE(App->IsPathFree(qb::ToTString(chosen)));
+    EXPECT_EQ("price\n", testsupport::ReadBytes(chosen));
+
+    // Answered Yes, the document takes the chosen file's name and watch.
+    answers = {IDYES};
+    EXPECT_TRUE(form->SaveAs());
+    EXPECT_EQ(chosen, qb::ToWide(document->Path));
+    EXPECT_EQ("price.txt - Quillbox", form->Caption());
+    EXPECT_TRUE(document->Watched);
+    EXPECT_EQ("?w\n", testsupport::ReadBytes(chosen));
+    EXPECT_EQ("w\n", testsupport::ReadBytes(path));
+    EXPECT_TRUE(App->IsPathFree(qb::ToTString(path)));
+    EXPECT_EQ(document, App->FindDocument(qb::ToTString(chosen)));
 }
 
 TEST_F(FileCommandsTest, SaveAsOntoAnOpenDocumentIsRefused) {

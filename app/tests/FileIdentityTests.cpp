@@ -158,31 +158,39 @@ protected:
     }
 
     // Runs the open dialog of the welcome window with name typed into it and
-    // OK pressed; a dialog that does not take the name is cancelled after a
-    // second, and the test fails.
+    // OK pressed, once the dialog is up (a busy machine may take longer than
+    // the first tick to show it); a dialog that does not take the name is
+    // cancelled after a second, and the test fails.
     void OpenThroughDialog(const std::wstring& name) {
-        int ticks = 0;
+        int ticks = 0, sent = -1;
         std::function<void()> step = [&] {
             HWND dialog = OpenDialogWindow();
-            if (ticks == 0) {
-                ASSERT_NE(nullptr, dialog);
-                SendMessageW(dialog, CDM_SETCONTROLTEXT, 0x47C,
-                             reinterpret_cast<LPARAM>(name.c_str()));
-                PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-            } else if (dialog && ticks >= 20) {
+            if (sent < 0) {
+                if (dialog) {
+                    SendMessageW(dialog, CDM_SETCONTROLTEXT, 0x47C,
+                                 reinterpret_cast<LPARAM>(name.c_str()));
+                    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+                    sent = ticks;
+                } else if (ticks >= 100) {
+                    ADD_FAILURE() << "no open dialog";
+                    return;
+                }
+            } else if (dialog && ticks >= sent + 20) {
                 // The dialog, or a box of its own over it: cancelled until
                 // none is left.
-                if (ticks == 20)
+                if (ticks == sent + 20)
                     ADD_FAILURE() << "the open dialog did not take the name";
                 PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
             }
             ++ticks;
-            if (dialog)
+            if (dialog || sent < 0)
                 RunLater(step);
         };
         RunLater(step);
         App->OpenDocumentDialog(false);
         Pump();
+        // A step still waiting refers to this call's locals.
+        CancelLater();
     }
 
     const std::wstring Long = L"A Long Folder Name";
@@ -215,14 +223,15 @@ TEST(FileIdentityOfLookAlikes, OneFileOnlyWhenTheFileSystemSaysSo) {
     EXPECT_TRUE(sameAt(lower, lower, lowerNow));
     EXPECT_FALSE(sameAt(upper, lower, lowerNow));
     EXPECT_FALSE(sameAt(lower, upper, CFileIdentity::Of(T(upper))));
-    // Without a file on one side the names decide: the folders without
-    // regard to case, the file names as spelled, since the folder tells
-    // letter case apart. On Windows both without regard to case.
-    EXPECT_TRUE(sameAt(folder + L"\\LOOKALIKE\\New.txt", missing, CFileIdentity()));
+    // Without a file on one side the names decide: every part as spelled
+    // (the drive letter aside), since the folder tells letter case apart.
+    // On Windows without regard to case.
+    EXPECT_FALSE(sameAt(folder + L"\\LOOKALIKE\\New.txt", missing, CFileIdentity()));
     EXPECT_FALSE(sameAt(folder + L"\\lookalike\\NEW.TXT", missing, CFileIdentity()));
     EXPECT_FALSE(sameAt(folder + L"\\lookalike\\Other.txt", missing, CFileIdentity()));
     {
         const CLetterCaseAsOnWindows windows;
+        EXPECT_TRUE(sameAt(folder + L"\\LOOKALIKE\\New.txt", missing, CFileIdentity()));
         EXPECT_TRUE(sameAt(folder + L"\\lookalike\\NEW.TXT", missing, CFileIdentity()));
     }
 
@@ -232,7 +241,14 @@ TEST(FileIdentityOfLookAlikes, OneFileOnlyWhenTheFileSystemSaysSo) {
     ASSERT_TRUE(MoveFileExW(replacement.c_str(), lower.c_str(), MOVEFILE_REPLACE_EXISTING));
     ASSERT_FALSE(lowerNow.SameFile(CFileIdentity::Of(T(lower))));
     EXPECT_TRUE(sameAt(lower, lower, lowerNow));
-    EXPECT_TRUE(sameAt(folder + L"\\LOOKALIKE\\a.txt", lower, lowerNow));
+    // A folder in another letter case names no file here (the roads into
+    // the program spell a name as on disk first); on Windows it is the
+    // same folder.
+    EXPECT_FALSE(sameAt(folder + L"\\LOOKALIKE\\a.txt", lower, lowerNow));
+    {
+        const CLetterCaseAsOnWindows windows;
+        EXPECT_TRUE(sameAt(folder + L"\\LOOKALIKE\\a.txt", lower, lowerNow));
+    }
     EXPECT_FALSE(sameAt(upper, lower, lowerNow));
 }
 
@@ -244,7 +260,10 @@ TEST_F(FileIdentityTest, EverySpellingOnEveryRoadBringsTheOpenWindowToTheFront) 
     if (links.Target.empty())
         std::printf("No linked folder from the test run: its spellings are not tried.\n");
     const std::wstring name = Long + L"\\Identity Document.txt";
-    for (const SSpelling& spelling : SpellingsOf(name)) {
+    std::vector<SSpelling> spellings = SpellingsOf(name);
+    // Under Wine too: the one file that answers opens under its own spelling.
+    spellings.push_back({"upper case under Wine", Upper(root + L"\\" + name)});
+    for (const SSpelling& spelling : spellings) {
         SCOPED_TRACE(spelling.Name);
         ASSERT_FALSE(spelling.Path.empty());
         CSpellingSystem system(spelling);
@@ -278,19 +297,72 @@ TEST_F(FileIdentityTest, EverySpellingOnEveryRoadBringsTheOpenWindowToTheFront) 
     EXPECT_TRUE(boxes.empty()) << BoxTexts().front();
 }
 
-// Under Wine a name in another letter case than the file's names no file
-// (the folder tells case apart), though the file answers to it: every road
-// says that it finds none and opens nothing, and the open file's window is
-// not taken for it.
-TEST_F(FileIdentityTest, AnotherLetterCaseOpensNothingUnderWine) {
+// Under Wine a name typed in another letter case than the file's (its
+// folders and its name) names no file as typed, but exactly one file
+// answers to it: every road opens that file under its own spelling, every
+// part as on disk, and then finds its window. On Windows, where both
+// spellings are one name, the folders stay as typed and the name takes its
+// stored spelling, as it always did.
+TEST_F(FileIdentityTest, AnotherLetterCaseOpensTheFileUnderItsOwnSpelling) {
     qb::InstallApplicationWindowProc();
-    CDocument* document = OpenPlain(path);
-    ASSERT_NE(nullptr, document);
-    // Only the file's name differs: the folders are spelled as they are.
-    const std::wstring name =
-        path.substr(0, path.find_last_of(L'\\') + 1) + L"IDENTITY DOCUMENT.TXT";
+    const std::wstring name = root + L"\\" + Upper(Long) + L"\\IDENTITY DOCUMENT.TXT";
     const std::wstring commandLine = L"Quillbox.exe \"" + name + L"\"";
-    const std::string notFound = "Unable to find file: '" + testsupport::Narrow(name) + "'";
+
+    EXPECT_EQ(1, App->ParseCommandLine(T(root), T(commandLine)));
+    Pump();
+    ASSERT_EQ(1, DocumentCount());
+    CDocument* document = Document(0);
+    EXPECT_EQ(path, qb::ToWide(document->Path));
+    char caption[MAX_PATH] = "";
+    GetWindowTextA(document->Form->Handle(), caption, MAX_PATH);
+    EXPECT_STREQ("Identity Document.txt - Quillbox", caption);
+    ExpectInFront(document);
+
+    CDocument* second = OpenPlain(other);
+    ASSERT_NE(nullptr, second);
+    SetForegroundWindow(second->Form->Handle());
+    std::vector<unsigned char> record = qb::BuildHandoffRecord(root, commandLine);
+    COPYDATASTRUCT data = {0, static_cast<DWORD>(record.size()), record.data()};
+    SendMessageW(fw::Application().Handle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    Pump();
+    EXPECT_EQ(2, DocumentCount()) << "hand-off";
+    ExpectInFront(document);
+    SetForegroundWindow(second->Form->Handle());
+    OpenThroughDialog(name);
+    EXPECT_EQ(2, DocumentCount()) << "open dialog";
+    ExpectInFront(document);
+    SetForegroundWindow(second->Form->Handle());
+    App->OpenRecentPath(T(name), false);
+    Pump();
+    EXPECT_EQ(2, DocumentCount()) << "recent list";
+    ExpectInFront(document);
+    EXPECT_TRUE(boxes.empty()) << BoxTexts().front();
+    EXPECT_EQ(path, qb::ToWide(document->Path));
+
+    document->Form->Close();
+    Pump();
+    ASSERT_EQ(1, DocumentCount());
+    const CLetterCaseAsOnWindows windows;
+    EXPECT_EQ(1, App->ParseCommandLine(T(root), T(commandLine)));
+    Pump();
+    ASSERT_EQ(2, DocumentCount());
+    EXPECT_EQ(root + L"\\" + Upper(Long) + L"\\Identity Document.txt",
+              qb::ToWide(Document(1)->Path));
+    EXPECT_TRUE(boxes.empty()) << BoxTexts().front();
+}
+
+// Where several files answer to a name typed in another letter case and
+// none is spelled as typed (a folder holds A.txt and a.txt, the name typed
+// is LOOKALIKE\a.TXT), no road guesses: a box names the name and every file
+// that answers, and nothing opens (a recent entry leaves the list, as after
+// any failure to open it).
+TEST_F(FileIdentityTest, SeveralFilesAnsweringAreNamedAndNoneOpens) {
+    if (links.Target.empty())
+        GTEST_SKIP() << "no look-alike names from the test run";
+    qb::InstallApplicationWindowProc();
+    const std::wstring top = links.Target.substr(0, links.Target.find_last_of(L'\\'));
+    const std::wstring name = top + L"\\LOOKALIKE\\a.TXT";
+    const std::wstring commandLine = L"Quillbox.exe \"" + name + L"\"";
 
     EXPECT_EQ(0, App->ParseCommandLine(T(root), T(commandLine)));
     Pump();
@@ -299,17 +371,27 @@ TEST_F(FileIdentityTest, AnotherLetterCaseOpensNothingUnderWine) {
     SendMessageW(fw::Application().Handle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
     Pump();
     OpenThroughDialog(name);
-    EXPECT_EQ(
-        (std::vector<std::string>{notFound, notFound, "Failed to open file: File not found."}),
-        BoxTexts());
-    EXPECT_EQ(1, DocumentCount());
-    EXPECT_EQ(path, qb::ToWide(document->Path));
-    EXPECT_EQ("line one\n", testsupport::ReadBytes(path));
+    App->AddRecentDocument(T(name));
+    App->OpenRecentPath(T(name), false);
+    EXPECT_EQ(0, App->GetRecentDocuments()._GetCount()) << "the entry stayed in the recent list";
+    EXPECT_EQ(0, DocumentCount());
+    ASSERT_EQ(4u, boxes.size());
+    for (const SBox& box : boxes) {
+        EXPECT_EQ(0u, box.Text.find("Unable to open '" + testsupport::Narrow(name) + "'"))
+            << box.Text;
+        for (const wchar_t* file : {L"\\lookalike\\A.txt", L"\\lookalike\\a.txt"})
+            EXPECT_NE(std::string::npos,
+                      box.Text.find("\r\n'" + testsupport::Narrow(top + file) + "'"))
+                << box.Text;
+    }
+    EXPECT_EQ("upper\n", testsupport::ReadBytes(top + L"\\lookalike\\A.txt"));
+    EXPECT_EQ("lower\n", testsupport::ReadBytes(top + L"\\lookalike\\a.txt"));
 }
 
 // Save As onto the file another document holds, under any spelling, is
-// refused; onto the document's own file under another spelling it saves
-// there and keeps the document's path.
+// refused; onto the document's own file under another spelling (under Wine
+// too, where a spelling not on disk that only the file answers to names it)
+// it saves there and keeps the document's path.
 TEST_F(FileIdentityTest, SaveAsKnowsTheFileUnderEverySpelling) {
     CDocument* holder = OpenPlain(path);
     ASSERT_NE(nullptr, holder);
@@ -331,7 +413,11 @@ TEST_F(FileIdentityTest, SaveAsKnowsTheFileUnderEverySpelling) {
     }
     EXPECT_EQ("line one\n", testsupport::ReadBytes(path));
 
-    for (const SSpelling& spelling : spellings) {
+    // Under Wine too, the document's own file answering to another letter
+    // case of its path is its file.
+    std::vector<SSpelling> own = spellings;
+    own.push_back({"upper case under Wine", Upper(path)});
+    for (const SSpelling& spelling : own) {
         SCOPED_TRACE(spelling.Name);
         CSpellingSystem system(spelling);
         int calls = 0;
@@ -345,7 +431,7 @@ TEST_F(FileIdentityTest, SaveAsKnowsTheFileUnderEverySpelling) {
     }
     EXPECT_EQ(path, qb::ToWide(holder->Path));
     EXPECT_EQ(2, DocumentCount());
-    EXPECT_EQ(std::string(spellings.size(), 'y') + "line one\n", testsupport::ReadBytes(path));
+    EXPECT_EQ(std::string(own.size(), 'y') + "line one\n", testsupport::ReadBytes(path));
 }
 
 // A file that becomes another one (a save renames a new file over it, a

@@ -167,9 +167,11 @@ TEST(FileIdentity, SpellingsOfOneFileAgreeAndNothingElseDoes) {
 // A name whose exact spelling is not in its folder, which only a file whose
 // name differs in letter case answers to (Wine opens that one): on a folder
 // that tells letter case apart that name's file is missing for every look
-// at it (identity, stamp, the file-changed dialog, the load's stored name,
-// the command line's search), and the file that answers is never taken for
-// it. On Windows both names are one file.
+// at it (identity, stamp, the file-changed dialog, the load's stored name),
+// and the file that answers is never taken for it. The command line's
+// search hands the name on as given: opening it decides which file answers
+// (a document's path is always a spelling on disk). On Windows both names
+// are one file, found under the folder's spelling.
 TEST(LookAlikeNames, ANameOnlyALookAlikeAnswersToNamesNoFile) {
     testsupport::CTempFolder temp;
     const std::wstring lower = temp.Write(L"a.txt", "lower\n"), upper = temp.PathOf(L"A.txt");
@@ -200,10 +202,8 @@ TEST(LookAlikeNames, ANameOnlyALookAlikeAnswersToNamesNoFile) {
         }
         EXPECT_EQ(stored, c.found ? lower : L"");
         const tlib::TArray<tlib::TString> matches = qb::FindMatchingFiles(T(upper), "test");
-        ASSERT_EQ(matches._GetCount(), c.found ? 1 : 0);
-        if (c.found) {
-            EXPECT_EQ(qb::ToWide(matches[0]), lower);
-        }
+        ASSERT_EQ(matches._GetCount(), 1);
+        EXPECT_EQ(qb::ToWide(matches[0]), c.found ? lower : upper);
         // a.txt itself is found either way, and a pattern finds it too.
         EXPECT_TRUE(CFileIdentity::Of(T(lower)).SameFile(lowerIdentity));
         EXPECT_EQ(qb::FindMatchingFiles(T(temp.PathOf(L"A*.txt")), "test")._GetCount(), 1);

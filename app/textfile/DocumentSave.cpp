@@ -9,6 +9,8 @@
 #include "framework/Exception.h"
 #include "framework/Strings.h"
 
+#include <algorithm>
+#include <cwchar>
 #include <memory>
 #include <string>
 
@@ -60,7 +62,29 @@ std::string SystemErrorText(DWORD error) {
     return fw::WideToAnsi(std::wstring(text, n));
 }
 
+std::string Quoted(const tlib::TString& path) {
+    return "\"" + fw::WideToAnsi(path.GetData()) + "\"";
+}
+
 } // namespace
+
+std::string LookAlikeRefusal(const tlib::TString& target, std::vector<tlib::TString> lookAlikes) {
+    // In a fixed order: which one the system would have opened does not
+    // matter to the reader, as none was touched.
+    std::sort(lookAlikes.begin(), lookAlikes.end(),
+              [](const tlib::TString& a, const tlib::TString& b) {
+                  return wcscmp(a.GetData(), b.GetData()) < 0;
+              });
+    std::string text = "Failed to save document: " + Quoted(target) + " cannot be created beside ";
+    for (size_t i = 0; i < lookAlikes.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == lookAlikes.size() ? " and " : ", ";
+        text += Quoted(lookAlikes[i]);
+    }
+    if (lookAlikes.size() == 1)
+        return text + ", whose name differs only in letter case; that file was left as it is.";
+    return text + ", whose names differ only in letter case; those files were left as they are.";
+}
 
 tlib::TString UserTemporaryFolder() {
     wchar_t folder[MAX_PATH + 1];
@@ -111,11 +135,8 @@ bool SaveDocumentFile(const SDocumentSave& save) {
         if (file && file->IsNameTaken())
             failure = "Failed to save document: \"" + fw::WideToAnsi(file->GetTarget().GetData()) +
                       "\" now names another file, which was left as it is.";
-        else if (file && !file->GetLookAlike().IsEmpty())
-            failure = "Failed to save document: \"" + fw::WideToAnsi(file->GetTarget().GetData()) +
-                      "\" cannot be created beside \"" +
-                      fw::WideToAnsi(file->GetLookAlike().GetData()) +
-                      "\", whose name differs only in letter case; that file was left as it is.";
+        else if (file && !file->GetLookAlikes().empty())
+            failure = LookAlikeRefusal(file->GetTarget(), file->GetLookAlikes());
         else if (file && file->GetFailureError() && failure == kFailed)
             // What the system said about the file (a full disk included).
             failure += "\r\n" + SystemErrorText(file->GetFailureError());

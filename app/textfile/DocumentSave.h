@@ -35,11 +35,14 @@
 // names another file, which was left as it is." for a name taken by another
 // file; "Failed to save document: \"<file>\" cannot be created beside
 // \"<look-alike>\", whose name differs only in letter case; that file was
-// left as it is." where only a look-alike answers; a refusal while the
-// handlers are collected with its own text; every other failure "Failed to
-// save document.", followed by a line with the system's text for the error
-// of the file call that failed (a write that took only part of its bytes
-// counts as a full disk), when one did.
+// left as it is." where only a look-alike answers, and where several do
+// "... beside \"<one>\", \"<two>\" and \"<three>\", whose names differ only
+// in letter case; those files were left as they are." (see
+// LookAlikeRefusal); a refusal while the handlers are collected with its
+// own text; every other failure "Failed to save document.", followed by a
+// line with the system's text for the error of the file call that failed (a
+// write that took only part of its bytes counts as a full disk), when one
+// did.
 #pragma once
 
 #include "app/textfile/CSavePipeline.h"
@@ -49,6 +52,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // The failure box, owned by the document window and captioned with the
 // application's title.
@@ -79,6 +83,11 @@ struct SDocumentSave {
 // Returns true when the file was written. Throws only "Document already
 // saving" (a save already runs; nothing was touched).
 bool SaveDocumentFile(const SDocumentSave& save);
+
+// The box for a save refused because the name's own file is gone and only
+// the files lookAlikes (one or more) answer to target: it names them all,
+// in ordinal order.
+std::string LookAlikeRefusal(const tlib::TString& target, std::vector<tlib::TString> lookAlikes);
 
 // The user's temporary folder with its final separator.
 tlib::TString UserTemporaryFolder();

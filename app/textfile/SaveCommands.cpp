@@ -32,37 +32,37 @@ bool SaveCommand(ISaveCommandWindow& window, Codex::IFileApi* api) {
 
 namespace {
 
-void ReturnToPath(ISaveCommandWindow& window, const tlib::TString& previous) {
-    window.RestorePath(previous);
-    window.PathChanged();
-}
+// Ends the document's hold of a chosen path on every way out.
+class CPathClaim {
+public:
+    explicit CPathClaim(ISaveCommandWindow& window) : window(window) {}
+    ~CPathClaim() {
+        try {
+            window.ReleasePath();
+        } catch (...) {
+        }
+    }
+    CPathClaim(const CPathClaim&) = delete;
+    CPathClaim& operator=(const CPathClaim&) = delete;
+
+private:
+    ISaveCommandWindow& window;
+};
 
 } // namespace
 
 bool SaveAsCommand(ISaveCommandWindow& window) {
-    const tlib::TString previous = window.GetPath();
-    tlib::TString path = previous;
+    tlib::TString path = window.GetPath();
     for (;;) {
         if (!window.ChoosePath(path))
             return false;
-        if (window.SetPath(path)) {
+        if (window.ClaimPath(path)) {
             window.Warn("A document with this path is already open. Please select another path.");
             continue;
         }
-        // The save writes to the document's path, and the questions it asks
-        // name the file by it.
-        window.PathChanged();
-        bool saved = false;
-        try {
-            saved = window.SaveFile();
-        } catch (...) {
-            ReturnToPath(window, previous);
-            throw;
-        }
-        if (!saved) {
-            ReturnToPath(window, previous);
+        CPathClaim claim(window);
+        if (!window.SaveFileAs())
             return false;
-        }
         window.AddRecentDocument(window.GetPath());
         return true;
     }

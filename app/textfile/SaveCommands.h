@@ -23,14 +23,16 @@ public:
     virtual void Warn(const std::string& text) = 0;
     // The save dialog, starting at the current path; false when cancelled.
     virtual bool ChoosePath(tlib::TString& path) = 0;
-    // CDocument::SetPath: true when another open document has that path
-    // (nothing changed then).
-    virtual bool SetPath(const tlib::TString& path) = 0;
-    // Gives the document back the path it had before a Save As that did not
-    // save (empty: no path).
-    virtual void RestorePath(const tlib::TString& previous) = 0;
-    // The window's name and caption after a new path.
-    virtual void PathChanged() = 0;
+    // Save As: the document holds path too from now on, its own path and
+    // name unchanged (CDocument::ClaimSaveAsPath); true when another open
+    // document has that path (nothing changed then).
+    virtual bool ClaimPath(const tlib::TString& path) = 0;
+    // Ends the hold of ClaimPath, whatever became of the save.
+    virtual void ReleasePath() = 0;
+    // Writes the claimed path (TForm1::SaveFileAs); true when it was
+    // written, and only then the document, the window's name and caption
+    // and the file watch have gone over to it.
+    virtual bool SaveFileAs() = 0;
     virtual void AddRecentDocument(const tlib::TString& path) = 0;
 };
 
@@ -40,7 +42,9 @@ public:
 // only a look-alike answers to (its own file gone) counts as absent: the
 // other file's read-only attribute asks nothing.
 bool SaveCommand(ISaveCommandWindow& window, Codex::IFileApi* api = nullptr);
-// File > Save As. One that does not save (the user declined, the save
-// failed or threw) leaves the document with the path and caption it had, so
-// the window never bears the name of a file that was not written.
+// File > Save As. The document takes the chosen name only once the file
+// under it has been written: one that writes nothing (the dialog or a
+// question declined, the save refused, failed or thrown) leaves the
+// document's path, name, caption, watch and the recent documents as they
+// were, also while its questions and failure box are up.
 bool SaveAsCommand(ISaveCommandWindow& window);

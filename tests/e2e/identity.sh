@@ -3,8 +3,9 @@
 # of it (the folders' letter case, "..", "/", an 8.3 name, a folder reached
 # through a link, another drive letter for the folder) each bring its window
 # to the front and open no other. The file's name in another letter case
-# names no file in this folder, which tells letter case apart: that start
-# finds none and opens nothing. A file opened through \\?\ is watched: another
+# names no file as typed in this folder, which tells letter case apart, but
+# a.txt alone answers to it: that start finds a.txt's window too. A file
+# opened through \\?\ is watched: another
 # program's change raises the file-changed dialog, and OK reloads it. Two
 # files on two tmpfs mounts, to which Wine gives the same volume serial
 # number and file index, still open in two windows.
@@ -116,13 +117,12 @@ else
   echo "note: tmpfs cannot be mounted here; the two-file-systems part is skipped"
 fi
 
-# The file's name in another letter case (last: the start that opens
-# nothing brings the welcome window up).
+# The file's name in another letter case: a.txt, the one file that answers.
 upper="$win\\A Long Folder Name\\A.TXT"
+drive activate "b.txt - Quillbox" || fail "cannot activate b.txt"
 start_in "$E2E_TMP" "$upper"
-texts=$(box_texts Quillbox | tr -d '\r')
-echo "$texts" | grep -qxF "Unable to find file: '$upper'" || fail "the start with $upper: $texts"
-drive click Quillbox OK || fail "no OK"
 wait_exit "$LAST_PID"
+expect_foreground "a.txt - Quillbox"
 [ "$(drive count 'a.txt - Quillbox' | tr -d '\r')" = 1 ] || fail "$upper opened a second a.txt"
+drive list | tr -d '\r' | grep -qF ' #32770 "Quillbox"' && fail "a box: $(drive texts Quillbox | tr -d '\r')"
 echo "PASS $E2E_NAME"

@@ -7,7 +7,8 @@
 #    cannot be made beside a.txt under Wine), a.txt keeps its bytes and the
 #    text stays unsaved;
 #  - Save As onto "A.txt" from another document stops the same way;
-#  - a second start with "A.txt" finds no such file, as for any missing one.
+#  - a second start with "A.txt" opens a.txt, the one file that answers to
+#    it, under its own name (a document of its own, not A.txt's).
 . "$(dirname "$0")/lib.sh" "$1"
 docs="$E2E_TMP/docs"
 mkdir -p "$docs"
@@ -77,20 +78,18 @@ expect_file "$docs/a.txt" lower
 expect_file "$docs/c.txt" other
 expect_folder "a.txt c.txt "
 
-# A second start with "A.txt": no such file, and no window shows a.txt.
+# A second start with "A.txt": a.txt opens as itself.
 start_in "$docs" A.txt
-texts=$(box_texts Quillbox | tr -d '\r')
-echo "$texts" | grep -qxF "Unable to find file: '$dir\\A.txt'" || fail "the second start's box says: $texts"
-drive click Quillbox OK || fail "no OK in the second start's box"
 wait_exit "$LAST_PID"
-drive list | tr -d '\r' | grep -qF '"a.txt - Quillbox"' && fail "a.txt was opened for A.txt"
+wait_title "a.txt - Quillbox"
+[ "$(window_text "a.txt - Quillbox")" = lower ] || fail "the window of a.txt shows another text"
+recent_text | grep -qF "$dir\\a.txt" || fail "the recent list: $(recent_text)"
 expect_file "$docs/a.txt" lower
 
-# The hand-off that opened nothing brought the welcome window up.
+keys "a.txt - Quillbox" ctrl+q
+wait_gone "a.txt - Quillbox"
 keys "c.txt* - Quillbox" ctrl+q
 drive click Quillbox "No" || fail "no question whether to save c.txt"
-wait_gone "c.txt* - Quillbox"
-keys "Quillbox" q
 wait_exit "$first"
 expect_file "$docs/a.txt" lower
 echo "PASS $E2E_NAME"

@@ -28,16 +28,22 @@
 //                                           the text to its first child of
 //                                           that class (framework classes
 //                                           carry a ".N" suffix, matched too)
-//   qbdrive radios <caption>                its radio buttons, one line per
-//                                           parent window: X checked, o
+//   qbdrive radios <caption>                the radio buttons of the first
+//                                           such window with some, one line
+//                                           per parent window: X checked, o
 //                                           unchecked, - disabled
-//   qbdrive choose <caption> <n>            presses its n-th radio button
-//                                           (from 0, in the order radios
-//                                           prints them)
+//   qbdrive choose <caption> <n>            presses the n-th of those radio
+//                                           buttons (from 0, in the order
+//                                           radios prints them)
 //   qbdrive close <caption>                 posts WM_CLOSE to it
 //   qbdrive closewait <caption> [ms]        posts WM_CLOSE to it and waits
 //                                           until its process has ended
 //   qbdrive activate <caption>              makes it the foreground window
+//   qbdrive away <caption> <ms>             shows a window of its own with
+//                                           this caption in the foreground
+//                                           for ms, as a user goes to another
+//                                           program; 1 when it never got the
+//                                           foreground
 //   qbdrive foreground                      the caption of the foreground
 //                                           window (nothing when there is none)
 //   qbdrive point <caption> <class> <x> <y> the screen position of the point
@@ -369,6 +375,52 @@ std::vector<HWND> RadioButtons(HWND window) {
     return radios;
 }
 
+// The first visible window with this caption that has radio buttons, waited
+// for up to ms.
+HWND WaitForRadios(const std::wstring& caption, DWORD ms) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        for (const SWindow& w : WithCaption(caption))
+            if (!RadioButtons(w.Handle).empty())
+                return w.Handle;
+        if (GetTickCount() - start >= ms)
+            return nullptr;
+        Sleep(50);
+    }
+}
+
+// A window of another program in the foreground for ms; true when it got
+// there.
+bool Away(const std::wstring& caption, DWORD ms) {
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    windowClass.lpszClassName = L"qbdrive.away";
+    RegisterClassW(&windowClass);
+    HWND window = CreateWindowExW(0, windowClass.lpszClassName, caption.c_str(),
+                                  WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 320, 200, nullptr,
+                                  nullptr, windowClass.hInstance, nullptr);
+    if (!window)
+        return false;
+    bool front = false;
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < ms) {
+        if (!front) {
+            SetForegroundWindow(window);
+            front = GetForegroundWindow() == window;
+        }
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        Sleep(20);
+    }
+    DestroyWindow(window);
+    return front;
+}
+
 void PrintRadios(HWND window) {
     std::wstring line;
     HWND parent = nullptr;
@@ -657,7 +709,7 @@ int wmain(int argc, wchar_t** argv) {
         return 0;
     }
     if (command == L"radios") {
-        HWND window = WaitFor(caption, 5000);
+        HWND window = WaitForRadios(caption, 5000);
         if (!window)
             return 1;
         PrintRadios(window);
@@ -666,7 +718,7 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"choose") {
         if (argc < 4)
             return 2;
-        HWND window = WaitFor(caption, 5000);
+        HWND window = WaitForRadios(caption, 5000);
         if (!window)
             return 1;
         std::vector<HWND> radios = RadioButtons(window);
@@ -701,6 +753,11 @@ int wmain(int argc, wchar_t** argv) {
             Sleep(50);
         }
         return GetForegroundWindow() == window ? 0 : 1;
+    }
+    if (command == L"away") {
+        if (argc < 4)
+            return 2;
+        return Away(caption, wcstoul(argv[3], nullptr, 10)) ? 0 : 1;
     }
     if (command == L"closewait") {
         if (argc > 3)

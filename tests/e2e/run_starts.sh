@@ -9,7 +9,8 @@
 #     later while it still starts, a start with a file: the same; then a
 #     hand-off of another name beginning with "-".
 #  3. Three starts with files at once: each hands over. A name that ends in
-#     a dot opens as itself, not as the name without the dot beside it.
+#     a dot opens as itself, not as the name without the dot beside it; a
+#     name typed in another letter case opens the one file that answers.
 #  4. Files that cannot be opened (missing, names Wine cannot represent, a
 #     folder, a pipe, patterns that match nothing Wine can open) end their
 #     start within seconds with a non-zero status and a message naming the
@@ -169,6 +170,13 @@ start dotted "$work/t.txt."
 expect_handed dotted "$work/t.txt."
 wait_for 10 has_window 't\.txt\. - Quillbox' || fail "t.txt. did not open as itself"
 no_window 't\.txt - Quillbox' || fail "t.txt opened for t.txt."
+# A name typed in another letter case than the file's (folder and name):
+# the one file that answers opens under its own spelling.
+mkdir "$work/Notes"
+printf 'typed\r\n' >"$work/Notes/readme.txt"
+start typed "$work/NOTES/README.TXT"
+expect_handed typed "$work/NOTES/README.TXT"
+wait_for 10 has_window 'readme\.txt - Quillbox' || fail "NOTES/README.TXT did not open readme.txt"
 
 step "files that cannot be opened"
 # --- 4. -------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "tests/support/TestFiles.h"
 
+#include "tests/support/CTempFolder.h"
+
 #include "base/WinApi.h"
 
 #include <vector>
@@ -130,6 +132,27 @@ template <class Pred> bool Within10s(Pred done) {
 bool RunUnixProgramUntil(const std::wstring& program, const std::vector<std::wstring>& paths,
                          const std::function<bool()>& done, const std::wstring& options) {
     return RunUnixProgram(program, paths, options) && Within10s(done);
+}
+
+bool WriteFromOutside(const std::wstring& folder, const std::wstring& name,
+                      const std::string& bytes) {
+    const CTempFolder side;
+    if (!WriteBytes(side.PathOf(name), bytes))
+        return false;
+    const auto placed = [&] {
+        WIN32_FIND_DATAW found;
+        HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
+        if (find == INVALID_HANDLE_VALUE)
+            return false;
+        bool named = false;
+        do {
+            named = named || name == found.cFileName;
+        } while (FindNextFileW(find, &found));
+        FindClose(find);
+        return named;
+    };
+    return RunUnixProgramUntil(L"cp", {side.Path(), folder}, placed, L"-rT") &&
+           ReadBytes(folder + L"\\" + name) == bytes;
 }
 
 bool RenameFromOutside(const std::wstring& from, const std::wstring& to) {

@@ -30,6 +30,13 @@ bool RunUnixProgram(const std::wstring& program, const std::vector<std::wstring>
 bool RunUnixProgramUntil(const std::wstring& program, const std::vector<std::wstring>& paths,
                          const std::function<bool()>& done,
                          const std::wstring& options = std::wstring());
+// Another program writes a file named exactly name (a plain file name) with
+// bytes into folder, also beside a file whose name differs from it only in
+// letter case, which Wine would open for the name instead (a Unix cp copies
+// it into place). False where that cannot be done: not Wine, or a folder
+// that does not tell letter case apart.
+bool WriteFromOutside(const std::wstring& folder, const std::wstring& name,
+                      const std::string& bytes);
 // Another program renames from over to, also while to is held open.
 bool RenameFromOutside(const std::wstring& from, const std::wstring& to);
 // Makes a Unix FIFO (named pipe) at path, which Windows cannot make, and

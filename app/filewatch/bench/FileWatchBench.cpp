@@ -5,10 +5,21 @@
 //   notices   serving one full 64 KiB read of change records (fake file
 //             system), most of them names nobody registered;
 //   gate      one AddListener/RemoveListener pair of a file in a new folder
-//             while 61 other folders are watched.
+//             while 61 other folders are watched;
+//   spelling  what a change notice's look at a file 8 folders deep, beside
+//             9,999 other names (and alone, for comparison), costs: the
+//             stamp (which asks whether the path is spelled as on disk, one
+//             lookup per part) against the bare attribute read, the cheap
+//             check alone, and the full listing of every spelling that
+//             answers (only asked where the cheap check finds a part in
+//             another letter case).
 // Medians of several runs. --quick runs fewer.
 #include "../tests/CFakeFileWatchSystem.h"
 #include "../tests/CTestWindow.h"
+
+#include "app/filewatch/CFileStamp.h"
+#include "base/IFileApi.h"
+#include "base/PathSpellings.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -185,6 +196,109 @@ double GatePair(int runs) {
     return Median(times);
 }
 
+// A file 8 folders deep in a folder of `names` names, for the spelling
+// figures; removed again by the destructor.
+class CDeepFolder {
+public:
+    CDeepFolder(const std::wstring& base, int names) : names(names) {
+        std::wstring folder = base;
+        for (int i = 1; i <= 8; ++i) {
+            folder += L"Level" + std::to_wstring(i) + L"\\";
+            CreateDirectoryW(folder.c_str(), nullptr);
+            levels.push_back(folder);
+        }
+        for (int i = 0; i < names - 1; ++i)
+            Write(Other(i), 0);
+        Write(File(), 0);
+    }
+    ~CDeepFolder() {
+        for (int i = 0; i < names - 1; ++i)
+            DeleteFileW(Other(i).c_str());
+        DeleteFileW(File().c_str());
+        for (auto level = levels.rbegin(); level != levels.rend(); ++level)
+            RemoveDirectoryW(level->c_str());
+    }
+    const std::wstring& Folder() const { return levels.back(); }
+    std::wstring File() const { return Folder() + L"Document.txt"; }
+
+private:
+    std::vector<std::wstring> levels;
+    int names;
+    std::wstring Other(int i) const { return Folder() + L"name" + std::to_wstring(i) + L".txt"; }
+};
+
+// The parts of a path after its drive.
+int Parts(const std::wstring& path) {
+    return static_cast<int>(std::count(path.begin(), path.end(), L'\\'));
+}
+
+// A figure of several runs: its median and range, in milliseconds.
+struct SFigure {
+    double median, low, high;
+};
+
+template <class F> SFigure FigureOf(int runs, F work) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        double start = Now();
+        work();
+        times.push_back((Now() - start) * 1e3);
+    }
+    std::sort(times.begin(), times.end());
+    return {Median(times), times.front(), times.back()};
+}
+
+std::string Text(const SFigure& figure) {
+    char text[80];
+    snprintf(text, sizeof text, "%.3f ms (%.3f..%.3f)", figure.median, figure.low, figure.high);
+    return text;
+}
+
+void SpellingFigures(const std::wstring& base, int runs, int names) {
+    CDeepFolder deep(base, names);
+    const std::wstring file = deep.File();
+    Codex::IFileApi& system = Codex::IFileApi::System();
+    volatile bool sink = false;
+    const SFigure bare = FigureOf(runs, [&] {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        sink = GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data) != 0;
+    });
+    const SFigure stamp = FigureOf(runs, [&] { sink = CFileStamp::Read(file.c_str()).IsValid(); });
+    const SFigure cheap = FigureOf(runs, [&] { sink = Codex::ExactSpellingOnDisk(file.c_str()); });
+    const SFigure lookAlike =
+        FigureOf(runs, [&] { sink = system.LookAlikeOf(file.c_str()).empty(); });
+    const SFigure caseApart =
+        FigureOf(runs, [&] { sink = system.TellsCaseApart(file.c_str()) != 0; });
+    printf("spelling  a file 8 folders deep (%d parts) beside %d other names, median (range) of "
+           "%d:\n",
+           Parts(file), names - 1, runs);
+    printf("          the stamp of a notice %s; GetFileAttributesExW alone %s; ratio %.0f\n",
+           Text(stamp).c_str(), Text(bare).c_str(),
+           bare.median > 0 ? stamp.median / bare.median : 0.0);
+    printf("          the cheap check (ExactSpellingOnDisk) %s; LookAlikeOf of the exact spelling "
+           "%s; TellsCaseApart %s\n",
+           Text(cheap).c_str(), Text(lookAlike).c_str(), Text(caseApart).c_str());
+    // Where a part is spelled otherwise: the cheap check, and the full
+    // listing for the name (its folder is listed) and for a folder half way
+    // down (each folder from there on is listed).
+    const std::wstring name = deep.Folder() + L"DOCUMENT.TXT";
+    std::wstring folderCase = file;
+    folderCase.replace(folderCase.find(L"Level5"), 6, L"LEVEL5");
+    const int listed = runs / 5 > 3 ? runs / 5 : 3;
+    const SFigure cheapOther =
+        FigureOf(runs, [&] { sink = Codex::ExactSpellingOnDisk(name.c_str()); });
+    const SFigure listName =
+        FigureOf(listed, [&] { sink = Codex::SpellingsOf(name.c_str()).others.size() == 1; });
+    const SFigure listFolder =
+        FigureOf(listed, [&] { sink = Codex::SpellingsOf(folderCase.c_str()).others.size() == 1; });
+    printf("          the name in another case: the cheap check %s; the full listing "
+           "(SpellingsOf) %s\n",
+           Text(cheapOther).c_str(), Text(listName).c_str());
+    printf("          a folder half way down in another case: the full listing %s (%d runs)\n",
+           Text(listFolder).c_str(), listed);
+    (void)sink;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -208,6 +322,9 @@ int main(int argc, char** argv) {
     printf("gate      AddListener + RemoveListener beside 61 watched folders: %.3f ms "
            "(median of %d)\n",
            gate * 1e3, runs * 4);
+
+    SpellingFigures(folder, runs * 4, 10000);
+    SpellingFigures(folder, runs * 4, 1);
 
     DeleteFileW((folder + L"watched.txt").c_str());
     DeleteFileW((folder + L"bare.txt").c_str());

@@ -586,11 +586,38 @@ TEST_F(DocumentSaveTest, AFailedInPlaceCopyLeavesTheOldBytesOrKeepsTheWholeText)
     DeleteFileW(twin.c_str());
 }
 
-// The document's file has gone and only a name that differs in letter case
-// answers to its name (a case-sensitive folder under Wine): the save stops
-// with a box that names both files, leaves the other file as it is and
-// keeps the text unsaved. On Windows the two names are one file, which the
-// save writes.
+// The refusal's words for one, two and three files that answer to the
+// name, whatever order they were found in.
+TEST(LookAlikeRefusal, NamesEveryFileInOneOrder) {
+    const struct {
+        std::vector<const wchar_t*> found;
+        std::string text;
+    } rows[] = {
+        {{L"C:\\d\\a.txt"},
+         "Failed to save document: \"C:\\d\\A.TXT\" cannot be created beside \"C:\\d\\a.txt\", "
+         "whose name differs only in letter case; that file was left as it is."},
+        {{L"C:\\d\\a.txt", L"C:\\d\\A.txt"},
+         "Failed to save document: \"C:\\d\\A.TXT\" cannot be created beside \"C:\\d\\A.txt\" "
+         "and \"C:\\d\\a.txt\", whose names differ only in letter case; those files were left "
+         "as they are."},
+        {{L"C:\\d\\a.txt", L"C:\\d\\a.TXT", L"C:\\d\\A.txt"},
+         "Failed to save document: \"C:\\d\\A.TXT\" cannot be created beside \"C:\\d\\A.txt\", "
+         "\"C:\\d\\a.TXT\" and \"C:\\d\\a.txt\", whose names differ only in letter case; those "
+         "files were left as they are."},
+    };
+    for (const auto& r : rows) {
+        std::vector<tlib::TString> found;
+        for (const wchar_t* path : r.found)
+            found.push_back(basetest::S(path));
+        EXPECT_EQ(r.text, LookAlikeRefusal(basetest::S(L"C:\\d\\A.TXT"), found));
+    }
+}
+
+// The document's file has gone and only names that differ in letter case
+// answer to its name (a case-sensitive folder under Wine): the save stops
+// with a box that names the file and every one that answers to it, leaves
+// them as they are and keeps the text unsaved. On Windows the names are one
+// file, which the save writes.
 TEST_F(DocumentSaveTest, AFileThatOnlyAnswersToTheNameIsLeftAlone) {
     const std::wstring lower = temp.Write(L"doc.TXT", kOriginal);
     EXPECT_FALSE(Save());
@@ -603,6 +630,27 @@ TEST_F(DocumentSaveTest, AFileThatOnlyAnswersToTheNameIsLeftAlone) {
     EXPECT_EQ(temp.Files(), std::vector<std::wstring>{L"doc.TXT"});
     EXPECT_EQ(document.endings, std::vector<bool>{true});
     ExpectIdle();
+
+    // A second one beside it (which only another program can make).
+    if (testsupport::WriteFromOutside(temp.Path(), L"DOC.txt", "another\n")) {
+        messages.failures.clear();
+        const std::wstring upper = temp.PathOf(L"DOC.txt");
+        EXPECT_FALSE(Save());
+        EXPECT_EQ(messages.failures,
+                  std::vector<std::string>{
+                      "Failed to save document: \"" + basetest::Narrow(target) +
+                      "\" cannot be created beside \"" + basetest::Narrow(upper) + "\" and \"" +
+                      basetest::Narrow(lower) +
+                      "\", whose names differ only in letter case; those files were left as they "
+                      "are."});
+        EXPECT_EQ(basetest::ReadBytes(lower), kOriginal);
+        EXPECT_EQ(basetest::ReadBytes(upper), "another\n");
+        EXPECT_EQ(temp.Files(), (std::vector<std::wstring>{L"DOC.txt", L"doc.TXT"}));
+        ExpectIdle();
+        DeleteFileW(upper.c_str());
+    } else {
+        std::printf("  two names that differ only in letter case cannot be made here\n");
+    }
 
     CFaultyFileApi windows;
     windows.SetCaseApart(CFaultyFileApi::ECase::Alike);

@@ -1,6 +1,6 @@
 // Save and Save As: the read-only question, the "already open" refusal, a
-// failed save counting as not saved, and a Save As that did not save giving
-// the document its former path back.
+// failed save counting as not saved, and a Save As giving the document the
+// chosen path only from a save that wrote it.
 #include "app/textfile/SaveCommands.h"
 #include "app/textfile/tests/TextFileTestSupport.h"
 #include "base/CFaultyFileApi.h"
@@ -14,9 +14,13 @@
 
 namespace {
 
+// The document's path changes only when SaveFileAs writes the claimed
+// path; the log shows what the command asked for, with the document's path
+// at the time of each write.
 class CFakeWindow : public ISaveCommandWindow {
 public:
     tlib::TString path;
+    tlib::TString claimed;
     bool saveSucceeds = true;
     bool saveThrows = false;
     bool yes = false;
@@ -26,39 +30,49 @@ public:
 
     bool HasPath() override { return !path.IsEmpty(); }
     tlib::TString GetPath() override { return path; }
-    bool SaveFile() override {
-        log.push_back("save " + basetest::Narrow(basetest::W(path)));
-        if (saveThrows)
-            throw fw::Exception("Document already saving");
-        return saveSucceeds;
-    }
+    bool SaveFile() override { return Write(path); }
     bool AskSaveElsewhere(const std::string& text) override {
         log.push_back("ask " + text);
         return yes;
     }
     void Warn(const std::string& text) override { log.push_back("warn " + text); }
     bool ChoosePath(tlib::TString& p) override {
-        log.push_back("dialog at " + basetest::Narrow(basetest::W(p)));
+        log.push_back("dialog at " + Narrow(p));
         if (choices.empty())
             return false;
         p = choices.front();
         choices.erase(choices.begin());
         return true;
     }
-    bool SetPath(const tlib::TString& p) override {
+    bool ClaimPath(const tlib::TString& p) override {
         for (const tlib::TString& other : openElsewhere)
             if (other == p)
                 return true;
-        path = p;
+        log.push_back("claim " + Narrow(p));
+        claimed = p;
         return false;
     }
-    void RestorePath(const tlib::TString& p) override {
-        log.push_back("restore " + basetest::Narrow(basetest::W(p)));
-        path = p;
+    void ReleasePath() override {
+        log.push_back("release");
+        claimed = tlib::TString();
     }
-    void PathChanged() override { log.push_back("caption"); }
+    bool SaveFileAs() override {
+        if (!Write(claimed))
+            return false;
+        path = claimed;
+        return true;
+    }
     void AddRecentDocument(const tlib::TString& p) override {
-        log.push_back("recent " + basetest::Narrow(basetest::W(p)));
+        log.push_back("recent " + Narrow(p));
+    }
+
+private:
+    static std::string Narrow(const tlib::TString& p) { return basetest::Narrow(basetest::W(p)); }
+    bool Write(const tlib::TString& target) {
+        log.push_back("save " + Narrow(target) + (target == path ? "" : " from " + Narrow(path)));
+        if (saveThrows)
+            throw fw::Exception("Document already saving");
+        return saveSucceeds;
     }
 };
 
@@ -103,28 +117,29 @@ TEST(SaveCommand, Table) {
          true,
          true,
          true,
-         {kReadOnly, "dialog at " + l, "caption", "save " + other, "recent " + other},
+         {kReadOnly, "dialog at " + l, "claim " + other, "save " + other + " from " + l,
+          "recent " + other, "release"},
          other},
         {"read-only, Yes, failed",
          locked,
          true,
          false,
          false,
-         {kReadOnly, "dialog at " + l, "caption", "save " + other, "restore " + l, "caption"},
+         {kReadOnly, "dialog at " + l, "claim " + other, "save " + other + " from " + l, "release"},
          l},
         {"no path",
          L"",
          false,
          true,
          true,
-         {"dialog at ", "caption", "save " + other, "recent " + other},
+         {"dialog at ", "claim " + other, "save " + other + " from ", "recent " + other, "release"},
          other},
         {"no path, failed",
          L"",
          false,
          false,
          false,
-         {"dialog at ", "caption", "save " + other, "restore ", "caption"},
+         {"dialog at ", "claim " + other, "save " + other + " from ", "release"},
          ""},
     };
     for (const auto& r : rows) {
@@ -174,37 +189,75 @@ TEST(SaveCommand, NonFilesGoToTheSaveWhichRefusesThem) {
     }
 }
 
-TEST(SaveAsCommand, AnOpenPathIsRefusedAndTheDialogShownAgain) {
-    CFakeWindow window;
-    window.path = basetest::S(L"C:\\a.txt");
-    window.openElsewhere = {basetest::S(L"C:\\b.txt")};
-    window.choices = {basetest::S(L"C:\\b.txt"), basetest::S(L"C:\\c.txt")};
-    window.saveSucceeds = false;
-    EXPECT_FALSE(SaveAsCommand(window));
-    const std::vector<std::string> log = {
-        "dialog at C:\\a.txt",
-        "warn A document with this path is already open. Please select another path.",
-        "dialog at C:\\b.txt",
-        "caption",
-        "save C:\\c.txt",
-        "restore C:\\a.txt",
-        "caption"};
-    EXPECT_EQ(window.log, log);
-    // The failed save gives the former path back; the chosen one is no
-    // recent document.
-    EXPECT_EQ(window.path, basetest::S(L"C:\\a.txt"));
-    CFakeWindow cancelled;
-    EXPECT_FALSE(SaveAsCommand(cancelled));
-}
-
-TEST(SaveAsCommand, ASaveThatThrowsGivesTheFormerPathBack) {
-    CFakeWindow window;
-    window.path = basetest::S(L"C:\\a.txt");
-    window.choices = {basetest::S(L"C:\\b.txt")};
-    window.saveThrows = true;
-    EXPECT_THROW(SaveAsCommand(window), fw::Exception);
-    EXPECT_EQ(window.path, basetest::S(L"C:\\a.txt"));
-    const std::vector<std::string> log = {"dialog at C:\\a.txt", "caption", "save C:\\b.txt",
-                                          "restore C:\\a.txt", "caption"};
-    EXPECT_EQ(window.log, log);
+// Every way a Save As ends: the document takes the chosen path only from a
+// save that wrote it; the path a save wrote under is the claimed one, while
+// the document still has its former path; the claim ends on every way out,
+// a throw included; only a written file becomes a recent document.
+TEST(SaveAsCommand, TheDocumentTakesTheNameOnlyOfAWrittenFile) {
+    const std::string refused =
+        "warn A document with this path is already open. Please select another path.";
+    const struct {
+        const char* name;
+        std::vector<const wchar_t*> choices;
+        bool saveSucceeds, saveThrows;
+        bool saved;
+        std::vector<std::string> log;
+        const wchar_t* pathAfter;
+    } rows[] = {
+        {"dialog cancelled", {}, true, false, false, {"dialog at C:\\a.txt"}, L"C:\\a.txt"},
+        {"open elsewhere, then cancelled",
+         {L"C:\\b.txt"},
+         true,
+         false,
+         false,
+         {"dialog at C:\\a.txt", refused, "dialog at C:\\b.txt"},
+         L"C:\\a.txt"},
+        {"open elsewhere, then failed",
+         {L"C:\\b.txt", L"C:\\c.txt"},
+         false,
+         false,
+         false,
+         {"dialog at C:\\a.txt", refused, "dialog at C:\\b.txt", "claim C:\\c.txt",
+          "save C:\\c.txt from C:\\a.txt", "release"},
+         L"C:\\a.txt"},
+        {"failed",
+         {L"C:\\c.txt"},
+         false,
+         false,
+         false,
+         {"dialog at C:\\a.txt", "claim C:\\c.txt", "save C:\\c.txt from C:\\a.txt", "release"},
+         L"C:\\a.txt"},
+        {"thrown",
+         {L"C:\\c.txt"},
+         true,
+         true,
+         false,
+         {"dialog at C:\\a.txt", "claim C:\\c.txt", "save C:\\c.txt from C:\\a.txt", "release"},
+         L"C:\\a.txt"},
+        {"saved",
+         {L"C:\\c.txt"},
+         true,
+         false,
+         true,
+         {"dialog at C:\\a.txt", "claim C:\\c.txt", "save C:\\c.txt from C:\\a.txt",
+          "recent C:\\c.txt", "release"},
+         L"C:\\c.txt"},
+    };
+    for (const auto& r : rows) {
+        CFakeWindow window;
+        window.path = basetest::S(L"C:\\a.txt");
+        window.openElsewhere = {basetest::S(L"C:\\b.txt")};
+        for (const wchar_t* choice : r.choices)
+            window.choices.push_back(basetest::S(choice));
+        window.saveSucceeds = r.saveSucceeds;
+        window.saveThrows = r.saveThrows;
+        if (r.saveThrows) {
+            EXPECT_THROW(SaveAsCommand(window), fw::Exception) << r.name;
+        } else {
+            EXPECT_EQ(r.saved, SaveAsCommand(window)) << r.name;
+        }
+        EXPECT_EQ(r.log, window.log) << r.name;
+        EXPECT_TRUE(window.path == basetest::S(r.pathAfter)) << r.name;
+        EXPECT_TRUE(window.claimed.IsEmpty()) << r.name;
+    }
 }
