@@ -178,6 +178,10 @@ bool CDocument::Reload(bool mayAsk) {
 
 void CDocument::BeginSave() {
     Saving = true;
+    // Whether the file still is the one last loaded or saved: then whatever
+    // this save does to it, also when it fails, is our own doing.
+    SavedPath = Path;
+    SaveFoundOwnFile = HasPath() && Stamp == CFileStamp::Read(Path.GetData());
     if (Watched && Listening) {
         App->SuspendWatch(WatchPath, this);
         Listening = false;
@@ -199,7 +203,14 @@ void CDocument::EndSave(bool failed) {
         RecordFileStamp();
         RecordIdentity();
         RecordOwnFile();
+    } else if (SaveFoundOwnFile && Path == SavedPath) {
+        // A failed save may have written into the file before it put the
+        // old bytes back (a full disk) or left part of the text in it: the
+        // new write time is ours, and so is its change notice. A load cut
+        // short still counts as a change.
+        Stamp = CFileStamp::Read(Path.GetData());
     }
+    SaveFoundOwnFile = false;
     // A file-change action chosen while the save ran (one that also waits
     // for the window's modal loop is applied when that loop has ended).
     if (ApplyPendingFileChangeAction())

@@ -10,7 +10,12 @@
 // Own saves: the document records its file's stamp (size and last-write
 // time) after each completed save; a change notice for a file that still has
 // that stamp is the echo of our own write and is dropped, however late it
-// arrives.
+// arrives. A failed save may have written into the file too (a copy in
+// place that ran out of room puts the old bytes back, but with a new write
+// time): when the file still had the recorded stamp as the save began, the
+// stamp after the failure is recorded as well, so that its notice is no
+// change by another program; a file that another program had changed
+// before the save keeps the old stamp and is still reported.
 //
 // Loads: the stamp is the one the load took from its open handle before it
 // read anything. The watch of a new document starts only after its load, so
@@ -179,6 +184,10 @@ private:
 
     bool Constructing = false;
     bool Saving = false;
+    // Set by BeginSave: the path the save writes, and whether its file still
+    // had the recorded stamp then.
+    tlib::TString SavedPath;
+    bool SaveFoundOwnFile = false;
     int PendingAction = -1;
     CFileStamp Stamp;
     CFileIdentity Identity;

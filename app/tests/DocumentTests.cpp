@@ -123,6 +123,75 @@ TEST_F(AppTest, OurOwnSaveIsNoChangeButAnOutsideWriteIs) {
     EXPECT_TRUE(FileChangedFormExists());
 }
 
+namespace {
+// Makes the writes short (a full disk) from the moment the save opens the
+// document's file itself for writing: the copy in place of a file with two
+// names then writes part of the text, cuts the file back and fails.
+class CFullDiskInPlace : public Codex::CFaultyFileApi {
+public:
+    HANDLE Create(const wchar_t* path, DWORD access, DWORD share, DWORD creation,
+                  DWORD flags) override {
+        if (creation == OPEN_EXISTING && (access & GENERIC_WRITE))
+            ShortWrites();
+        return CFaultyFileApi::Create(path, access, share, creation, flags);
+    }
+};
+
+void SetLastWriteTime(const std::wstring& path, const FILETIME& time) {
+    HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &time));
+    CloseHandle(file);
+}
+} // namespace
+
+// A save that fails after it wrote into the file (a full disk, the file put
+// back as it was) leaves the file with a new write time: its change notice,
+// however late, is our own doing and no change by another program. A file
+// that another program had changed before the failed save is still shown.
+TEST_F(AppTest, AFailedSaveThatTouchedTheFileIsNoChangeButAnEarlierOutsideWriteIs) {
+    const struct {
+        const char* name;
+        bool writtenOutside; // by another program, after the load
+    } cases[] = {{"the file as loaded", false}, {"a file changed by another program", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring path = folder.Write(L"full.txt", "one\n");
+        DeleteFileW(folder.PathOf(L"twin.txt").c_str());
+        ASSERT_TRUE(CreateHardLinkW(folder.PathOf(L"twin.txt").c_str(), path.c_str(), nullptr));
+        // An old write time: any write of the save shows in the stamp.
+        SetLastWriteTime(path, FILETIME{0, 0x01D00000});
+        CDocument* document = Open(L"full.txt");
+        ASSERT_NE(nullptr, document);
+        if (c.writtenOutside)
+            SetLastWriteTime(path, FILETIME{0, 0x01D10000});
+        Type(document->Form, std::wstring(100, L'x'));
+        {
+            CFullDiskInPlace full;
+            Codex::CFileApiOverride use(full);
+            EXPECT_FALSE(document->Form->Save());
+        }
+        ASSERT_EQ(1u, boxes.size());
+        EXPECT_NE(std::string::npos, boxes[0].Text.find("Failed to save document."))
+            << boxes[0].Text;
+        EXPECT_EQ("one\n", testsupport::ReadBytes(path)) << "the file is as it was";
+        boxes.clear();
+        // Whatever the watch reported so far is answered; then the change
+        // notice arrives after the save has ended.
+        Pump();
+        App->CloseFileChangedForm();
+        document->FileChanged(UpperCasePath(document->Path));
+        Pump();
+        EXPECT_EQ(c.writtenOutside, FileChangedFormExists());
+        EXPECT_TRUE(boxes.empty());
+        App->CloseFileChangedForm();
+        document->Form->SkipSavePrompt = true;
+        document->Form->Close();
+        Pump();
+    }
+}
+
 TEST_F(AppTest, OpeningAnOpenFileInOtherCaseRaisesItAndMovesItToTheFront) {
     const CLetterCaseAsOnWindows windows;
     folder.Write(L"a.txt", "a\n");

@@ -19,6 +19,11 @@ E2E_HOLDER=$!
 fail() {
   echo "FAIL ($E2E_NAME): $*" >&2
   drive list >&2 || true
+  if [ -s "$E2E_TMP/wine.log" ]; then
+    echo "--- the end of the programs' output:" >&2
+    tail -n 30 "$E2E_TMP/wine.log" >&2
+  fi
+  shot "FAIL-$E2E_NAME-$$" || true
   exit 1
 }
 

@@ -1,8 +1,8 @@
 # A file with two names on a nearly full disk: the save of a text that no
 # longer fits leaves both names' bytes exactly as they were, says that the
 # disk is full, leaves no temporary file behind and keeps the text unsaved;
-# once there is room, the same save writes all of it and the names stay one
-# file.
+# its own writes raise no file-changed dialog; once there is room, the same
+# save writes all of it and the names stay one file.
 #
 # A file system of 256 KiB (tmpfs, which needs root): doc.txt holds 20,000
 # "O" and has a second name, twin.txt; a filler of 150,000 bytes leaves
@@ -52,6 +52,11 @@ printf '%s\n' "$box" | grep -q "kept in" && fail "a temporary file is named alth
 drive click "Quillbox 0.3" "OK" || fail "no OK"
 wait_title "doc.txt* - Quillbox"
 expect_one_file "$old" "doc.txt filler twin.txt "
+# The failed save's own writes are no change by another program, however
+# late their notice comes: no file-changed dialog.
+if drive wait "Quillbox" 2000 2>/dev/null; then
+  fail "the failed save is reported as a change by another program"
+fi
 
 # Room again: the same save writes the whole text into the one file.
 rm "$disk/filler"
