@@ -34,8 +34,9 @@
 #    table that turns each of those keysyms into its character: Wine hands
 #    an input method's characters to the window as they are, with no virtual
 #    key. They are posted ahead of keys still waiting in Wine's queue, so a
-#    sign typed faster than the editor takes keys (measured: under 15 ms
-#    after the key before it) can come before that key. The input method
+#    sign typed before the editor has taken the key before it (measured:
+#    under 15 ms after it on an idle machine; longer on a busy one) can come
+#    before that key. The input method
 #    needs a UTF-8 locale; without one, Wine runs in C.UTF-8.
 # ASCII keys keep Wine's own path: shortcuts, Shift+F3 and the like see the
 # virtual keys they always did.

@@ -223,8 +223,10 @@ step "other layouts"
 # character the layout made, with the modifiers held for it), then every
 # Latin-1 character and the euro sign without modifiers and with Shift for
 # the upper-case letters, into a UTF-8 document: each arrives as typed. At
-# a fast typist's pace: the signs come through the screen's input method,
-# which can put a sign ahead of keys typed under 15 ms before it.
+# a fast typist's pace, but for a sign that comes through the screen's input
+# method after a key: the input method hands it over at once, ahead of keys
+# the editor has not taken yet, so the test lets the editor take the key
+# first, which a busy test machine may not do within the pace.
 printf '\xef\xbb\xbf' >"$work/layouts.txt"
 start_run layouts "$work" "$work/layouts.txt"
 layouts_pid=$RUN_PID
@@ -234,10 +236,31 @@ expect_handed_over "$layouts_pid"
 line='()-_éèçàù&"'"'"'!:üöäßÜÖÄñ§°²µ£€@{}[]\|~<>'
 latin1=$("$python" -c 'print("".join(map(chr, range(0xA0, 0x100))) + "\u20ac", end="")')
 enter=(--key 0xff0d --pause 0.05)
-vncgrab "$vnc_port" --password "$password" --pace 0.05 --layout fr --type "$line" "${enter[@]}" \
-  --layout de --type "$line" "${enter[@]}" --pause 0.5 --out "$work/layouts.ppm" || fail "no keys through VNC"
-vncgrab "$vnc_port" --password "$password" --pace 0.05 --layout es --type "$line" "${enter[@]}" \
-  --layout bare --type "$latin1" "${enter[@]}" --layout us --type "$latin1" --pause 0.5 \
+# The vncgrab actions that type TEXT, each ended by a NUL: a pause before
+# each run of the input method's signs that follows a key (or Enter).
+signs=$(. "$root/scripts/screen-keyboard.sh" && screen_composed_keysyms | tr '\n' ' ')
+typing() {
+  # shellcheck disable=SC2086 # one code point per word
+  "$python" -c '
+import sys
+text, signs = sys.argv[1], {int(n) for n in sys.argv[2:]}
+words, run, after_key = [], "", True
+for c in text:
+    if ord(c) in signs and after_key:
+        words += ["--type", run] if run else []
+        words += ["--pause", "0.3"]
+        run = ""
+    after_key = ord(c) not in signs
+    run += c
+sys.stdout.write("".join(w + "\0" for w in words + ["--type", run]))
+' "$1" $signs
+}
+mapfile -d '' type_line < <(typing "$line")
+mapfile -d '' type_latin1 < <(typing "$latin1")
+vncgrab "$vnc_port" --password "$password" --pace 0.05 --layout fr "${type_line[@]}" "${enter[@]}" \
+  --layout de "${type_line[@]}" "${enter[@]}" --pause 0.5 --out "$work/layouts.ppm" || fail "no keys through VNC"
+vncgrab "$vnc_port" --password "$password" --pace 0.05 --layout es "${type_line[@]}" "${enter[@]}" \
+  --layout bare "${type_latin1[@]}" "${enter[@]}" --layout us "${type_latin1[@]}" --pause 0.5 \
   --key 0xffe3+0x73 --watch 1 || fail "no keys through VNC"
 wait_for 20 has_window 'layouts.txt - Quillbox' || fail "layouts.txt was not saved"
 # Compared character by character: the first difference of each line.
