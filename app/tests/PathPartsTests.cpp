@@ -198,6 +198,24 @@ protected:
         return document;
     }
 
+    // Runs `check` for each part of the path removed and renamed in case,
+    // each in a tree of its own, and closes everything after each.
+    void
+    EachChange(const std::function<void(const SPart&, EChange, const std::wstring& root)>& check) {
+        for (const SPart& part : Parts) {
+            for (EChange change : {EChange::Removed, EChange::RenamedInCase}) {
+                const bool removed = change == EChange::Removed;
+                SCOPED_TRACE(std::string(part.Name) + (removed ? " removed" : " renamed in case"));
+                const std::wstring root =
+                    folder.PathOf((removed ? L"r" : L"n") + std::to_wstring(&part - Parts));
+                if (!MakeTree(root, part, change))
+                    GTEST_SKIP() << "the Unix cp cannot be started here";
+                check(part, change, root);
+                CloseAll();
+            }
+        }
+    }
+
     // Closes every document and the dialog for the next case.
     void CloseAll() {
         App->CloseFileChangedForm();
@@ -214,46 +232,37 @@ protected:
 
 // On a folder that tells letter case apart (Wine's).
 TEST_F(PathPartsTest, APartGoneInItsOwnSpellingIsDeletedUnlessItIsTheDocumentsOwnFileRenamed) {
-    for (const SPart& part : Parts) {
-        for (EChange change : {EChange::Removed, EChange::RenamedInCase}) {
-            const bool removed = change == EChange::Removed;
-            SCOPED_TRACE(std::string(part.Name) + (removed ? " removed" : " renamed in case"));
-            const std::wstring root =
-                folder.PathOf((removed ? L"r" : L"n") + std::to_wstring(&part - Parts));
-            if (!MakeTree(root, part, change))
-                GTEST_SKIP() << "the Unix cp cannot be started here";
-            CDocument* document = OpenAndChange(root, part, change, true);
-            ASSERT_NE(nullptr, document);
-            const std::wstring file = root + L"\\" + part.File;
-            if (removed) {
-                const SFileChangeRow* row = RowOf(document);
-                ASSERT_NE(nullptr, row) << "no row in the file-changed dialog";
-                EXPECT_STREQ("Deleted", row->ChangeText());
-                EXPECT_EQ(root + L"\\" + Own, qb::ToWide(document->Path));
-                App->CloseFileChangedForm();
-                Pump();
-                EXPECT_FALSE(document->Form->Save());
-                ASSERT_FALSE(boxes.empty()) << "no box from the save";
-                EXPECT_EQ(0u, boxes.back().Text.find("Failed to save document"))
-                    << boxes.back().Text;
-                EXPECT_NE(std::string::npos,
-                          boxes.back().Text.find("\"" + testsupport::Narrow(file) + "\""))
-                    << boxes.back().Text;
-                EXPECT_EQ("other\n", testsupport::ReadBytes(file));
-                EXPECT_TRUE(document->Form->Inkwell->GetTextChanged());
-            } else {
-                EXPECT_EQ(nullptr, RowOf(document)) << "a row in the file-changed dialog";
-                EXPECT_EQ(file, qb::ToWide(document->Path));
-                const std::string name = testsupport::Narrow(file.substr(file.rfind(L'\\') + 1));
-                EXPECT_EQ(name + "* - Quillbox", CaptionOf(document->Form->Handle()));
-                EXPECT_TRUE(document->Form->Save());
-                EXPECT_EQ("Xmine\n", testsupport::ReadBytes(file));
-                EXPECT_TRUE(boxes.empty()) << boxes.front().Text;
-            }
-            EXPECT_EQ(std::vector<std::wstring>{part.File}, FilesUnder(root));
-            CloseAll();
+    EachChange([&](const SPart& part, EChange change, const std::wstring& root) {
+        const bool removed = change == EChange::Removed;
+        CDocument* document = OpenAndChange(root, part, change, true);
+        ASSERT_NE(nullptr, document);
+        const std::wstring file = root + L"\\" + part.File;
+        if (removed) {
+            const SFileChangeRow* row = RowOf(document);
+            ASSERT_NE(nullptr, row) << "no row in the file-changed dialog";
+            EXPECT_STREQ("Deleted", row->ChangeText());
+            EXPECT_EQ(root + L"\\" + Own, qb::ToWide(document->Path));
+            App->CloseFileChangedForm();
+            Pump();
+            EXPECT_FALSE(document->Form->Save());
+            ASSERT_FALSE(boxes.empty()) << "no box from the save";
+            EXPECT_EQ(0u, boxes.back().Text.find("Failed to save document")) << boxes.back().Text;
+            EXPECT_NE(std::string::npos,
+                      boxes.back().Text.find("\"" + testsupport::Narrow(file) + "\""))
+                << boxes.back().Text;
+            EXPECT_EQ("other\n", testsupport::ReadBytes(file));
+            EXPECT_TRUE(document->Form->Inkwell->GetTextChanged());
+        } else {
+            EXPECT_EQ(nullptr, RowOf(document)) << "a row in the file-changed dialog";
+            EXPECT_EQ(file, qb::ToWide(document->Path));
+            const std::string name = testsupport::Narrow(file.substr(file.rfind(L'\\') + 1));
+            EXPECT_EQ(name + "* - Quillbox", CaptionOf(document->Form->Handle()));
+            EXPECT_TRUE(document->Form->Save());
+            EXPECT_EQ("Xmine\n", testsupport::ReadBytes(file));
+            EXPECT_TRUE(boxes.empty()) << boxes.front().Text;
         }
-    }
+        EXPECT_EQ(std::vector<std::wstring>{part.File}, FilesUnder(root));
+    });
 }
 
 // On Windows another letter case is a spelling of the same name: nothing of
@@ -261,32 +270,24 @@ TEST_F(PathPartsTest, APartGoneInItsOwnSpellingIsDeletedUnlessItIsTheDocumentsOw
 // the name opens.
 TEST_F(PathPartsTest, OnWindowsThePathStaysAndTheSaveWritesWhatTheNameOpens) {
     const CLetterCaseAsOnWindows windows;
-    for (const SPart& part : Parts) {
-        for (EChange change : {EChange::Removed, EChange::RenamedInCase}) {
-            const bool removed = change == EChange::Removed;
-            SCOPED_TRACE(std::string(part.Name) + (removed ? " removed" : " renamed in case"));
-            const std::wstring root =
-                folder.PathOf((removed ? L"r" : L"n") + std::to_wstring(&part - Parts));
-            if (!MakeTree(root, part, change))
-                GTEST_SKIP() << "the Unix cp cannot be started here";
-            CDocument* document = OpenAndChange(root, part, change, false);
-            ASSERT_NE(nullptr, document);
-            EXPECT_EQ(root + L"\\" + Own, qb::ToWide(document->Path));
-            const SFileChangeRow* row = RowOf(document);
-            // What the name opens now is another file's text, or the same.
-            if (removed && row)
-                EXPECT_STREQ("Modified", row->ChangeText());
-            else
-                EXPECT_EQ(nullptr, row);
-            App->CloseFileChangedForm();
-            Pump();
-            EXPECT_TRUE(document->Form->Save());
-            EXPECT_EQ("Xmine\n", testsupport::ReadBytes(root + L"\\" + part.File));
-            EXPECT_EQ(root + L"\\" + Own, qb::ToWide(document->Path));
-            EXPECT_TRUE(boxes.empty()) << boxes.front().Text;
-            CloseAll();
-        }
-    }
+    EachChange([&](const SPart& part, EChange change, const std::wstring& root) {
+        const bool removed = change == EChange::Removed;
+        CDocument* document = OpenAndChange(root, part, change, false);
+        ASSERT_NE(nullptr, document);
+        EXPECT_EQ(root + L"\\" + Own, qb::ToWide(document->Path));
+        const SFileChangeRow* row = RowOf(document);
+        // What the name opens now is another file's text, or the same.
+        if (removed && row)
+            EXPECT_STREQ("Modified", row->ChangeText());
+        else
+            EXPECT_EQ(nullptr, row);
+        App->CloseFileChangedForm();
+        Pump();
+        EXPECT_TRUE(document->Form->Save());
+        EXPECT_EQ("Xmine\n", testsupport::ReadBytes(root + L"\\" + part.File));
+        EXPECT_EQ(root + L"\\" + Own, qb::ToWide(document->Path));
+        EXPECT_TRUE(boxes.empty()) << boxes.front().Text;
+    });
 }
 
 // Nothing answers to the path any more (its folder Mid removed, an empty

@@ -48,14 +48,7 @@ wait_title "e.txt* - Quillbox"
 expect_file "$E2E_TMP/docs/e.txt" "outside"
 
 # Ignore, OK (nothing to confirm), then a save writes the edited text.
-drive choose "Quillbox" 3 || fail "no Ignore choice"
-deadline=$((SECONDS + 10))
-until [ "$(drive radios "Quillbox" | tr -d '\r')" = "oooX" ]; do
-  [ $SECONDS -lt $deadline ] || fail "Ignore is not chosen: $(drive radios Quillbox)"
-  sleep 0.2
-done
-drive click "Quillbox" "OK" || fail "no OK"
-wait_gone "Quillbox"
+ignore_change
 wait_title "e.txt* - Quillbox"
 keys "e.txt* - Quillbox" ctrl+s
 wait_title "e.txt - Quillbox"

@@ -59,14 +59,20 @@ save_in_dialog() {
   wait_gone "Save As"
 }
 
+# Opens a.txt ("one") and its Save As dialog; then another program writes
+# "theirs" into a.txt while the editor is away.
+save_as_then_changed() {
+  printf 'one\n' >"$docs/a.txt"
+  start_in "$docs" a.txt
+  program=$LAST_PID
+  wait_title "a.txt - Quillbox"
+  keys "a.txt - Quillbox" alt+f a
+  wait_title "Save As"
+  change_while_away "$docs/a.txt" theirs "Save As"
+}
+
 # 1. Save As, Close, save.
-printf 'one\n' >"$docs/a.txt"
-start_in "$docs" a.txt
-program=$LAST_PID
-wait_title "a.txt - Quillbox"
-keys "a.txt - Quillbox" alt+f a
-wait_title "Save As"
-change_while_away "$docs/a.txt" theirs "Save As"
+save_as_then_changed
 shot file_changed_in_modal_over_save_as
 apply_choice 2
 [ "$(drive count "a.txt - Quillbox" | tr -d '\r')" = 1 ] ||
@@ -79,13 +85,7 @@ expect_file "$docs/b.txt" "one"
 expect_file "$docs/a.txt" "theirs"
 
 # 2. Save As, Reload, save.
-printf 'one\n' >"$docs/a.txt"
-start_in "$docs" a.txt
-program=$LAST_PID
-wait_title "a.txt - Quillbox"
-keys "a.txt - Quillbox" alt+f a
-wait_title "Save As"
-change_while_away "$docs/a.txt" theirs "Save As"
+save_as_then_changed
 apply_choice 0
 save_in_dialog "$(winpath "$docs/c.txt")"
 wait_title "c.txt - Quillbox"

@@ -67,6 +67,19 @@ wait_gone() {
   drive gone "$1" "${2:-20000}" || fail "window '$1' still there"
 }
 
+# Chooses Ignore in the file-changed dialog, waits until it shows as chosen,
+# and confirms with OK.
+ignore_change() {
+  local deadline=$((SECONDS + 10))
+  drive choose "Quillbox" 3 || fail "no Ignore choice"
+  until [ "$(drive radios "Quillbox" | tr -d '\r')" = "oooX" ]; do
+    [ $SECONDS -lt $deadline ] || fail "Ignore is not chosen: $(drive radios Quillbox)"
+    sleep 0.2
+  done
+  drive click "Quillbox" "OK" || fail "no OK in the file-changed dialog"
+  wait_gone "Quillbox"
+}
+
 # Makes the window with this caption the active one, inside Wine and for X.
 focus() {
   local caption=$1 id

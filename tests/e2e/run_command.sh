@@ -433,28 +433,27 @@ vncgrab "$vnc_port" --password "$password" --type lost --pause 0.3 --key 0xffe3+
   --type new --watch 0.3 || fail "no keys through VNC"
 wait_for 20 has_window 'kept.txt\* - Quillbox' || fail "the typing did not mark kept.txt as changed"
 wait_for 20 has_window 'Untitled\* - Quillbox' || fail "no changed new document"
+# Hands the new file $work/$1 over to the fifth start and types into it; its
+# window's caption starts with the pattern $2.
+hand_over_and_type() {
+  local handing
+  printf 'other\r\n' >"$work/$1"
+  start_run handing "$work" "$work/$1"
+  handing=$RUN_PID
+  RUN_PID=$fifth_pid OUT=$work/fifth.out
+  wait_for 60 has_window "$2 - Quillbox" || fail "$1 did not open"
+  expect_handed_over "$handing"
+  vncgrab "$vnc_port" --password "$password" --type more --watch 0.3 || fail "no keys through VNC"
+  wait_for 20 has_window "$2\\* - Quillbox" || fail "the typing did not mark $1 as changed"
+}
 # A name outside code page 1252: its caption shows "??.txt", the terminal
 # its name as written.
 named=$'\xd0\x96\xe1\xba\x9e.txt'
-printf 'other\r\n' >"$work/$named"
-start_run named "$work" "$work/$named"
-named_pid=$RUN_PID
-RUN_PID=$fifth_pid OUT=$work/fifth.out
-wait_for 60 has_window '\?\?\.txt - Quillbox' || fail "$named did not open"
-expect_handed_over "$named_pid"
-vncgrab "$vnc_port" --password "$password" --type more --watch 0.3 || fail "no keys through VNC"
-wait_for 20 has_window '\?\?\.txt\* - Quillbox' || fail "the typing did not mark $named as changed"
+hand_over_and_type "$named" '\?\?\.txt'
 # A mark that turns the rest of the line around (U+202E): its caption
 # shows "ab?cd.txt", the terminal the mark as an escape.
 marked=$'ab\xe2\x80\xaecd.txt'
-printf 'other\r\n' >"$work/$marked"
-start_run marked "$work" "$work/$marked"
-marked_pid=$RUN_PID
-RUN_PID=$fifth_pid OUT=$work/fifth.out
-wait_for 60 has_window 'ab\?cd\.txt - Quillbox' || fail "$marked did not open"
-expect_handed_over "$marked_pid"
-vncgrab "$vnc_port" --password "$password" --type more --watch 0.3 || fail "no keys through VNC"
-wait_for 20 has_window 'ab\?cd\.txt\* - Quillbox' || fail "the typing did not mark $marked as changed"
+hand_over_and_type "$marked" 'ab\?cd\.txt'
 kill -INT -- "-$RUN_PID"
 warned() { [ "$(grep -c 'Ctrl+C again' "$OUT")" = 2 ]; }
 wait_for 20 warned || fail "the Ctrl+C after saving did not ask again: $(cat "$OUT")"

@@ -41,14 +41,7 @@ caption=$(window_with_text Modified 10) ||
 texts=$(drive texts Quillbox | tr -d '\r')
 echo "$texts" | grep -qxF 'A.txt *' || fail "the file-changed dialog does not name A.txt: $texts"
 # Ignore: the text stays unsaved.
-drive choose "Quillbox" 3 || fail "no Ignore choice"
-deadline=$((SECONDS + 10))
-until [ "$(drive radios "Quillbox" | tr -d '\r')" = "oooX" ]; do
-  [ $SECONDS -lt $deadline ] || fail "Ignore is not chosen: $(drive radios Quillbox)"
-  sleep 0.2
-done
-drive click "Quillbox" "OK" || fail "no OK in the file-changed dialog"
-wait_gone "Quillbox"
+ignore_change
 wait_title "A.txt* - Quillbox"
 
 keys "A.txt* - Quillbox" ctrl+q
