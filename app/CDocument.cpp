@@ -120,12 +120,7 @@ void CDocument::ApplyPathChange(const SPathChange& change) {
             Path = change.path;
             return;
         }
-        Unwatch();
-        App->LeavePath(Path);
-        Path = change.path;
-        Identity = change.file;
-        LookAlikeReported = false;
-        Watch();
+        MoveTo(change.path, change.file);
         return;
     default:
         return;
@@ -138,6 +133,15 @@ bool CDocument::SetPath(const tlib::TString& given) {
         return true;
     ApplyPathChange(change);
     return false;
+}
+
+void CDocument::MoveTo(const tlib::TString& path, const CFileIdentity& file) {
+    Unwatch();
+    App->LeavePath(Path);
+    Path = path;
+    Identity = file;
+    LookAlikeReported = false;
+    Watch();
 }
 
 bool CDocument::ClaimSaveAsPath(const tlib::TString& given) {
@@ -293,12 +297,7 @@ bool CDocument::TakeSpelling(const tlib::TString& path) {
     CDocument* holder = App->DocumentOfFile(path, file);
     if (holder && holder != this)
         return false;
-    Unwatch();
-    App->LeavePath(Path);
-    Path = path;
-    Identity = file;
-    LookAlikeReported = false;
-    Watch();
+    MoveTo(path, file);
     if (Form) {
         Form->UpdateTitle();
         Form->UpdateCaption();

@@ -165,6 +165,9 @@ private:
     };
     SPathChange PathChangeTo(const tlib::TString& given) const;
     void ApplyPathChange(const SPathChange& change);
+    // The document's file is now the one at path: the watch and the map of
+    // open documents follow.
+    void MoveTo(const tlib::TString& path, const CFileIdentity& file);
 
     void Watch();
     void Unwatch();

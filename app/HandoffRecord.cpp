@@ -36,6 +36,22 @@ bool GetUnits(const unsigned char* p, uint32_t count, std::wstring& text) {
 }
 } // namespace
 
+void AppendQuotedArgument(std::wstring& line, const std::wstring& argument) {
+    line += L'"';
+    size_t backslashes = 0;
+    for (wchar_t unit : argument) {
+        if (unit == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        line.append(unit == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        line += unit;
+        backslashes = 0;
+    }
+    line.append(2 * backslashes, L'\\');
+    line += L'"';
+}
+
 std::vector<unsigned char> BuildHandoffRecord(const std::wstring& directory,
                                               const std::wstring& commandLine) {
     std::vector<unsigned char> record;

@@ -16,6 +16,11 @@ namespace qb {
 
 constexpr unsigned MaxHandoffUnits = 32767;
 
+// Appends one argument of a command line as CommandLineToArgvW reads it
+// back: in quotes, a quote escaped, and backslashes doubled where a quote
+// follows them.
+void AppendQuotedArgument(std::wstring& line, const std::wstring& argument);
+
 std::vector<unsigned char> BuildHandoffRecord(const std::wstring& directory,
                                               const std::wstring& commandLine);
 

@@ -89,17 +89,6 @@ DWORD WINAPI SendRecord(void* parameter) {
     return 0;
 }
 
-// An argument as the editor's command line splits it: quoted, the
-// backslashes before the closing quote doubled.
-std::wstring Quoted(const std::wstring& text) {
-    std::wstring out = L"\"" + text;
-    size_t backslashes = 0;
-    while (backslashes < text.size() && text[text.size() - 1 - backslashes] == L'\\')
-        ++backslashes;
-    out.append(backslashes, L'\\');
-    return out + L"\"";
-}
-
 int Outcome(LRESULT result, bool withPath) {
     switch (result) {
     case qb::HandoffResultBase + qb::DocumentOpened:
@@ -136,8 +125,7 @@ int wmain(int argc, wchar_t** argv) {
         else
             return 2;
     }
-    // A quote cannot be part of a Windows path, and the argument could not
-    // be quoted.
+    // A quote cannot be part of a Windows path.
     if (path && (!*path || std::wcschr(path, L'"')))
         return 2;
 
@@ -174,9 +162,12 @@ int wmain(int argc, wchar_t** argv) {
     GetCurrentDirectoryW(MAX_PATH + 1, directory);
     wchar_t program[MAX_PATH + 1] = L"";
     GetModuleFileNameW(nullptr, program, MAX_PATH + 1);
-    std::wstring commandLine = Quoted(program);
-    if (path)
-        commandLine += L" " + Quoted(path);
+    std::wstring commandLine;
+    qb::AppendQuotedArgument(commandLine, program);
+    if (path) {
+        commandLine += L' ';
+        qb::AppendQuotedArgument(commandLine, path);
+    }
     SSend send = {State.Running, answers, qb::BuildHandoffRecord(directory, commandLine)};
     HANDLE sender = CreateThread(nullptr, 0, SendRecord, &send, 0, nullptr);
     if (!sender)

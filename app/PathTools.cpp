@@ -1,6 +1,7 @@
 #include "app/PathTools.h"
 
 #include "app/AppStrings.h"
+#include "app/HandoffRecord.h"
 #include "app/logic/PathText.h"
 #include "base/IFileApi.h"
 #include "base/WinApi.h"
@@ -49,24 +50,6 @@ bool SplitCommandLine(const tlib::TString& commandLine, tlib::TArray<tlib::TStri
 }
 
 namespace {
-// One argument as CommandLineToArgvW reads it back: in quotes, a quote
-// escaped, and backslashes doubled where a quote follows them.
-void AppendQuoted(std::wstring& line, const std::wstring& argument) {
-    line += L'"';
-    size_t backslashes = 0;
-    for (wchar_t unit : argument) {
-        if (unit == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        line.append(unit == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-        line += unit;
-        backslashes = 0;
-    }
-    line.append(2 * backslashes, L'\\');
-    line += L'"';
-}
-
 std::wstring FullPathOf(const std::wstring& path) {
     if (path.empty() || path.compare(0, 4, L"\\\\?\\") == 0 || path.compare(0, 4, L"\\\\.\\") == 0)
         return path;
@@ -89,7 +72,7 @@ tlib::TString WithAbsolutePaths(const tlib::TString& commandLine) {
     line += L'"' + ToWide(arguments[0]) + L'"';
     for (int32_t i = 1; i < arguments._GetCount(); ++i) {
         line += L' ';
-        AppendQuoted(line, FullPathOf(ToWide(arguments[i])));
+        AppendQuotedArgument(line, FullPathOf(ToWide(arguments[i])));
     }
     return ToTString(line);
 }

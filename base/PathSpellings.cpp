@@ -126,10 +126,6 @@ struct SCandidate {
     bool exact;
 };
 
-} // namespace
-
-namespace {
-
 // The path as the system walks it: part by part, each found by a search for
 // the name without wildcards, which finds the exact spelling where there is
 // one and otherwise what answers to it, spelled as on disk.

@@ -95,7 +95,7 @@ read_options() {
 # Prints what a path holds that no Windows name can, or nothing.
 name_problem() {
   local path=$1 c i found=""
-  if ! printf '%s' "$path" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1; then
+  if ! is_utf8 "$path"; then
     echo "bytes that are not UTF-8"
     return 0
   fi
@@ -117,15 +117,15 @@ name_problem() {
   printf '%s' "$found"
 }
 
-# A start whose file cannot be opened says so and ends here, before it waits
-# for anything: the file does not exist, is no file, cannot be read, or has
-# a name Wine cannot represent. A name whose last part holds "*" or "?" and
-# names no file is a pattern: it must match a file Wine can open.
+is_utf8() {
+  printf '%s' "$1" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1
+}
+
 # The path for a message: as it is, or quoted as the shell would take it
 # when it holds a control character (which would steer the terminal) or
 # bytes that are not UTF-8.
 shown() {
-  if ! printf '%s' "$1" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1; then
+  if ! is_utf8 "$1"; then
     printf '%q' "$1"
     return 0
   fi
@@ -167,6 +167,10 @@ spellings_of() {
   eval "$had"
 }
 
+# A start whose file cannot be opened says so and ends here, before it waits
+# for anything: the file does not exist, is no file, cannot be read, or has
+# a name Wine cannot represent. A name whose last part holds "*" or "?" and
+# names no file is a pattern: it must match a file Wine can open.
 check_file() {
   local path=$1 name problem folder pattern match count=0 odd=0 had
   name=$(shown "$1")
@@ -388,12 +392,11 @@ write_record() {
 
 # Marks this start's record "ending" while it still owns it.
 mark_ending() {
-  local new
+  local lines
   lock_records || return 0
   if record_is_mine; then
-    new=$(mktemp "$session_file.XXXXXX") &&
-      sed 's/^state=.*/state=ending/' "$session_file" >"$new" && mv -f "$new" "$session_file" ||
-      rm -f "$new"
+    mapfile -t lines < <(grep -v '^\(state\|run_pid\|run_start\)=' "$session_file")
+    write_record ending "${lines[@]}" || true
   fi
   unlock_records
 }

@@ -87,25 +87,31 @@ screen_free_port() {
   echo "$port"
 }
 
-# Field 22 of /proc/PID/stat: the process's start time in clock ticks after
-# boot. A process id with another start time is another process.
-screen_start_time() {
+# Reads /proc/PID/stat: the command name (field 2, between the first "("
+# and the last ")", which may hold spaces) into SCREEN_STAT_NAME, the state
+# (field 3) into SCREEN_STAT_STATE and the start time (field 22, clock ticks
+# after boot) into SCREEN_STAT_START, which is empty when the read was cut
+# short before it. Fails when nothing up to the name could be read.
+screen_read_stat() {
   local stat
   stat=$(cat "$SCREEN_PROC/$1/stat" 2>/dev/null) && [[ $stat == *") "* ]] || return 1
-  # The command name (field 2) may hold spaces: count from its closing ")".
+  SCREEN_STAT_NAME=${stat#*(}
+  SCREEN_STAT_NAME=${SCREEN_STAT_NAME%)*}
+  # Counted from the name's closing ")".
   set -- ${stat##*) }
-  # A stat cut short is no read.
-  [ $# -ge 20 ] || return 1
-  echo "${20}"
+  SCREEN_STAT_STATE=${1:-}
+  SCREEN_STAT_START=""
+  [ $# -lt 20 ] || SCREEN_STAT_START=${20}
 }
 
-# Field 2 of /proc/PID/stat: the command name, between the first "(" and
-# the last ")".
+# The process's start time: a process id with another start time is
+# another process.
+screen_start_time() {
+  screen_read_stat "$1" && [ -n "$SCREEN_STAT_START" ] && echo "$SCREEN_STAT_START"
+}
+
 screen_process_name() {
-  local stat
-  stat=$(cat "$SCREEN_PROC/$1/stat" 2>/dev/null) || return 1
-  stat=${stat#*(}
-  echo "${stat%)*}"
+  screen_read_stat "$1" && echo "$SCREEN_STAT_NAME"
 }
 
 # Whether the process $1, recorded with start time $2 and command name $3
@@ -113,22 +119,19 @@ screen_process_name() {
 # process has the id, another one has it (another start time or name), or
 # it has ended and only waits to be reaped; 2 cannot tell. A read of
 # /proc/PID/stat that fails while /proc/PID is still there proves nothing
-# and is tried again; only a process that has left /proc counts as gone.
+# and is tried again, and so is one cut short before the start time; only
+# a process that has left /proc counts as gone.
 screen_process_is() {
-  local pid=$1 start=$2 name=$3 stat comm try
+  local pid=$1 start=$2 name=$3 try
   [[ $pid =~ ^[1-9][0-9]*$ ]] || return 1
   for try in 1 2 3 4 5 6 7 8 9 10; do
-    # A stat cut short (before its start time) is a read that failed.
-    if stat=$(cat "$SCREEN_PROC/$pid/stat" 2>/dev/null) && [[ $stat == *") "* ]] &&
-       set -- ${stat##*) } && [ $# -ge 20 ]; then
-      comm=${stat#*(}
-      comm=${comm%)*}
-      # Field 3 the state (Z, X: ended), field 22 the start time.
-      if { [ -n "$start" ] && [ "${20}" != "$start" ]; } ||
-         { [ -n "$name" ] && [ "$comm" != "$name" ]; }; then
+    if screen_read_stat "$pid" && [ -n "$SCREEN_STAT_START" ]; then
+      if { [ -n "$start" ] && [ "$SCREEN_STAT_START" != "$start" ]; } ||
+         { [ -n "$name" ] && [ "$SCREEN_STAT_NAME" != "$name" ]; }; then
         return 1
       fi
-      case $1 in Z | X | x) return 1 ;; esac
+      # Z, X: ended.
+      case $SCREEN_STAT_STATE in Z | X | x) return 1 ;; esac
       return 0
     fi
     [ -e "$SCREEN_PROC/$pid" ] || return 1

@@ -186,7 +186,7 @@ void TForm1::Dispatch(fw::TMessage& message) {
     // "cannot close". Only a question: nothing is remembered and no
     // operation is asked to stop.
     if (message.Msg == WM_QUERYENDSESSION && Document &&
-        (Document->IsSaving() || IsInUseByPlugin() || CModalScope::IsActive(this))) {
+        (Document->IsBusy() || IsInUseByPlugin())) {
         message.Result = 0;
         return;
     }

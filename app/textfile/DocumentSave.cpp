@@ -133,8 +133,8 @@ bool SaveDocumentFile(const SDocumentSave& save) {
         file->Commit();
     } catch (...) {
         if (file && file->IsNameTaken())
-            failure = "Failed to save document: \"" + fw::WideToAnsi(file->GetTarget().GetData()) +
-                      "\" now names another file, which was left as it is.";
+            failure = "Failed to save document: " + Quoted(file->GetTarget()) +
+                      " now names another file, which was left as it is.";
         else if (file && !file->GetLookAlikes().empty())
             failure = LookAlikeRefusal(file->GetTarget(), file->GetLookAlikes());
         else if (file && file->GetFailureError() && failure == kFailed)
